@@ -1,0 +1,26 @@
+# Shared compile settings of every target of the project.
+
+# Build options every target of ours uses: language level, deterministic
+# floating point (no fused multiply-add contraction), sanitizers on request.
+add_library(zemsnap_options INTERFACE)
+target_compile_features(zemsnap_options INTERFACE cxx_std_17)
+target_compile_options(zemsnap_options INTERFACE -ffp-contract=off)
+if(ZEMSNAP_SANITIZE)
+  target_compile_options(zemsnap_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(zemsnap_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Warnings for our own code; errors when ZEMSNAP_WERROR is on.
+add_library(zemsnap_warnings INTERFACE)
+target_compile_options(zemsnap_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+if(ZEMSNAP_WERROR)
+  target_compile_options(zemsnap_warnings INTERFACE -Werror)
+endif()
+
+# zemsnap_setup_target(<target>): our options and warnings on a target.
+function(zemsnap_setup_target target)
+  target_link_libraries(${target} PRIVATE zemsnap_options zemsnap_warnings)
+endfunction()

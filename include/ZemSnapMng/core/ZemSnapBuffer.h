@@ -1,0 +1,73 @@
+// The candidate buffer: every point and polyline entity the host offers for
+// snapping, each kept in registration order. The buffer creates every entity
+// from a runtime class and destroys each exactly once.
+#pragma once
+
+#include "ZemSnapMng/core/ZemSnapEntity.h"
+#include "ZemSnapMng/export.h"
+#include "ZemSnapMng/platform/collections.h"
+
+// Told by a buffer, just before it destroys entities, which ones are going, so
+// that its owner can let go of every reference to them first. The arrays are
+// valid only for the call.
+class ZEMSNAP_API IZemSnapBufferListener {
+public:
+    virtual void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints,
+                                    CZemSnapBaseLine* const* ppLines, int nLines) = 0;
+
+protected:
+    ~IZemSnapBufferListener() = default;
+};
+
+class ZEMSNAP_API CZemSnapBuffer {
+public:
+    CZemSnapBuffer();
+    virtual ~CZemSnapBuffer();
+    CZemSnapBuffer(const CZemSnapBuffer&) = delete;
+    CZemSnapBuffer& operator=(const CZemSnapBuffer&) = delete;
+
+    // Creates an entity of pClass (CZemSnapBasePoint or derived from it) and
+    // appends it; returns its index, the count before the call. A null class,
+    // a class of the wrong base, or a creation that yields nothing returns 0
+    // and changes nothing, so only the count tells a refusal from a first
+    // append.
+    int AppendPoint(CRuntimeClass* pClass);
+    int AppendLine(CRuntimeClass* pClass);
+
+    // The entity at nIndex; an index outside 0..count-1 raises
+    // CInvalidArgException.
+    CZemSnapBasePoint* GetPointAt(int nIndex) const;
+    CZemSnapBaseLine* GetLineAt(int nIndex) const;
+
+    int GetPointCount() const;
+    int GetLineCount() const;
+
+    // Destroys and removes nCount entities from nIndex; later ones move down.
+    // When nIndex + nCount exceeds the count nothing happens; otherwise a
+    // negative nIndex or nCount raises CInvalidArgException before anything
+    // is destroyed.
+    void RemovePointAt(int nIndex, int nCount);
+    void RemoveLineAt(int nIndex, int nCount);
+
+    // Destroy every point (line) entity in index order and release the storage.
+    void RemoveAllPoint();
+    void RemoveAllLine();
+    void Clear();  // RemoveAllPoint, then RemoveAllLine
+
+    // The index of the first entity whose class is exactly pClass (derived
+    // classes do not count) and whose Compare(pKey) is non-zero; -1 when none.
+    // Compare is called only on entities of that exact class.
+    int FindPoint(void* pKey, CRuntimeClass* pClass) const;
+    int FindLine(void* pKey, CRuntimeClass* pClass) const;
+
+    // The listener told before entities are destroyed (not owned; null for
+    // none). The snap manager installs itself on its own buffer.
+    void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
+
+protected:
+    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
+    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
+
+private:
+    IZemSnapBufferListener* m_pListener = nullptr;
+};

@@ -1,0 +1,85 @@
+// The one object a host creates to snap.
+//
+// It owns the candidate buffer, the current result, the trace buffer, the
+// ordered tool list and the tip window. Snap runs once per mouse move: the
+// entities whose IsInsideRect accepts the aperture square are offered, with
+// the tracking points, to the tools in list order, and the first tool that
+// finds something strictly inside the aperture wins.
+//
+// Nothing in the manager ever uses a deleted entity or tool: before the buffer
+// destroys entities, or the manager deletes tools, every tracking point whose
+// result names one of them is released (announced with flag 0), and a
+// current result naming one becomes null.
+#pragma once
+
+#include "ZemSnapMng/core/ZemCollections.h"
+#include "ZemSnapMng/core/ZemPaintProxy.h"
+#include "ZemSnapMng/core/ZemSnapBuffer.h"
+#include "ZemSnapMng/core/ZemSnapResult.h"
+#include "ZemSnapMng/core/ZemSnapTipCtrl.h"
+#include "ZemSnapMng/core/ZemTypes.h"
+#include "ZemSnapMng/export.h"
+#include "ZemSnapMng/tracking/ZemSnapTraceBuffer.h"
+
+class CZemBaseSnapTool;
+
+class ZEMSNAP_API CZemSnapManager : private IZemSnapBufferListener {
+public:
+    CZemSnapManager();  // the full tool set installed
+    virtual ~CZemSnapManager();
+    CZemSnapManager(const CZemSnapManager&) = delete;
+    CZemSnapManager& operator=(const CZemSnapManager&) = delete;
+
+    // One snap. Returns the winning result's type; on success *ppTool (when
+    // ppTool is not null) receives the winning tool, the result is painted
+    // through the proxy and then becomes the current result. A miss, or a
+    // null cursor, returns SNAPTYPE_NONE and keeps the current result and
+    // *ppTool. An exception from a host entity, the proxy or a tool passes to
+    // the caller with the current result unchanged.
+    enum_ZemSnapType Snap(D_DOT* pCursor, double dAperture, CZemBaseSnapTool** ppTool);
+
+    // Creates a tool of pClass (CZemBaseSnapTool or derived) and appends it;
+    // its index, or -1 for a null class, a wrong base or a failed creation.
+    int AppendTool(CRuntimeClass* pClass);
+    // Deletes the tool at nIndex; a bad index raises CInvalidArgException.
+    void RemoveTool(int nIndex);
+    // Deletes the first tool whose class is exactly pClass; no match: nothing.
+    void RemoveTool(CRuntimeClass* pClass);
+    void RemoveAllTool();
+    void SetFullSnapTool();    // the twelve tools in snapping order
+    void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
+    int GetToolCount() const;
+    CZemBaseSnapTool* GetToolAt(int nIndex) const;  // raises CInvalidArgException for a bad index
+
+    // One dwell step: after a successful Snap the second step hands the
+    // current result to the trace buffer; other steps only count.
+    void SetTracePoint();
+
+    int CreateToolTip(HWND hWnd);  // 0 when the tip window exists or cannot be created
+    void DestroyToolTip();
+
+    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);  // always 1
+    int SetExternalPaint(CZemPaintProxy* pProxy);                        // always 1; null: no painting
+    CZemPaintProxy* GetPaintProxy() const;
+    CZemSnapBuffer* GetSnapBuffer();
+    CZemSnapResult* GetSnapResult();
+    CZemSnapTraceBuffer* GetSnapTraceBuffer();
+    CZemSnapTipCtrl* GetToolTip();
+
+    BOOL IsSnapped() const { return m_bSnapped; }
+    int GetDwellCount() const { return m_nDwellCount; }
+
+protected:
+    CZemPaintProxy* m_pPaintProxy;  // not owned
+    CZemSnapBuffer m_snapBuffer;
+    CZemSnapResult m_snapResult;
+    CZemSnapTraceBuffer m_snapTraceBuffer;
+    CTypedPtrArray<CObArray, CZemBaseSnapTool*> m_arrSnapTool;  // owned
+    CZemSnapTipCtrl m_tipCtrl;
+    BOOL m_bSnapped;
+    int m_nDwellCount;
+
+private:
+    void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
+                            int nLines) override;
+};

@@ -1,0 +1,13 @@
+// The library's application object: one global instance, constructed when the
+// library is loaded; it does nothing of its own.
+#pragma once
+
+#include "ZemSnapMng/export.h"
+#include "ZemSnapMng/platform/window.h"
+
+class ZEMSNAP_API CZemSnapMngApp : public CWinApp {
+public:
+    CZemSnapMngApp();
+    ~CZemSnapMngApp() override;
+    BOOL InitInstance() override;  // the base's InitInstance, then TRUE
+};

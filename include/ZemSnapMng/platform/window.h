@@ -1,0 +1,142 @@
+// Windows, timers and the application object of the portability layer.
+//
+// A window is a handle plus the CWnd that receives its messages. Timers started
+// on a window fall due against the layer's clock and are delivered as WM_TIMER
+// messages by ZemPumpMessages, on the thread that created the window. Ticks
+// that fall due while nobody pumps are coalesced into one, and a repeating
+// timer keeps its phase: a 500 ms timer started at t fires at t+500, t+1000...
+//
+// Driving the timers, three ways:
+//  - a host without an event loop of its own calls ZemPumpMessages() from its
+//    loop, as often as it likes;
+//  - a host with an event loop (Qt, SDL, GLib...) installs a wake-up hook with
+//    ZemSetTimerWakeupHook; the layer tells it, whenever the earliest deadline
+//    of the calling thread changes, how many milliseconds remain, and the host
+//    arms a single-shot timer of its own that calls ZemPumpMessages() (an SDL
+//    loop can instead wait for ZemMillisecondsToNextTimer());
+//  - tests install a CZemManualClock and advance it, then pump.
+#pragma once
+
+#include <cstdint>
+
+#include "ZemSnapMng/export.h"
+#include "ZemSnapMng/platform/types.h"
+
+#define WM_TIMER 0x0113
+#define WM_USER 0x0400
+#define TTM_POP (WM_USER + 28)    // 0x041C
+#define TTM_POPUP (WM_USER + 34)  // 0x0422
+
+typedef void(*TIMERPROC)(HWND, UINT, std::uintptr_t, std::uint32_t);
+
+// Milliseconds of a monotonic clock. The layer reads the installed clock; the
+// default is the system's steady clock.
+class ZEMSNAP_API IZemClock {
+public:
+    virtual ~IZemClock();
+    virtual std::int64_t NowMilliseconds() const = 0;
+};
+
+// A clock that stands still until the test advances it.
+class ZEMSNAP_API CZemManualClock : public IZemClock {
+public:
+    explicit CZemManualClock(std::int64_t nStartMs = 0) : m_nNow(nStartMs) {}
+    std::int64_t NowMilliseconds() const override { return m_nNow; }
+    void Advance(std::int64_t nMs) { m_nNow += nMs; }
+    void Set(std::int64_t nMs) { m_nNow = nMs; }
+
+private:
+    std::int64_t m_nNow;
+};
+
+// Installs the clock every timer reads (not owned; null restores the steady
+// clock). Install it before starting timers: deadlines already set keep the
+// values they were computed with.
+ZEMSNAP_API void ZemSetClock(IZemClock* pClock);
+ZEMSNAP_API IZemClock* ZemGetClock();
+
+// Delivers every timer of the calling thread that is due now, one WM_TIMER
+// per due timer, in deadline order. Returns the number of messages delivered.
+// A handler may create or destroy windows and timers, also its own.
+ZEMSNAP_API int ZemPumpMessages();
+
+// Milliseconds until the calling thread's earliest timer is due (0 when one is
+// due already), or -1 when the thread has no timer.
+ZEMSNAP_API std::int64_t ZemMillisecondsToNextTimer();
+
+// Called on the thread whose earliest deadline changed, with the value that
+// ZemMillisecondsToNextTimer would now return. One hook per thread; null
+// removes it.
+typedef void (*ZemTimerWakeupHook)(std::int64_t nMsToNextTimer, void* pUser);
+ZEMSNAP_API void ZemSetTimerWakeupHook(ZemTimerWakeupHook pfnHook, void* pUser);
+
+// A window that receives messages. Creating a window registers it with the
+// calling thread; destroying it (or the CWnd) kills its timers.
+class ZEMSNAP_API CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    BOOL IsWindow() const { return m_hWnd != nullptr ? TRUE : FALSE; }
+
+    // Destroys the window and its timers; FALSE when there was no window.
+    BOOL DestroyWindow();
+
+    // Starts (or restarts) timer nIDEvent with period nElapse ms (at least 1).
+    // With a procedure the tick calls it instead of sending WM_TIMER. Returns
+    // nIDEvent + 1 on success, 0 without a window.
+    std::uintptr_t SetTimer(std::uintptr_t nIDEvent, UINT nElapse, TIMERPROC lpfnTimer);
+    BOOL KillTimer(std::uintptr_t nIDEvent);
+
+    // Delivers the message to this window at once; 0 without a window.
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // The CWnd of a live handle, null for a stale or unknown one.
+    static CWnd* FromHandle(HWND hWnd);
+
+protected:
+    // Makes this object a window; FALSE when it already is one.
+    BOOL CreateHandle();
+    // Message dispatch: WM_TIMER goes to OnTimer; everything else is ignored.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void OnTimer(std::uintptr_t nIDEvent);
+
+private:
+    HWND m_hWnd = nullptr;
+};
+
+// Tooltip popup window: a window that answers TTM_POPUP and TTM_POP.
+class ZEMSNAP_API CToolTipCtrl : public CWnd {
+public:
+    CToolTipCtrl();
+    ~CToolTipCtrl() override;
+
+    // Creates the popup window; FALSE when it exists already or creation fails.
+    BOOL Create(CWnd* pParentWnd, std::uint32_t dwStyle = 0);
+    BOOL IsPoppedUp() const { return m_bPoppedUp; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    BOOL m_bPoppedUp = FALSE;
+};
+
+// Test hook: while set, window creation fails (as it can when the system is
+// out of window resources).
+ZEMSNAP_API void ZemSetWindowCreationFails(BOOL bFails);
+
+// The application object of a module.
+class ZEMSNAP_API CWinApp {
+public:
+    explicit CWinApp(const char* lpszAppName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    virtual BOOL InitInstance();  // returns TRUE
+    const char* m_pszAppName;
+};

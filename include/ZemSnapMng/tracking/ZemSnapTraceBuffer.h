@@ -1,0 +1,58 @@
+// The acquired tracking points, oldest first, at most m_nMaxCount of them.
+//
+// Acquisition is a toggle: SetTracePoint on a position that already holds a
+// tracking point releases it. Every acquisition and release through
+// SetTracePoint, AppendTracePoint and RemoveTracePoint is announced to the
+// host's DrawTraceProc; RemoveAllTracePoint and destruction announce nothing.
+#pragma once
+
+#include "ZemSnapMng/core/ZemCollections.h"
+#include "ZemSnapMng/core/ZemSnapResult.h"
+#include "ZemSnapMng/core/ZemTypes.h"
+#include "ZemSnapMng/export.h"
+#include "ZemSnapMng/platform/types.h"
+
+class ZEMSNAP_API CZemSnapTraceBuffer {
+public:
+    CZemSnapTraceBuffer();  // empty, maximum 7, no procedure
+    virtual ~CZemSnapTraceBuffer();
+    CZemSnapTraceBuffer(const CZemSnapTraceBuffer&) = delete;
+    CZemSnapTraceBuffer& operator=(const CZemSnapTraceBuffer&) = delete;
+
+    // The buffer's own list; walkers must not add or remove points.
+    CZemTracePointList* GetTracePointList();
+
+    // The toggle. Returns 1 when a point was added, 0 otherwise: the result's
+    // tool refuses tracking (or there is no tool), or the point at that
+    // position was released.
+    int SetTracePoint(CZemSnapResult& result);
+    // Adds a point for the result, first dropping the oldest while the buffer
+    // is full; returns the new point's position.
+    POSITION AppendTracePoint(CZemSnapResult& result);
+    // Announces the release (flag 0), then deletes and unlinks the point. pos
+    // must be a position of this buffer's list.
+    void RemoveTracePoint(POSITION pos);
+    void RemoveAllTracePoint();  // without announcements
+    void ResetAllTracePoint();   // drops every point's lines; the points stay
+
+    // Nothing is dropped before the next AppendTracePoint; below 1 counts as 1.
+    void SetMaxCount(int nCount);
+    int GetMaxCount() const { return m_nMaxCount; }
+
+    // Always 1. A null procedure switches the announcements off.
+    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);
+
+protected:
+    // The oldest point whose position equals *pDot within 1e-15 on each
+    // coordinate (inclusive); null when none does.
+    POSITION FindTracePoint(const D_DOT* pDot);
+
+    CZemTracePointList m_listTracePoint;  // owned, oldest at the head
+    int m_nMaxCount;
+    DrawTraceProc m_pfnDrawTraceProc;
+    long m_lUserData;
+    HWND m_hWnd;
+
+private:
+    void Announce(const CZemSnapTracePoint* pPoint, int bAdded) const;
+};

@@ -1,0 +1,103 @@
+#include "ZemSnapMng/core/ZemSnapBuffer.h"
+
+#include <vector>
+
+namespace {
+
+// Entities have protected destructors; the buffer destroys them through the
+// public virtual destructor of CObject.
+void DestroyEntity(CObject* pEntity) { delete pEntity; }
+
+template <class Entity>
+int AppendEntity(CTypedPtrArray<CObArray, Entity*>& arr, CRuntimeClass* pClass, CRuntimeClass* pRequiredBase) {
+    if (pClass == nullptr || !pClass->IsDerivedFrom(pRequiredBase)) return 0;
+    CObject* pObject = pClass->CreateObject();
+    if (pObject == nullptr) return 0;
+    // IsDerivedFrom vouches for the C++ type only as far as the host's
+    // records tell the truth about their classes.
+    Entity* pEntity = static_cast<Entity*>(pObject);
+    try {
+        return arr.Add(pEntity);
+    } catch (...) {
+        DestroyEntity(pObject);
+        throw;
+    }
+}
+
+template <class Entity>
+int FindEntity(const CTypedPtrArray<CObArray, Entity*>& arr, void* pKey, CRuntimeClass* pClass) {
+    const int nCount = arr.GetSize();
+    for (int i = 0; i < nCount; ++i) {
+        Entity* pEntity = arr.GetAt(i);  // raises if a Compare shrank the array
+        if (pEntity->GetRuntimeClass() == pClass && pEntity->Compare(pKey) != 0) return i;
+    }
+    return -1;
+}
+
+// Destroys entities nIndex .. nIndex + nCount - 1 in index order. They are
+// announced and unlinked first, so no destructor sees a half-removed array.
+template <class Entity, class Announce>
+void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce) {
+    // Compared in 64 bits so that a huge index and count cannot wrap around.
+    if (static_cast<long long>(nIndex) + nCount > arr.GetSize()) return;
+    if (nIndex < 0 || nCount < 0) throw CInvalidArgException("CZemSnapBuffer: negative index or count");
+    if (nCount == 0) return;
+    announce(arr.GetData() + nIndex, nCount);
+    std::vector<Entity*> doomed(arr.GetData() + nIndex, arr.GetData() + nIndex + nCount);
+    arr.RemoveAt(nIndex, nCount);
+    for (Entity* p : doomed) DestroyEntity(p);
+}
+
+}  // namespace
+
+CZemSnapBuffer::CZemSnapBuffer() = default;
+
+CZemSnapBuffer::~CZemSnapBuffer() {
+    // The listener is the owner being destroyed; it needs no more news.
+    m_pListener = nullptr;
+    RemoveAllPoint();
+    RemoveAllLine();
+}
+
+int CZemSnapBuffer::AppendPoint(CRuntimeClass* pClass) {
+    return AppendEntity(m_arrPoint, pClass, RUNTIME_CLASS(CZemSnapBasePoint));
+}
+
+int CZemSnapBuffer::AppendLine(CRuntimeClass* pClass) {
+    return AppendEntity(m_arrLine, pClass, RUNTIME_CLASS(CZemSnapBaseLine));
+}
+
+CZemSnapBasePoint* CZemSnapBuffer::GetPointAt(int nIndex) const { return m_arrPoint.GetAt(nIndex); }
+CZemSnapBaseLine* CZemSnapBuffer::GetLineAt(int nIndex) const { return m_arrLine.GetAt(nIndex); }
+int CZemSnapBuffer::GetPointCount() const { return m_arrPoint.GetSize(); }
+int CZemSnapBuffer::GetLineCount() const { return m_arrLine.GetSize(); }
+
+void CZemSnapBuffer::RemovePointAt(int nIndex, int nCount) {
+    RemoveRange(m_arrPoint, nIndex, nCount, [this](CZemSnapBasePoint* const* pp, int n) {
+        if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(pp, n, nullptr, 0);
+    });
+}
+
+void CZemSnapBuffer::RemoveLineAt(int nIndex, int nCount) {
+    RemoveRange(m_arrLine, nIndex, nCount, [this](CZemSnapBaseLine* const* pp, int n) {
+        if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, pp, n);
+    });
+}
+
+void CZemSnapBuffer::RemoveAllPoint() {
+    RemovePointAt(0, m_arrPoint.GetSize());
+    m_arrPoint.RemoveAll();
+}
+
+void CZemSnapBuffer::RemoveAllLine() {
+    RemoveLineAt(0, m_arrLine.GetSize());
+    m_arrLine.RemoveAll();
+}
+
+void CZemSnapBuffer::Clear() {
+    RemoveAllPoint();
+    RemoveAllLine();
+}
+
+int CZemSnapBuffer::FindPoint(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrPoint, pKey, pClass); }
+int CZemSnapBuffer::FindLine(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrLine, pKey, pClass); }

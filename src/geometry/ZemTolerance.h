@@ -1,0 +1,57 @@
+// Every tolerance and fixed constant of the snapping geometry, in one place.
+// All are absolute, in drawing units (or squared units where stated); none is
+// scaled by the size of the figures. "strict" means a value counts only when
+// it is below the bound; "inclusive" means the bound itself counts.
+#pragma once
+
+namespace zem {
+
+// |cross product| <= 1e-6 (squared drawing units) puts a point on a line.
+// Inclusive.
+constexpr double kSideTolerance = 1e-6;
+
+// Squared segment lengths in IntersectLine, and the length and each unit
+// direction component in CalcLineFoot, below this are degenerate. Strict.
+constexpr double kDegenerateLength = 1.401298e-45;
+
+// Coordinate and slope differences below this count as zero: the vertical and
+// parallel tests of IntersectLine and the horizontal test of CalcLineFoot.
+// It is 1e-8 held in single precision (slightly below 1e-8), read as a double.
+// Strict.
+constexpr double kAxisTolerance = static_cast<double>(1e-8f);
+
+// Two directions whose normalised cross product is below this are parallel
+// (IntersectAnalyzeLine's pre-test). Strict.
+constexpr double kSineTolerance = 1e-8;
+
+// An analysis line or segment record whose two points are closer than this
+// has no direction (SetAnalyzeLine fails; segment records are dropped).
+// Strict: a length of exactly 1e-8 is usable.
+constexpr double kMinLineLength = 1e-8;
+
+// A polyline vertex coincides with a point entity when each coordinate
+// differs by less than this. Strict.
+constexpr double kCoincideTolerance = 1e-15;
+
+// A tracking point sits at a position when each coordinate differs by at most
+// this. Inclusive.
+constexpr double kTracePointTolerance = 1e-15;
+
+// The best distance every nearest-candidate search starts from.
+constexpr double kNoCandidateDistance = 1.79769313486232e307;
+
+// Length in drawing units from a polar line's origin to its second point.
+constexpr double kPolarLineLength = 1000.0;
+
+// Pi as the angle conversion of polar lines uses it (divide by 180 first,
+// then multiply).
+constexpr double kPi = 3.141592653589793;
+
+// Polar lines are generated while the accumulated angle is below this.
+constexpr double kFullTurnDegrees = 360.0;
+
+// A positive polar step below this counts as this, bounding a tracking point
+// to about 3,600 polar lines. Strict.
+constexpr double kMinAngleStepDegrees = 0.1;
+
+}  // namespace zem

@@ -1,0 +1,5 @@
+#include "ZemSnapMng/platform/collections.h"
+
+CInvalidArgException::CInvalidArgException() : std::invalid_argument("invalid argument") {}
+CInvalidArgException::CInvalidArgException(const char* what) : std::invalid_argument(what) {}
+CInvalidArgException::~CInvalidArgException() = default;

@@ -1,0 +1,146 @@
+#include "support/host_fixture.h"
+
+#include <algorithm>
+
+namespace zemtest {
+
+namespace {
+bool InClosedRect(const D_DOT& p, const D_RECT& r) {
+    return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
+}
+}  // namespace
+
+IMPLEMENT_DYNCREATE(TestPoint, CZemSnapBasePoint)
+IMPLEMENT_DYNCREATE(DerivedTestPoint, TestPoint)
+IMPLEMENT_DYNCREATE(TestLine, CZemSnapBaseLine)
+
+int TestPoint::s_nLive = 0;
+int TestLine::s_nLive = 0;
+
+TestPoint::TestPoint() { ++s_nLive; }
+TestPoint::~TestPoint() { --s_nLive; }
+
+int TestPoint::GetPointPosition(D_DOT* pDot) {
+    if (!bHasPosition) return 0;
+    *pDot = position;
+    return 1;
+}
+
+int TestPoint::IsInsideRect(D_RECT* pRect) {
+    switch (inside) {
+        case Inside::Always: return 1;
+        case Inside::Never: return 0;
+        case Inside::Geometry: break;
+    }
+    return InClosedRect(position, *pRect) ? 1 : 0;
+}
+
+int TestPoint::Compare(void* pKey) {
+    ++nCompareCalls;
+    return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
+}
+
+TestLine::TestLine() { ++s_nLive; }
+TestLine::~TestLine() { --s_nLive; }
+
+int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
+    ++nPositionCalls;
+    if (!bHasPosition) return 0;
+    *ppDots = vertices.empty() ? nullptr : vertices.data();
+    *pCount = nReportedCount >= 0 ? nReportedCount : static_cast<long>(vertices.size());
+    return 1;
+}
+
+int TestLine::IsInsideRect(D_RECT* pRect) {
+    switch (inside) {
+        case Inside::Always: return 1;
+        case Inside::Never: return 0;
+        case Inside::Geometry: break;
+    }
+    if (vertices.empty()) return 0;
+    for (const D_DOT& v : vertices)
+        if (InClosedRect(v, *pRect)) return 1;
+    for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
+        if (SegmentTouchesRect(vertices[i], vertices[i + 1], *pRect)) return 1;
+    return 0;
+}
+
+int TestLine::Compare(void* pKey) {
+    ++nCompareCalls;
+    return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
+}
+
+// Liang-Barsky clipping of the segment against the closed rectangle.
+bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - r.minX, r.maxX - a.x, a.y - r.minY, r.maxY - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    return t0 <= t1;
+}
+
+TestPoint* AddPoint(CZemSnapBuffer& buffer, D_DOT position) {
+    const int nBefore = buffer.GetPointCount();
+    buffer.AppendPoint(RUNTIME_CLASS(TestPoint));
+    auto* pPoint = static_cast<TestPoint*>(buffer.GetPointAt(nBefore));
+    pPoint->position = position;
+    return pPoint;
+}
+
+TestLine* AddLine(CZemSnapBuffer& buffer, std::vector<D_DOT> vertices) {
+    const int nBefore = buffer.GetLineCount();
+    buffer.AppendLine(RUNTIME_CLASS(TestLine));
+    auto* pLine = static_cast<TestLine*>(buffer.GetLineAt(nBefore));
+    pLine->vertices = std::move(vertices);
+    return pLine;
+}
+
+std::vector<std::string> RecordingProxy::Ops() const {
+    std::vector<std::string> ops;
+    for (const PaintCall& call : calls) ops.push_back(call.op);
+    return ops;
+}
+
+int RecordingProxy::Record(const char* op, D_DOT* a, D_DOT* b) {
+    PaintCall call;
+    call.op = op;
+    call.pA = a;
+    call.pB = b;
+    if (a != nullptr) call.a = *a;
+    if (b != nullptr) call.b = *b;
+    calls.push_back(call);
+    return nReturn;
+}
+
+void TraceRecorder::Proc(long hWnd, double x, double y, int bAdded, long lUser) {
+    auto* pRecorder = reinterpret_cast<TraceRecorder*>(lUser);
+    pRecorder->events.push_back(TraceEvent{hWnd, x, y, bAdded, lUser});
+}
+
+long TraceRecorder::UserValue() const { return reinterpret_cast<long>(this); }
+
+void TraceRecorder::Install(CZemSnapTraceBuffer& buffer, HWND hWnd) {
+    buffer.SetDrawTraceProc(hWnd, &TraceRecorder::Proc, UserValue());
+}
+
+void TraceRecorder::Install(CZemSnapManager& manager, HWND hWnd) {
+    manager.SetDrawTraceProc(hWnd, &TraceRecorder::Proc, UserValue());
+}
+
+}  // namespace zemtest
