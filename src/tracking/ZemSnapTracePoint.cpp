@@ -1,22 +1,112 @@
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 
-// Placeholder: generation of tracking lines is built in its own change.
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "geometry/ZemTolerance.h"
+#include "tracking/ZemAnalyzeLineBuilders.h"
 
 double CZemSnapTracePoint::s_dAngleStep = 90.0;
 
+namespace {
+
+// Appends the pointers of rSource, in order, to the tail of *pList; 0 and
+// nothing appended when rSource is empty.
+int AppendBorrowed(const CZemAnalyzeLineList& rSource, CZemAnalyzeLineList* pList) {
+    if (rSource.IsEmpty()) return 0;
+    for (POSITION pos = rSource.GetHeadPosition(); pos != nullptr;) pList->AddTail(rSource.GetNext(pos));
+    return 1;
+}
+
+void DeleteAll(CZemAnalyzeLineList& rList) {
+    while (!rList.IsEmpty()) delete rList.RemoveHead();
+}
+
+}  // namespace
+
 CZemSnapTracePoint::CZemSnapTracePoint() = default;
+
 CZemSnapTracePoint::~CZemSnapTracePoint() { RemoveAllAnalyzeLine(); }
+
 int CZemSnapTracePoint::SetSnapResult(const CZemSnapResult& result) {
     m_snapResult = result;
     return 1;
 }
+
 CZemSnapResult& CZemSnapTracePoint::GetSnapResult() { return m_snapResult; }
 const CZemSnapResult& CZemSnapTracePoint::GetSnapResult() const { return m_snapResult; }
-int CZemSnapTracePoint::ExportExtension(CZemAnalyzeLineList*) { return 0; }
-int CZemSnapTracePoint::ExportPoleLine(CZemAnalyzeLineList*) { return 0; }
-void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
-    while (!m_listExtension.IsEmpty()) delete m_listExtension.RemoveHead();
-    while (!m_listPoleLine.IsEmpty()) delete m_listPoleLine.RemoveHead();
+
+int CZemSnapTracePoint::ExportExtension(CZemAnalyzeLineList* pList) {
+    if (m_listExtension.IsEmpty()) GenerateExtension();
+    return AppendBorrowed(m_listExtension, pList);
 }
-int CZemSnapTracePoint::GenerateExtension() { return 0; }
-int CZemSnapTracePoint::GeneratePoleLine() { return 0; }
+
+int CZemSnapTracePoint::ExportPoleLine(CZemAnalyzeLineList* pList) {
+    if (m_listPoleLine.IsEmpty()) GeneratePoleLine();
+    return AppendBorrowed(m_listPoleLine, pList);
+}
+
+void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
+    DeleteAll(m_listExtension);
+    DeleteAll(m_listPoleLine);
+}
+
+// The records stay owned by a local vector until the tool has filled them, so
+// a host that throws from GetLinePosition leaks nothing and leaves the list
+// empty, and a tool that drops pointers from the array (it fills fewer records
+// than it counted) cannot orphan a record. Records the filling call left as
+// constructed (the host's geometry changed between the two calls) are deleted
+// rather than kept as lines without kind or source.
+int CZemSnapTracePoint::GenerateExtension() {
+    CZemBaseSnapTool* pTool = m_snapResult.GetBaseSnapTool();
+    if (pTool == nullptr) return 0;
+    const int nCount = pTool->ExportAnalyzeLine(&m_snapResult, nullptr);
+    if (nCount < 1) return 0;
+
+    std::vector<std::unique_ptr<CZemAnalyzeLine>> records;
+    records.reserve(static_cast<std::size_t>(nCount));
+    CZemAnalyzeLineArray array;
+    array.Reserve(nCount);
+    for (int i = 0; i < nCount; ++i) {
+        records.push_back(std::make_unique<CZemAnalyzeLine>());
+        array.Add(records.back().get());
+    }
+    pTool->ExportAnalyzeLine(&m_snapResult, &array);
+
+    for (auto& pRecord : records) {
+        if (pRecord->m_nKind == ANALYZELINE_NONE || pRecord->m_pSnapLine == nullptr) continue;
+        m_listExtension.AddTail(pRecord.get());
+        pRecord.release();
+    }
+    return m_listExtension.IsEmpty() ? 0 : 1;
+}
+
+// The step is read once. One that is not a finite number above 0 gives the
+// 0-degree line only; a positive step below kMinAngleStepDegrees counts as
+// that, which bounds the lines of one point to about 3,600. Every other step
+// is used as it stands, the angle accumulated by repeated addition.
+int CZemSnapTracePoint::GeneratePoleLine() {
+    double dStep = s_dAngleStep;
+    const bool bUsableStep = std::isfinite(dStep) && dStep > 0.0;
+    if (bUsableStep && dStep < zem::kMinAngleStepDegrees) dStep = zem::kMinAngleStepDegrees;
+
+    CZemSnapBaseLine* pLine = m_snapResult.GetSnapLine(0);
+    const long lSection = m_snapResult.GetSnapLineSection(0);
+    if (pLine == nullptr || lSection < 0) return 0;
+
+    const D_DOT* pOrigin = m_snapResult.GetPosition();
+    double dAngle = 0.0;
+    do {
+        auto pRecord = std::make_unique<CZemAnalyzeLine>();
+        pRecord->m_pSnapLine = pLine;
+        pRecord->m_lSection = lSection;
+        zem::SetPoleLine(pOrigin, ANALYZELINE_LINE, dAngle, pRecord.get());
+        m_listPoleLine.AddTail(pRecord.get());
+        pRecord.release();
+        if (!bUsableStep) break;
+        dAngle = dAngle + dStep;
+    } while (dAngle < zem::kFullTurnDegrees);
+    return 1;
+}
