@@ -36,9 +36,14 @@ std::int16_t CalcLineFoot(const D_DOT* pSeg, double x, double y, D_DOT* pFoot);
 std::int16_t IntersectLineSeg(const D_DOT* pLine, const D_DOT* pSeg, D_DOT* pOut);
 
 // Crossing of two analysis-line records, dispatched by their kinds. A pair
-// whose directions are parallel within kSineTolerance (|d1 x d2| <
-// kSineTolerance * |d1| * |d2|; a record whose points coincide refuses the
-// pair) gives 0 before anything else.
+// whose directions d = end - start are parallel, the same way or opposite
+// (|d1 x d2| < kSineTolerance * |d1| * |d2|, strict; a record whose points
+// coincide refuses the pair), gives 0 before anything else. Then: segment and
+// segment, IntersectLineSeg(first, second); segment and line,
+// IntersectLineSeg(second, first); line and segment, IntersectLineSeg(first,
+// second); line and line, IntersectLine(first, second); any other kind, 0.
+// A segment-and-segment crossing lies on the second segment but may lie
+// beyond the ends of the first.
 BOOL IntersectAnalyzeLine(const CZemAnalyzeLine* pFirst, const CZemAnalyzeLine* pSecond, D_DOT* pOut);
 
 // Distance from *pPoint to its foot on the unbounded line through the
