@@ -1,12 +1,52 @@
 #include "tools/ZemLineFootTool.h"
 
+#include "geometry/ZemGeometry.h"
+#include "tools/ZemNearest.h"
+#include "tools/ZemVertexArray.h"
+
+namespace {
+
+struct FootCandidate {
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    D_DOT foot{0.0, 0.0};
+};
+
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CZemNearLineFootSnapTool, CZemBaseSnapTool)
 
 CZemNearLineFootSnapTool::CZemNearLineFootSnapTool() = default;
 CZemNearLineFootSnapTool::~CZemNearLineFootSnapTool() = default;
 
-int CZemNearLineFootSnapTool::OnSnap(D_DOT*, double, CZemSnapPointList*, CZemSnapLineList*, CZemTracePointList*, CZemSnapResult*) {
-    return 0;  // not built yet
+int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                     CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+
+    zem::NearestCandidate<FootCandidate> nearest;
+    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
+        D_DOT* pDots = nullptr;
+        long nCount = 0;
+        if (!zem::GetVertices(pLine, zem::kMinSegmentCount, &pDots, &nCount)) continue;
+        for (long i = 0; i + 1 < nCount; ++i) {
+            // The foot is never clamped: a foot beyond either end (-1) or a
+            // zero-length segment (0) offers nothing.
+            const D_DOT segment[2] = {pDots[i], pDots[i + 1]};
+            D_DOT foot;
+            if (zem::CalcLineFoot(segment, pCursor->x, pCursor->y, &foot) != 1) continue;
+            nearest.Offer(zem::CalcDotDistance(&foot, pCursor), FootCandidate{pLine, i, foot});
+        }
+    }
+    if (!nearest.IsInside(dAperture)) return 0;
+
+    const FootCandidate& winner = nearest.Best();
+    pResult->SetBaseSnapTool(this);
+    pResult->AppendLine(winner.pLine, winner.lSection);
+    pResult->SetPosition(&winner.foot);
+    return 1;
 }
 
-int CZemNearLineFootSnapTool::OnPaintResult(CZemPaintProxy*, CZemSnapResult*) { return 0; }
+int CZemNearLineFootSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
+    return pProxy->PaintFootPnt(pResult->GetPosition());
+}

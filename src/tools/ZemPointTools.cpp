@@ -1,15 +1,70 @@
 #include "tools/ZemPointTools.h"
 
+#include <cmath>
+
+#include "geometry/ZemGeometry.h"
+#include "geometry/ZemTolerance.h"
+#include "tools/ZemNearest.h"
+#include "tools/ZemVertexArray.h"
+
+namespace {
+
+// The vertex or segment a polyline tool snapped to.
+struct LineCandidate {
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    D_DOT position{0.0, 0.0};
+};
+
+}  // namespace
+
 IMPLEMENT_DYNCREATE(CZemPointSnapTool, CZemBaseSnapTool)
 
 CZemPointSnapTool::CZemPointSnapTool() = default;
 CZemPointSnapTool::~CZemPointSnapTool() = default;
 
-int CZemPointSnapTool::OnSnap(D_DOT*, double, CZemSnapPointList*, CZemSnapLineList*, CZemTracePointList*, CZemSnapResult*) {
-    return 0;  // not built yet
+int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
+                              CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pPointList == nullptr || pPointList->IsEmpty()) return 0;
+
+    zem::NearestCandidate<CZemSnapBasePoint*> nearest;
+    for (POSITION pos = pPointList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBasePoint* pPoint = pPointList->GetNext(pos);
+        if (pPoint == nullptr) continue;
+        D_DOT position;
+        if (pPoint->GetPointPosition(&position) == 0) continue;
+        nearest.Offer(zem::CalcDotDistance(&position, pCursor), pPoint);
+    }
+    if (!nearest.IsInside(dAperture)) return 0;
+
+    CZemSnapBasePoint* pWinner = nearest.Best();
+    pResult->SetBaseSnapTool(this);
+    pResult->AppendPoint(pWinner);
+    // The position is asked for again, straight into the result.
+    D_DOT* pPosition = pResult->GetPosition();
+    pWinner->GetPointPosition(pPosition);
+
+    // Every candidate vertex on the point, one entry per vertex, so that a
+    // tracking point acquired here offers the extension lines of each.
+    if (pLineList == nullptr) return 1;
+    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
+        D_DOT* pDots = nullptr;
+        long nCount = 0;
+        if (!zem::GetVertices(pLine, zem::kMinVertexCount, &pDots, &nCount)) continue;
+        for (long i = 0; i < nCount; ++i) {
+            if (std::fabs(pDots[i].x - pPosition->x) < zem::kCoincideTolerance &&
+                std::fabs(pDots[i].y - pPosition->y) < zem::kCoincideTolerance)
+                pResult->AppendLine(pLine, i);
+        }
+    }
+    return 1;
 }
 
-int CZemPointSnapTool::OnPaintResult(CZemPaintProxy*, CZemSnapResult*) { return 0; }
+int CZemPointSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
+    return pProxy->PaintPoint(pResult->GetPosition());
+}
+
 int CZemPointSnapTool::OnQueryTrace() { return 1; }
 
 IMPLEMENT_DYNCREATE(CZemPortPntSnapTool, CZemBaseSnapTool)
@@ -17,11 +72,32 @@ IMPLEMENT_DYNCREATE(CZemPortPntSnapTool, CZemBaseSnapTool)
 CZemPortPntSnapTool::CZemPortPntSnapTool() = default;
 CZemPortPntSnapTool::~CZemPortPntSnapTool() = default;
 
-int CZemPortPntSnapTool::OnSnap(D_DOT*, double, CZemSnapPointList*, CZemSnapLineList*, CZemTracePointList*, CZemSnapResult*) {
-    return 0;  // not built yet
+int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                                CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+
+    zem::NearestCandidate<LineCandidate> nearest;
+    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
+        D_DOT* pDots = nullptr;
+        long nCount = 0;
+        if (!zem::GetVertices(pLine, zem::kMinVertexCount, &pDots, &nCount)) continue;
+        for (long i = 0; i < nCount; ++i)
+            nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
+    }
+    if (!nearest.IsInside(dAperture)) return 0;
+
+    const LineCandidate& winner = nearest.Best();
+    pResult->SetBaseSnapTool(this);
+    pResult->AppendLine(winner.pLine, winner.lSection);
+    pResult->SetPosition(&winner.position);
+    return 1;
 }
 
-int CZemPortPntSnapTool::OnPaintResult(CZemPaintProxy*, CZemSnapResult*) { return 0; }
+int CZemPortPntSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
+    return pProxy->PaintPortPnt(pResult->GetPosition());
+}
+
 int CZemPortPntSnapTool::OnQueryTrace() { return 1; }
 
 IMPLEMENT_DYNCREATE(CZemMidPntSnapTool, CZemBaseSnapTool)
@@ -29,9 +105,33 @@ IMPLEMENT_DYNCREATE(CZemMidPntSnapTool, CZemBaseSnapTool)
 CZemMidPntSnapTool::CZemMidPntSnapTool() = default;
 CZemMidPntSnapTool::~CZemMidPntSnapTool() = default;
 
-int CZemMidPntSnapTool::OnSnap(D_DOT*, double, CZemSnapPointList*, CZemSnapLineList*, CZemTracePointList*, CZemSnapResult*) {
-    return 0;  // not built yet
+int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                               CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+
+    zem::NearestCandidate<LineCandidate> nearest;
+    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
+        D_DOT* pDots = nullptr;
+        long nCount = 0;
+        if (!zem::GetVertices(pLine, zem::kMinSegmentCount, &pDots, &nCount)) continue;
+        // A zero-length segment is not skipped: its midpoint is its vertex.
+        for (long i = 0; i + 1 < nCount; ++i) {
+            const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
+            nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
+        }
+    }
+    if (!nearest.IsInside(dAperture)) return 0;
+
+    const LineCandidate& winner = nearest.Best();
+    pResult->SetBaseSnapTool(this);
+    pResult->AppendLine(winner.pLine, winner.lSection);
+    pResult->SetPosition(&winner.position);
+    return 1;
 }
 
-int CZemMidPntSnapTool::OnPaintResult(CZemPaintProxy*, CZemSnapResult*) { return 0; }
+int CZemMidPntSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
+    return pProxy->PaintMidPnt(pResult->GetPosition());
+}
+
 int CZemMidPntSnapTool::ExportAnalyzeLine(CZemSnapResult*, CZemAnalyzeLineArray*) { return 0; }
