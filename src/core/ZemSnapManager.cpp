@@ -1,43 +1,285 @@
 #include "ZemSnapMng/core/ZemSnapManager.h"
 
-#include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include <algorithm>
+#include <vector>
 
-// Placeholder: the snap loop is built in its own change.
+#include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "ZemSnapMng/tools/ZemTraceFollowTools.h"
+#include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
+#include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"
+#include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
+#include "tools/ZemLineFootTool.h"
+#include "tools/ZemLineIntersectTool.h"
+#include "tools/ZemPointTools.h"
+#include "tools/ZemTraceFollowToolsInternal.h"
+#include "tools/ZemTraceIntersectToolsInternal.h"
+#include "tools/ZemTraceLineIntersectToolsInternal.h"
+
+namespace {
+
+// Tools have protected destructors; the manager deletes them through the
+// public virtual destructor of CObject.
+void DeleteTool(CZemBaseSnapTool* pTool) { delete static_cast<CObject*>(pTool); }
+
+template <class T>
+bool Contains(T* const* pp, int n, const T* p) {
+    return p != nullptr && pp != nullptr && std::find(pp, pp + n, p) != pp + n;
+}
+
+// Whether the result borrows any of the given entities.
+bool NamesEntity(const CZemSnapResult& result, CZemSnapBasePoint* const* ppPoints, int nPoints,
+                 CZemSnapBaseLine* const* ppLines, int nLines) {
+    for (int i = 0; i < result.GetPointCount(); ++i)
+        if (Contains(ppPoints, nPoints, result.GetSnapPoint(i))) return true;
+    for (int i = 0; i < result.GetLineCount(); ++i)
+        if (Contains(ppLines, nLines, result.GetSnapLine(i))) return true;
+    return false;
+}
+
+}  // namespace
+
+// Marks the manager busy for the extent of one of its own walks.
+class CZemSnapManager::BusyScope {
+public:
+    explicit BusyScope(CZemSnapManager& manager) : m_manager(manager) { ++m_manager.m_nBusy; }
+    ~BusyScope() { --m_manager.m_nBusy; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CZemSnapManager& m_manager;
+};
 
 CZemSnapManager::CZemSnapManager() : m_pPaintProxy(nullptr), m_bSnapped(FALSE), m_nDwellCount(0) {
     m_snapBuffer.SetListener(this);
+    SetFullSnapTool();
 }
+
+// Tears everything down without telling the host: the tools go first, and the
+// tracking points that may name them are deleted unannounced right after, as
+// the trace buffer's own destruction would.
 CZemSnapManager::~CZemSnapManager() {
-    RemoveAllTool();
+    DeleteAllToolsUnannounced();
+    m_snapResult.SetNull();
+    m_bSnapped = FALSE;
     m_tipCtrl.Destroy();
     m_snapTraceBuffer.RemoveAllTracePoint();
     m_snapBuffer.SetListener(nullptr);
 }
-enum_ZemSnapType CZemSnapManager::Snap(D_DOT*, double, CZemBaseSnapTool**) { return SNAPTYPE_NONE; }
-int CZemSnapManager::AppendTool(CRuntimeClass*) { return -1; }
-void CZemSnapManager::RemoveTool(int) {}
-void CZemSnapManager::RemoveTool(CRuntimeClass*) {}
-void CZemSnapManager::RemoveAllTool() {
-    for (int i = 0; i < m_arrSnapTool.GetSize(); ++i) delete static_cast<CObject*>(m_arrSnapTool[i]);
-    m_arrSnapTool.RemoveAll();
+
+enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBaseSnapTool** ppTool) {
+    CZemSnapPointList listPoint(10);
+    CZemSnapLineList listLine(10);
+    CZemSnapResult result;
+
+    // A nested Snap would drop analysis lines the running tools still hold.
+    if (pCursor == nullptr || m_nBusy > 0) return SNAPTYPE_NONE;
+    BusyScope busy(*this);
+
+    m_bSnapped = FALSE;
+    m_nDwellCount = 0;
+
+    const double x = pCursor->x;
+    const double y = pCursor->y;
+    D_RECT rect{x - dAperture, y - dAperture, x + dAperture, y + dAperture};
+
+    const int nPoints = m_snapBuffer.GetPointCount();
+    for (int i = 0; i < nPoints; ++i) {
+        CZemSnapBasePoint* pPoint = m_snapBuffer.GetPointAt(i);  // raises if the buffer shrank
+        if (pPoint != nullptr && pPoint->IsInsideRect(&rect) != 0) listPoint.AddTail(pPoint);
+    }
+    const int nLines = m_snapBuffer.GetLineCount();
+    for (int i = 0; i < nLines; ++i) {
+        CZemSnapBaseLine* pLine = m_snapBuffer.GetLineAt(i);
+        if (pLine != nullptr && pLine->IsInsideRect(&rect) != 0) listLine.AddTail(pLine);
+    }
+
+    CZemTracePointList* pTraceList = m_snapTraceBuffer.GetTracePointList();
+    if (listPoint.IsEmpty() && listLine.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
+
+    for (POSITION pos = pTraceList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapTracePoint* pTracePoint = pTraceList->GetNext(pos);
+        if (pTracePoint != nullptr) pTracePoint->RemoveAllAnalyzeLine();
+    }
+
+    CZemBaseSnapTool* pWinner = nullptr;
+    const int nTools = m_arrSnapTool.GetSize();
+    for (int i = 0; i < nTools && pWinner == nullptr; ++i) {
+        CZemBaseSnapTool* pTool = m_arrSnapTool.GetAt(i);  // raises if the list shrank
+        if (pTool->OnSnap(pCursor, dAperture, &listPoint, &listLine, pTraceList, &result) != 0) pWinner = pTool;
+    }
+    if (pWinner == nullptr) return SNAPTYPE_NONE;
+
+    // *ppTool is written before painting, as the host may look at it from its
+    // proxy, and put back if painting raises: a failed Snap writes nothing.
+    CZemBaseSnapTool* pOldTool = nullptr;
+    if (ppTool != nullptr) {
+        pOldTool = *ppTool;
+        *ppTool = pWinner;
+    }
+    try {
+        CZemBaseSnapTool* pResultTool = result.GetBaseSnapTool();
+        if (m_pPaintProxy != nullptr && pResultTool != nullptr) pResultTool->OnPaintResult(m_pPaintProxy, &result);
+    } catch (...) {
+        if (ppTool != nullptr) *ppTool = pOldTool;
+        throw;
+    }
+    m_snapResult = result;
+    m_bSnapped = TRUE;
+    return result.GetSnapType();
 }
-void CZemSnapManager::SetFullSnapTool() {}
-void CZemSnapManager::SetSimpleSnapTool() {}
+
+int CZemSnapManager::AppendTool(CRuntimeClass* pClass) {
+    if (pClass == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CZemBaseSnapTool))) return -1;
+    CObject* pObject = pClass->CreateObject();
+    if (pObject == nullptr) return -1;
+    // IsDerivedFrom vouches for the C++ type as far as the records tell the truth.
+    CZemBaseSnapTool* pTool = static_cast<CZemBaseSnapTool*>(pObject);
+    try {
+        return m_arrSnapTool.Add(pTool);
+    } catch (...) {
+        DeleteTool(pTool);
+        throw;
+    }
+}
+
+void CZemSnapManager::RemoveTool(int nIndex) {
+    CZemBaseSnapTool* pTool = m_arrSnapTool.GetAt(nIndex);  // a bad index raises, nothing changes
+    RefuseWhileBusy("CZemSnapManager::RemoveTool");
+    ReleaseTools(&pTool, 1);
+    // The release may have called the host, which may only append tools
+    // meanwhile, so the tool is still at nIndex.
+    m_arrSnapTool.RemoveAt(nIndex);
+    DeleteTool(pTool);
+}
+
+void CZemSnapManager::RemoveTool(CRuntimeClass* pClass) {
+    const int nCount = m_arrSnapTool.GetSize();
+    for (int i = 0; i < nCount; ++i) {
+        if (m_arrSnapTool.GetAt(i)->GetRuntimeClass() == pClass) {
+            RemoveTool(i);
+            return;
+        }
+    }
+}
+
+void CZemSnapManager::RemoveAllTool() {
+    RefuseWhileBusy("CZemSnapManager::RemoveAllTool");
+    // The host's procedure, called by the release, may append tools (nothing
+    // else); those are released too before anything is deleted.
+    int nReleased = 0;
+    while (nReleased < m_arrSnapTool.GetSize()) {
+        nReleased = m_arrSnapTool.GetSize();
+        std::vector<CZemBaseSnapTool*> tools(m_arrSnapTool.GetData(), m_arrSnapTool.GetData() + nReleased);
+        ReleaseTools(tools.data(), nReleased);
+    }
+    DeleteAllToolsUnannounced();
+}
+
+void CZemSnapManager::SetFullSnapTool() {
+    RemoveAllTool();
+    CRuntimeClass* const classes[] = {
+        RUNTIME_CLASS(CZemPointSnapTool),
+        RUNTIME_CLASS(CZemPortPntSnapTool),
+        RUNTIME_CLASS(CZemMidPntSnapTool),
+        RUNTIME_CLASS(CZemLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleIntersectSnapTool),
+        RUNTIME_CLASS(CZemExtIntersectSnapTool),
+        RUNTIME_CLASS(CZemNearLineFootSnapTool),
+        RUNTIME_CLASS(CZemExtendTraceSnapTool),
+        RUNTIME_CLASS(CZemPoleTraceSnapTool),
+    };
+    for (CRuntimeClass* pClass : classes) AppendTool(pClass);  // a failed creation is skipped
+}
+
+void CZemSnapManager::SetSimpleSnapTool() {
+    RemoveAllTool();
+    AppendTool(RUNTIME_CLASS(CZemPointSnapTool));
+    AppendTool(RUNTIME_CLASS(CZemNearLineFootSnapTool));
+}
+
 int CZemSnapManager::GetToolCount() const { return m_arrSnapTool.GetSize(); }
 CZemBaseSnapTool* CZemSnapManager::GetToolAt(int nIndex) const { return m_arrSnapTool.GetAt(nIndex); }
-void CZemSnapManager::SetTracePoint() {}
+
+void CZemSnapManager::SetTracePoint() {
+    if (!m_bSnapped || m_snapResult.IsNull()) return;
+    ++m_nDwellCount;
+    if (m_nDwellCount == 2) {
+        BusyScope busy(*this);
+        m_snapTraceBuffer.SetTracePoint(m_snapResult);
+    }
+}
+
 int CZemSnapManager::CreateToolTip(HWND hWnd) { return m_tipCtrl.Create(hWnd, this); }
 void CZemSnapManager::DestroyToolTip() { m_tipCtrl.Destroy(); }
+
 int CZemSnapManager::SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser) {
-    return m_snapTraceBuffer.SetDrawTraceProc(hWnd, pfnProc, lUser);
+    m_snapTraceBuffer.SetDrawTraceProc(hWnd, pfnProc, lUser);
+    return 1;
 }
+
 int CZemSnapManager::SetExternalPaint(CZemPaintProxy* pProxy) {
     m_pPaintProxy = pProxy;
     return 1;
 }
+
 CZemPaintProxy* CZemSnapManager::GetPaintProxy() const { return m_pPaintProxy; }
 CZemSnapBuffer* CZemSnapManager::GetSnapBuffer() { return &m_snapBuffer; }
 CZemSnapResult* CZemSnapManager::GetSnapResult() { return &m_snapResult; }
 CZemSnapTraceBuffer* CZemSnapManager::GetSnapTraceBuffer() { return &m_snapTraceBuffer; }
 CZemSnapTipCtrl* CZemSnapManager::GetToolTip() { return &m_tipCtrl; }
-void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const*, int, CZemSnapBaseLine* const*, int) {}
+
+// Releases, oldest first and each once, every tracking point whose result
+// satisfies names(), announcing each as RemoveTracePoint does; then a current
+// result that satisfies names() becomes null and the manager unsnapped. No
+// list position is kept across an announcement, so whatever the host's
+// procedure does to the trace list, nothing stale is followed: the search
+// starts again at the head after each release (released points are gone, so
+// the next match is the next oldest).
+template <class Names>
+void CZemSnapManager::ReleaseWhere(Names names) {
+    BusyScope busy(*this);
+    CZemTracePointList* pList = m_snapTraceBuffer.GetTracePointList();
+    for (;;) {
+        POSITION found = nullptr;
+        for (POSITION pos = pList->GetHeadPosition(); pos != nullptr && found == nullptr;) {
+            POSITION at = pos;
+            CZemSnapTracePoint* pTracePoint = pList->GetNext(pos);
+            if (pTracePoint != nullptr && names(pTracePoint->GetSnapResult())) found = at;
+        }
+        if (found == nullptr) break;
+        m_snapTraceBuffer.RemoveTracePoint(found);
+    }
+    if (names(m_snapResult)) {
+        m_snapResult.SetNull();
+        m_bSnapped = FALSE;
+    }
+}
+
+void CZemSnapManager::ReleaseTools(CZemBaseSnapTool* const* ppTools, int nTools) {
+    ReleaseWhere([ppTools, nTools](const CZemSnapResult& result) {
+        return Contains(ppTools, nTools, result.GetBaseSnapTool());
+    });
+}
+
+void CZemSnapManager::RefuseWhileBusy(const char* what) const {
+    if (m_nBusy > 0) throw CInvalidArgException(what);
+}
+
+void CZemSnapManager::DeleteAllToolsUnannounced() {
+    // Emptied before the deletions, so no destructor sees a half-deleted list.
+    std::vector<CZemBaseSnapTool*> tools(m_arrSnapTool.GetData(), m_arrSnapTool.GetData() + m_arrSnapTool.GetSize());
+    m_arrSnapTool.RemoveAll();
+    for (CZemBaseSnapTool* pTool : tools) DeleteTool(pTool);
+}
+
+// The buffer is about to destroy these entities. Raising here makes the
+// buffer remove nothing.
+void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints,
+                                         CZemSnapBaseLine* const* ppLines, int nLines) {
+    RefuseWhileBusy("CZemSnapBuffer: entities cannot be removed while the snap manager uses them");
+    ReleaseWhere([=](const CZemSnapResult& result) { return NamesEntity(result, ppPoints, nPoints, ppLines, nLines); });
+}

@@ -10,6 +10,12 @@
 // destroys entities, or the manager deletes tools, every tracking point whose
 // result names one of them is released (announced with flag 0), and a
 // current result naming one becomes null.
+//
+// While the manager is itself walking its lists (inside Snap, a dwell step or
+// such a release), host code it calls cannot pull entities or tools from under
+// it: removing entities from the buffer or deleting tools then raises
+// CInvalidArgException and changes nothing, and a nested Snap returns
+// SNAPTYPE_NONE.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
@@ -80,6 +86,15 @@ protected:
     int m_nDwellCount;
 
 private:
+    class BusyScope;
+    template <class Names>
+    void ReleaseWhere(Names names);
+    void ReleaseTools(CZemBaseSnapTool* const* ppTools, int nTools);
+    void RefuseWhileBusy(const char* what) const;
+    void DeleteAllToolsUnannounced();
+
+    int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)
+
     void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
                             int nLines) override;
 };
