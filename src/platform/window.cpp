@@ -30,9 +30,19 @@ struct Timer {
     std::uint64_t nSerial;  // tells a restarted timer from the one a pump saw
 };
 
+// Set when the calling thread's state has been destroyed (at thread exit, or
+// at process exit before objects of static storage), so that windows that
+// outlive it do not touch it. Trivially destructible, so always readable.
+thread_local bool t_bStateGone = false;
+
 // Windows and timers belong to the thread that created them; so does the
 // wake-up hook. Nothing here is shared between threads.
 struct ThreadState {
+    ThreadState() = default;
+    ThreadState(const ThreadState&) = delete;
+    ThreadState& operator=(const ThreadState&) = delete;
+    ~ThreadState() { t_bStateGone = true; }
+
     std::map<std::uintptr_t, CWnd*> windows;
     std::vector<Timer> timers;
     std::uint64_t nNextSerial = 1;
@@ -95,6 +105,20 @@ std::int64_t ZemMillisecondsToNextTimer() {
     return std::max<std::int64_t>(0, nDeadline - g_pClock->NowMilliseconds());
 }
 
+namespace {
+
+// The outermost pump always tells the hook when to call again, changed
+// deadline or not: the host's single-shot timer that called this pump is spent,
+// and it may have fired a little early (coarse host timers do), in which case
+// nothing was due and no deadline moved.
+void EndPump(ThreadState& s) {
+    if (--s.nPumpDepth > 0) return;
+    s.nNotifiedDeadline = -2;
+    NotifyWakeup(s);
+}
+
+}  // namespace
+
 int ZemPumpMessages() {
     ThreadState& s = State();
     const std::int64_t nNow = g_pClock->NowMilliseconds();
@@ -126,12 +150,10 @@ int ZemPumpMessages() {
             }
         }
     } catch (...) {
-        --s.nPumpDepth;
-        NotifyWakeup(s);
+        EndPump(s);
         throw;
     }
-    --s.nPumpDepth;
-    NotifyWakeup(s);
+    EndPump(s);
     return nDelivered;
 }
 
@@ -140,7 +162,7 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() { DestroyWindow(); }
 
 BOOL CWnd::CreateHandle() {
-    if (m_hWnd != nullptr || g_bWindowCreationFails) return FALSE;
+    if (m_hWnd != nullptr || g_bWindowCreationFails || t_bStateGone) return FALSE;
     std::uintptr_t n = g_nNextHandle.fetch_add(1);
     State().windows[n] = this;
     m_hWnd = ToHandle(n);
@@ -149,6 +171,10 @@ BOOL CWnd::CreateHandle() {
 
 BOOL CWnd::DestroyWindow() {
     if (m_hWnd == nullptr) return FALSE;
+    if (t_bStateGone) {  // the thread's windows and timers are gone already
+        m_hWnd = nullptr;
+        return TRUE;
+    }
     ThreadState& s = State();
     const std::uintptr_t n = HandleValue(m_hWnd);
     s.windows.erase(n);
@@ -159,7 +185,7 @@ BOOL CWnd::DestroyWindow() {
 }
 
 std::uintptr_t CWnd::SetTimer(std::uintptr_t nIDEvent, UINT nElapse, TIMERPROC lpfnTimer) {
-    if (m_hWnd == nullptr) return 0;
+    if (m_hWnd == nullptr || t_bStateGone) return 0;
     ThreadState& s = State();
     const std::uintptr_t n = HandleValue(m_hWnd);
     const std::int64_t nPeriod = std::max<UINT>(nElapse, 1);
@@ -176,7 +202,7 @@ std::uintptr_t CWnd::SetTimer(std::uintptr_t nIDEvent, UINT nElapse, TIMERPROC l
 }
 
 BOOL CWnd::KillTimer(std::uintptr_t nIDEvent) {
-    if (m_hWnd == nullptr) return FALSE;
+    if (m_hWnd == nullptr || t_bStateGone) return FALSE;
     ThreadState& s = State();
     const std::uintptr_t n = HandleValue(m_hWnd);
     auto it = std::find_if(s.timers.begin(), s.timers.end(),
@@ -209,8 +235,9 @@ CToolTipCtrl::CToolTipCtrl() = default;
 CToolTipCtrl::~CToolTipCtrl() = default;
 
 BOOL CToolTipCtrl::Create(CWnd*, std::uint32_t) {
+    if (!CreateHandle()) return FALSE;  // a refusal keeps the existing window's state
     m_bPoppedUp = FALSE;
-    return CreateHandle();
+    return TRUE;
 }
 
 LRESULT CToolTipCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

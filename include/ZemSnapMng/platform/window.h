@@ -11,9 +11,10 @@
 //    loop, as often as it likes;
 //  - a host with an event loop (Qt, SDL, GLib...) installs a wake-up hook with
 //    ZemSetTimerWakeupHook; the layer tells it, whenever the earliest deadline
-//    of the calling thread changes, how many milliseconds remain, and the host
-//    arms a single-shot timer of its own that calls ZemPumpMessages() (an SDL
-//    loop can instead wait for ZemMillisecondsToNextTimer());
+//    of the calling thread changes and at the end of every pump, how many
+//    milliseconds remain, and the host arms a single-shot timer of its own
+//    that calls ZemPumpMessages() (an SDL loop can instead wait for
+//    ZemMillisecondsToNextTimer());
 //  - tests install a CZemManualClock and advance it, then pump.
 #pragma once
 
@@ -64,9 +65,10 @@ ZEMSNAP_API int ZemPumpMessages();
 // due already), or -1 when the thread has no timer.
 ZEMSNAP_API std::int64_t ZemMillisecondsToNextTimer();
 
-// Called on the thread whose earliest deadline changed, with the value that
-// ZemMillisecondsToNextTimer would now return. One hook per thread; null
-// removes it.
+// Called on the thread whose earliest deadline changed, and at the end of each
+// outermost ZemPumpMessages of that thread, with the value that
+// ZemMillisecondsToNextTimer would now return (-1: no timer left, nothing to
+// arm). Also called once when installed. One hook per thread; null removes it.
 typedef void (*ZemTimerWakeupHook)(std::int64_t nMsToNextTimer, void* pUser);
 ZEMSNAP_API void ZemSetTimerWakeupHook(ZemTimerWakeupHook pfnHook, void* pUser);
 
@@ -116,7 +118,7 @@ public:
 
     // Creates the popup window; FALSE when it exists already or creation fails.
     BOOL Create(CWnd* pParentWnd, std::uint32_t dwStyle = 0);
-    BOOL IsPoppedUp() const { return m_bPoppedUp; }
+    BOOL IsPoppedUp() const { return IsWindow() && m_bPoppedUp ? TRUE : FALSE; }  // FALSE without a window
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
