@@ -1,0 +1,686 @@
+#include "host/ZemDxfImport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include "host/ZemHostError.h"
+
+namespace zemsnap {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kMaxChordAngle = kPi / 4.0;           // radians of arc per chord, at most
+constexpr double kMinChordAngle = 2.0 * kPi / 4096.0;  // so that a full turn has at most 4096 chords
+constexpr int kMaxBlockDepth = 32;                      // nested inserts deeper than this are skipped
+constexpr long long kMaxVertices = 20000000;            // of the expanded drawing
+constexpr long long kMaxInsertCopies = 10000000;        // block copies placed, arrays included
+// Below this length an extrusion direction is unusable; (0, 0, 1) stands in.
+constexpr double kMinExtrusionLength = 1e-12;
+// The arbitrary-axis rule's threshold: a normal this close to the world Z axis
+// takes its X axis from world Y.
+constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
+
+struct Vec3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+Vec3 Normalized(const Vec3& v) {
+    const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(len >= kMinExtrusionLength)) return {0.0, 0.0, 1.0};
+    return {v.x / len, v.y / len, v.z / len};
+}
+
+// A plane affine map: x' = a x + b y + e, y' = c x + d y + f.
+struct Affine {
+    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, e = 0.0, f = 0.0;
+
+    D_DOT Apply(double x, double y) const { return {a * x + b * y + e, c * x + d * y + f}; }
+
+    // This map after the other one: (*this)(other(p)).
+    Affine After(const Affine& o) const {
+        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, a * o.e + b * o.f + e,
+                c * o.e + d * o.f + f};
+    }
+
+    // The largest stretch of the linear part (its spectral norm).
+    double Stretch() const {
+        const double t = a * a + b * b + c * c + d * d;
+        const double det = a * d - b * c;
+        const double disc = std::max(0.0, t * t - 4.0 * det * det);
+        return std::sqrt((t + std::sqrt(disc)) / 2.0);
+    }
+
+    static Affine Translate(double x, double y) { return {1.0, 0.0, 0.0, 1.0, x, y}; }
+    static Affine Scale(double sx, double sy) { return {sx, 0.0, 0.0, sy, 0.0, 0.0}; }
+    static Affine Rotate(double degrees) {
+        const double r = degrees / 180.0 * kPi;
+        const double cs = std::cos(r);
+        const double sn = std::sin(r);
+        return {cs, -sn, sn, cs, 0.0, 0.0};
+    }
+    // Object coordinates of the plane with this normal, at height z, to world
+    // coordinates projected onto XY (the arbitrary-axis rule).
+    static Affine FromObject(const Vec3& normal, double z) {
+        const Vec3 n = Normalized(normal);
+        if (n.x == 0.0 && n.y == 0.0 && n.z > 0.0) return {};
+        Vec3 ax;
+        if (std::fabs(n.x) < kArbitraryAxisLimit && std::fabs(n.y) < kArbitraryAxisLimit) {
+            ax = Normalized(Cross({0.0, 1.0, 0.0}, n));
+        } else {
+            ax = Normalized(Cross({0.0, 0.0, 1.0}, n));
+        }
+        const Vec3 ay = Normalized(Cross(n, ax));
+        return {ax.x, ay.x, ax.y, ay.y, n.x * z, n.y * z};
+    }
+};
+
+// One entity of model space or of a block, as read.
+struct Prim {
+    enum class Kind { Point, Line, Polyline, Arc, Circle, Ellipse, Insert, Skip };
+    Kind kind = Kind::Skip;
+    std::string name;          // Insert: block; Skip: what was skipped
+    double x = 0.0, y = 0.0, z = 0.0;       // Point, Line start, centre, insertion point
+    double x2 = 0.0, y2 = 0.0, z2 = 0.0;    // Line end, ellipse major axis
+    double radius = 0.0;       // Arc, Circle; Ellipse: axis ratio
+    double angle1 = 0.0;       // Arc (degrees), Ellipse (radians); Insert rotation (degrees)
+    double angle2 = 0.0;
+    double sx = 1.0, sy = 1.0;  // Insert scale
+    int cols = 1, rows = 1;     // Insert array
+    double colSpacing = 0.0, rowSpacing = 0.0;
+    Vec3 normal{0.0, 0.0, 1.0};
+    bool objectCoordinates = true;  // Polyline: false for a 3-D polyline (world coordinates)
+    bool closed = false;            // Polyline
+    std::vector<double> vertices;   // Polyline: x, y, bulge per vertex
+};
+
+struct Block {
+    double baseX = 0.0;
+    double baseY = 0.0;
+    std::vector<Prim> prims;
+};
+
+bool Finite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// The dxflib callbacks: collects model space and the blocks as primitives.
+// Errors are recorded, not thrown, so that dxflib always finishes its read
+// (and closes its file).
+class Collector : public DL_CreationAdapter {
+public:
+    using DL_CreationAdapter::processCodeValuePair;
+
+    Block model;
+    std::map<std::string, Block> blocks;
+    std::string error;  // the first problem met, empty when none
+
+    void Finish() {
+        ClosePolyline();
+        CommitPendingSkip();
+    }
+
+    void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override {
+        if (groupCode == 0) {
+            CommitPendingSkip();
+            if (groupValue == "SECTION") {
+                m_bExpectSectionName = true;
+                return;
+            }
+            m_bExpectSectionName = false;
+            if (groupValue == "ENDSEC") {
+                m_section = "-";
+                return;
+            }
+            const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
+            if (entitySection && !Handled(groupValue)) m_pendingSkip = groupValue;
+            m_bPendingPaperSpace = false;
+        } else if (groupCode == 2 && m_bExpectSectionName) {
+            m_section = groupValue;
+            m_bExpectSectionName = false;
+        } else if (groupCode == 67 && !m_pendingSkip.empty()) {
+            m_bPendingPaperSpace = groupValue.find_first_not_of(" 0") != std::string::npos;
+        }
+    }
+
+    void addBlock(const DL_BlockData& data) override {
+        ClosePolyline();
+        Block& block = blocks[data.name];
+        block = Block();
+        block.baseX = data.bpx;
+        block.baseY = data.bpy;
+        if (!Finite({data.bpx, data.bpy})) Fail("BLOCK " + data.name);
+        m_pCurrent = &block;
+    }
+
+    void endBlock() override {
+        ClosePolyline();
+        m_pCurrent = &model;
+    }
+
+    void addPoint(const DL_PointData& data) override {
+        ClosePolyline();
+        if (!Accept("POINT", {data.x, data.y})) return;
+        Prim p;
+        p.kind = Prim::Kind::Point;
+        p.x = data.x;
+        p.y = data.y;
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    void addLine(const DL_LineData& data) override {
+        ClosePolyline();
+        if (!Accept("LINE", {data.x1, data.y1, data.x2, data.y2})) return;
+        Prim p;
+        p.kind = Prim::Kind::Line;
+        p.x = data.x1;
+        p.y = data.y1;
+        p.x2 = data.x2;
+        p.y2 = data.y2;
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    void addArc(const DL_ArcData& data) override {
+        ClosePolyline();
+        if (!Accept("ARC", {data.cx, data.cy, data.cz, data.radius, data.angle1, data.angle2})) return;
+        if (!(data.radius > 0.0)) return Skip("ARC (zero radius)");
+        Prim p;
+        p.kind = Prim::Kind::Arc;
+        p.x = data.cx;
+        p.y = data.cy;
+        p.z = data.cz;
+        p.radius = data.radius;
+        p.angle1 = data.angle1;
+        p.angle2 = data.angle2;
+        p.normal = Normal();
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    void addCircle(const DL_CircleData& data) override {
+        ClosePolyline();
+        if (!Accept("CIRCLE", {data.cx, data.cy, data.cz, data.radius})) return;
+        if (!(data.radius > 0.0)) return Skip("CIRCLE (zero radius)");
+        Prim p;
+        p.kind = Prim::Kind::Circle;
+        p.x = data.cx;
+        p.y = data.cy;
+        p.z = data.cz;
+        p.radius = data.radius;
+        p.normal = Normal();
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    void addEllipse(const DL_EllipseData& data) override {
+        ClosePolyline();
+        if (!Accept("ELLIPSE", {data.cx, data.cy, data.cz, data.mx, data.my, data.mz, data.ratio, data.angle1,
+                                data.angle2})) {
+            return;
+        }
+        if (!(data.ratio > 0.0) || (data.mx == 0.0 && data.my == 0.0 && data.mz == 0.0)) {
+            return Skip("ELLIPSE (degenerate)");
+        }
+        Prim p;
+        p.kind = Prim::Kind::Ellipse;
+        p.x = data.cx;
+        p.y = data.cy;
+        p.z = data.cz;
+        p.x2 = data.mx;
+        p.y2 = data.my;
+        p.z2 = data.mz;
+        p.radius = data.ratio;
+        p.angle1 = data.angle1;
+        p.angle2 = data.angle2;
+        p.normal = Normal();
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    void addPolyline(const DL_PolylineData& data) override {
+        ClosePolyline();
+        if (!Accept("POLYLINE", {})) return;
+        if (data.flags & (16 | 64)) return Skip("POLYLINE (mesh)");
+        Prim p;
+        p.kind = Prim::Kind::Polyline;
+        p.closed = (data.flags & 1) != 0;
+        p.objectCoordinates = (data.flags & 8) == 0;
+        p.normal = Normal();
+        p.z = getExtrusion() != nullptr ? getExtrusion()->getElevation() : 0.0;
+        if (!std::isfinite(p.z)) return Fail("POLYLINE");
+        m_openPolyline = std::move(p);
+    }
+
+    void addVertex(const DL_VertexData& data) override {
+        if (!m_openPolyline) return;
+        if (!Finite({data.x, data.y, data.bulge})) {
+            m_openPolyline.reset();
+            return Fail("POLYLINE vertex");
+        }
+        m_openPolyline->vertices.insert(m_openPolyline->vertices.end(), {data.x, data.y, data.bulge});
+    }
+
+    void endEntity() override { ClosePolyline(); }
+    void endSequence() override { ClosePolyline(); }
+
+    void addInsert(const DL_InsertData& data) override {
+        ClosePolyline();
+        if (!Accept("INSERT", {data.ipx, data.ipy, data.ipz, data.sx, data.sy, data.angle, data.colSp, data.rowSp})) {
+            return;
+        }
+        Prim p;
+        p.kind = Prim::Kind::Insert;
+        p.name = data.name;
+        p.x = data.ipx;
+        p.y = data.ipy;
+        p.z = data.ipz;
+        p.sx = data.sx;
+        p.sy = data.sy;
+        p.angle1 = data.angle;
+        p.cols = std::max(1, data.cols);
+        p.rows = std::max(1, data.rows);
+        p.colSpacing = data.colSp;
+        p.rowSpacing = data.rowSp;
+        p.normal = Normal();
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+private:
+    static bool Handled(const std::string& name) {
+        static const char* const kNames[] = {"POINT", "LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "ARC",
+                                             "CIRCLE", "ELLIPSE", "INSERT",  "BLOCK",    "ENDBLK", "EOF"};
+        for (const char* n : kNames) {
+            if (name == n) return true;
+        }
+        return false;
+    }
+
+    void Fail(const std::string& what) {
+        if (error.empty()) error = "non-finite value in " + what;
+    }
+
+    // False when the entity takes no part: a paper-space entity, or one with a
+    // non-finite value (which also records the error).
+    bool Accept(const std::string& what, std::initializer_list<double> values) {
+        if (!Finite(values)) {
+            Fail(what);
+            return false;
+        }
+        const DL_Extrusion* pExtrusion = getExtrusion();
+        if (pExtrusion != nullptr) {
+            const double* dir = pExtrusion->getDirection();
+            if (!Finite({dir[0], dir[1], dir[2]})) {
+                Fail(what + " extrusion");
+                return false;
+            }
+        }
+        if (m_pCurrent == &model && getAttributes().isInPaperSpace()) {
+            Skip("paper-space entities");
+            return false;
+        }
+        return true;
+    }
+
+    void Skip(const std::string& what) {
+        Prim p;
+        p.kind = Prim::Kind::Skip;
+        p.name = what;
+        m_pCurrent->prims.push_back(std::move(p));
+    }
+
+    Vec3 Normal() {
+        const DL_Extrusion* pExtrusion = getExtrusion();
+        if (pExtrusion == nullptr) return {0.0, 0.0, 1.0};
+        const double* dir = pExtrusion->getDirection();
+        return {dir[0], dir[1], dir[2]};
+    }
+
+    void ClosePolyline() {
+        if (!m_openPolyline) return;
+        if (m_openPolyline->vertices.empty()) {
+            Skip("POLYLINE (no vertices)");
+        } else {
+            m_pCurrent->prims.push_back(std::move(*m_openPolyline));
+        }
+        m_openPolyline.reset();
+    }
+
+    void CommitPendingSkip() {
+        if (m_pendingSkip.empty()) return;
+        Skip(m_pCurrent == &model && m_bPendingPaperSpace ? "paper-space entities" : m_pendingSkip);
+        m_pendingSkip.clear();
+        m_bPendingPaperSpace = false;
+    }
+
+    Block* m_pCurrent = &model;
+    std::optional<Prim> m_openPolyline;
+    std::string m_section;  // "" before any section, "-" between sections
+    bool m_bExpectSectionName = false;
+    std::string m_pendingSkip;
+    bool m_bPendingPaperSpace = false;
+};
+
+// Number of chords for an arc of this sweep (radians, above 0) and radius
+// (drawing units after every transform) within the tolerance.
+int ChordCount(double sweep, double radius, double tolerance) {
+    double step = kMaxChordAngle;
+    if (tolerance < radius) step = std::min(step, 2.0 * std::acos(1.0 - tolerance / radius));
+    step = std::max(step, kMinChordAngle);
+    // The small slack keeps an exact division (a quarter turn at 45 degrees)
+    // from gaining a chord by rounding.
+    const double n = std::ceil(sweep / step * (1.0 - 1e-12));
+    return static_cast<int>(std::max(1.0, n));
+}
+
+// Expands model space into geometry.
+class Expander {
+public:
+    Expander(const Collector& collector, const DxfImportOptions& options, DxfImportReport& report, Geometry& out)
+        : m_collector(collector), m_tolerance(options.chordTolerance), m_report(report), m_out(out) {}
+
+    void Run() { Expand(m_collector.model, Affine(), 0); }
+
+    std::string error;
+
+private:
+    void Expand(const Block& block, const Affine& t, int depth) {
+        for (const Prim& p : block.prims) {
+            if (!error.empty()) return;
+            switch (p.kind) {
+                case Prim::Kind::Point:
+                    ++m_report.points;
+                    m_out.points.push_back(t.Apply(p.x, p.y));
+                    Count(1);
+                    break;
+                case Prim::Kind::Line:
+                    ++m_report.lines;
+                    Emit({t.Apply(p.x, p.y), t.Apply(p.x2, p.y2)});
+                    break;
+                case Prim::Kind::Polyline:
+                    EmitPolyline(p, t);
+                    break;
+                case Prim::Kind::Arc:
+                    ++m_report.arcs;
+                    EmitArc(p, t, false);
+                    break;
+                case Prim::Kind::Circle:
+                    ++m_report.circles;
+                    EmitArc(p, t, true);
+                    break;
+                case Prim::Kind::Ellipse:
+                    ++m_report.ellipses;
+                    EmitEllipse(p, t);
+                    break;
+                case Prim::Kind::Insert:
+                    EmitInsert(p, t, depth);
+                    break;
+                case Prim::Kind::Skip:
+                    ++m_report.skipped[p.name];
+                    break;
+            }
+        }
+    }
+
+    void Count(long long vertices) {
+        m_nVertices += vertices;
+        if (m_nVertices > kMaxVertices && error.empty()) {
+            error = "expands to more than " + std::to_string(kMaxVertices) + " vertices";
+        }
+    }
+
+    void Emit(std::vector<D_DOT> line) {
+        Count(static_cast<long long>(line.size()));
+        m_out.polylines.push_back(std::move(line));
+    }
+
+    // Appends the points of the arc from angle a0 through sweep (radians,
+    // signed) around (cx, cy), without its first point, mapped by t.
+    void AppendArc(std::vector<D_DOT>& out, const Affine& t, double cx, double cy, double r, double a0, double sweep,
+                   double stretch) {
+        const int n = ChordCount(std::fabs(sweep), r * stretch, m_tolerance);
+        for (int k = 1; k <= n; ++k) {
+            const double a = a0 + sweep * static_cast<double>(k) / static_cast<double>(n);
+            out.push_back(t.Apply(cx + r * std::cos(a), cy + r * std::sin(a)));
+        }
+    }
+
+    void EmitPolyline(const Prim& p, const Affine& t) {
+        const std::size_t n = p.vertices.size() / 3;
+        ++m_report.polylines;
+        m_report.polylineVertices += static_cast<long>(n);
+        const Affine local = p.objectCoordinates ? t.After(Affine::FromObject(p.normal, p.z)) : t;
+        const double stretch = local.Stretch();
+        std::vector<D_DOT> out;
+        out.reserve(n + 1);
+        // A closed figure ends on its first vertex, once: the closing segment
+        // is added unless the DXF already repeats the first vertex at the end.
+        std::size_t segments = n - 1;
+        if (p.closed && n > 1 &&
+            (p.vertices[3 * (n - 1)] != p.vertices[0] || p.vertices[3 * (n - 1) + 1] != p.vertices[1])) {
+            segments = n;
+        }
+        out.push_back(local.Apply(p.vertices[0], p.vertices[1]));
+        for (std::size_t i = 0; i < n; ++i) {
+            if (p.vertices[3 * i + 2] != 0.0) ++m_report.bulgedVertices;
+        }
+        for (std::size_t i = 0; i < segments; ++i) {
+            const std::size_t j = (i + 1) % n;
+            const double x0 = p.vertices[3 * i], y0 = p.vertices[3 * i + 1], bulge = p.vertices[3 * i + 2];
+            const double x1 = p.vertices[3 * j], y1 = p.vertices[3 * j + 1];
+            const double chord = std::hypot(x1 - x0, y1 - y0);
+            if (bulge != 0.0 && chord > 0.0) {
+                // The bulge is the tangent of a quarter of the included angle,
+                // positive counter-clockwise.
+                const double theta = 4.0 * std::atan(bulge);
+                const double r = chord / (2.0 * std::fabs(std::sin(theta / 2.0)));
+                const double ux = (x1 - x0) / chord, uy = (y1 - y0) / chord;
+                const double offset = (chord / 2.0) / std::tan(theta / 2.0);
+                const double cx = (x0 + x1) / 2.0 - uy * offset;
+                const double cy = (y0 + y1) / 2.0 + ux * offset;
+                const double a0 = std::atan2(y0 - cy, x0 - cx);
+                AppendArc(out, local, cx, cy, r, a0, theta, stretch);
+                out.back() = local.Apply(x1, y1);  // end exactly on the next vertex
+            } else {
+                out.push_back(local.Apply(x1, y1));
+            }
+        }
+        Emit(std::move(out));
+    }
+
+    void EmitArc(const Prim& p, const Affine& t, bool fullCircle) {
+        const Affine local = t.After(Affine::FromObject(p.normal, p.z));
+        double a0 = 0.0;
+        double sweep = 2.0 * kPi;
+        if (!fullCircle) {
+            double degrees = p.angle2 - p.angle1;
+            degrees = std::fmod(degrees, 360.0);
+            if (degrees <= 0.0) degrees += 360.0;
+            a0 = p.angle1 / 180.0 * kPi;
+            sweep = degrees / 180.0 * kPi;
+        }
+        std::vector<D_DOT> out;
+        out.push_back(local.Apply(p.x + p.radius * std::cos(a0), p.y + p.radius * std::sin(a0)));
+        AppendArc(out, local, p.x, p.y, p.radius, a0, sweep, local.Stretch());
+        if (fullCircle) out.back() = out.front();
+        Emit(std::move(out));
+    }
+
+    void EmitEllipse(const Prim& p, const Affine& t) {
+        const Vec3 n = Normalized(p.normal);
+        const Vec3 major{p.x2, p.y2, p.z2};
+        const Vec3 cross = Cross(n, major);
+        const Vec3 minor{cross.x * p.radius, cross.y * p.radius, cross.z * p.radius};
+        double t0 = p.angle1;
+        double sweep = p.angle2 - p.angle1;
+        sweep = std::fmod(sweep, 2.0 * kPi);
+        if (sweep <= 0.0) sweep += 2.0 * kPi;
+        const bool full = std::fabs(sweep - 2.0 * kPi) < 1e-9;
+        const double majorLength = std::sqrt(major.x * major.x + major.y * major.y + major.z * major.z);
+        const int count = ChordCount(sweep, majorLength * t.Stretch(), m_tolerance);
+        std::vector<D_DOT> out;
+        out.reserve(static_cast<std::size_t>(count) + 1);
+        for (int k = 0; k <= count; ++k) {
+            const double a = t0 + sweep * static_cast<double>(k) / static_cast<double>(count);
+            const double cs = std::cos(a), sn = std::sin(a);
+            out.push_back(t.Apply(p.x + major.x * cs + minor.x * sn, p.y + major.y * cs + minor.y * sn));
+        }
+        if (full) out.back() = out.front();
+        Emit(std::move(out));
+    }
+
+    void EmitInsert(const Prim& p, const Affine& t, int depth) {
+        const auto it = m_collector.blocks.find(p.name);
+        if (it == m_collector.blocks.end()) {
+            ++m_report.skipped["INSERT (unknown block)"];
+            return;
+        }
+        if (depth >= kMaxBlockDepth) {
+            ++m_report.skipped["INSERT (nested too deep)"];
+            return;
+        }
+        ++m_report.inserts;
+        if (Normalized(p.normal).z < 0.0) ++m_report.mirroredInserts;
+        const Block& block = it->second;
+        const Affine place = t.After(Affine::FromObject(p.normal, p.z))
+                                 .After(Affine::Translate(p.x, p.y))
+                                 .After(Affine::Rotate(p.angle1));
+        const Affine scale = Affine::Scale(p.sx, p.sy).After(Affine::Translate(-block.baseX, -block.baseY));
+        for (int r = 0; r < p.rows && error.empty(); ++r) {
+            for (int c = 0; c < p.cols && error.empty(); ++c) {
+                if (++m_nCopies > kMaxInsertCopies) {
+                    error = "places more than " + std::to_string(kMaxInsertCopies) + " block copies";
+                    return;
+                }
+                const Affine offset = Affine::Translate(c * p.colSpacing, r * p.rowSpacing);
+                Expand(block, place.After(offset).After(scale), depth + 1);
+            }
+        }
+    }
+
+    const Collector& m_collector;
+    double m_tolerance;
+    DxfImportReport& m_report;
+    Geometry& m_out;
+    long long m_nVertices = 0;
+    long long m_nCopies = 0;
+};
+
+bool LooksBinary(const std::string& head) { return head.rfind("AutoCAD Binary DXF", 0) == 0; }
+
+Geometry Finish(Collector& collector, const std::string& sourceName, const DxfImportOptions& options,
+                DxfImportReport* pReport) {
+    collector.Finish();
+    if (!collector.error.empty()) throw InputError(sourceName + ": " + collector.error);
+    DxfImportReport report;
+    Geometry geometry;
+    Expander expander(collector, options, report, geometry);
+    expander.Run();
+    if (!expander.error.empty()) throw InputError(sourceName + ": " + expander.error);
+    for (const auto& line : geometry.polylines) {
+        for (const D_DOT& v : line) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+                throw InputError(sourceName + ": a coordinate overflows when the blocks are placed");
+            }
+        }
+    }
+    for (const D_DOT& v : geometry.points) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            throw InputError(sourceName + ": a coordinate overflows when the blocks are placed");
+        }
+    }
+    if (geometry.Empty()) {
+        throw InputError(sourceName +
+                         ": no geometry in model space (no point, line, polyline, arc, circle or ellipse read)");
+    }
+    if (pReport != nullptr) *pReport = std::move(report);
+    return geometry;
+}
+
+void CheckOptions(const DxfImportOptions& options, const std::string& sourceName) {
+    if (!(options.chordTolerance > 0.0) || !std::isfinite(options.chordTolerance)) {
+        throw InputError(sourceName + ": the chord tolerance must be a finite number above 0");
+    }
+}
+
+}  // namespace
+
+Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions& options, DxfImportReport* pReport) {
+    const std::string name = path.string();
+    CheckOptions(options, name);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw InputError(name + ": is a directory, not a DXF file");
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) throw InputError(name + ": cannot open: " + std::strerror(errno));
+    char head[32] = {};
+    probe.read(head, sizeof(head) - 1);
+    if (LooksBinary(std::string(head, static_cast<std::size_t>(probe.gcount())))) {
+        throw InputError(name + ": binary DXF is not supported; save the drawing as ASCII DXF");
+    }
+    probe.close();
+
+    Collector collector;
+    DL_Dxf dxf;
+    bool read = false;
+    try {
+        read = dxf.in(name, &collector);
+    } catch (const std::exception& e) {
+        throw InputError(name + ": cannot read as DXF: " + e.what());
+    }
+    if (!read) throw InputError(name + ": cannot read as DXF");
+    return Finish(collector, name, options, pReport);
+}
+
+Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
+                       DxfImportReport* pReport) {
+    CheckOptions(options, sourceName);
+    if (LooksBinary(text.substr(0, 32))) {
+        throw InputError(sourceName + ": binary DXF is not supported; save the drawing as ASCII DXF");
+    }
+    Collector collector;
+    DL_Dxf dxf;
+    std::istringstream stream(text);
+    bool read = false;
+    try {
+        read = dxf.in(stream, &collector);
+    } catch (const std::exception& e) {
+        throw InputError(sourceName + ": cannot read as DXF: " + e.what());
+    }
+    if (!read) throw InputError(sourceName + ": cannot read as DXF");
+    return Finish(collector, sourceName, options, pReport);
+}
+
+std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& r) {
+    std::ostringstream out;
+    out << sourceName << ": imported " << r.points << " points, " << r.lines << " lines, " << r.polylines
+        << " polylines (" << r.polylineVertices << " vertices, " << r.bulgedVertices << " bulged), " << r.arcs
+        << " arcs, " << r.circles << " circles, " << r.ellipses << " ellipses; " << r.inserts << " inserts expanded ("
+        << r.mirroredInserts << " mirrored)\n";
+    if (!r.skipped.empty()) {
+        long total = 0;
+        for (const auto& [name, count] : r.skipped) total += count;
+        out << sourceName << ": skipped " << total << ":";
+        bool first = true;
+        for (const auto& [name, count] : r.skipped) {
+            out << (first ? " " : ", ") << count << " " << name;
+            first = false;
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+}  // namespace zemsnap

@@ -1,0 +1,68 @@
+// DXF drawings as scene geometry. This unit alone uses dxflib.
+//
+// What becomes geometry (model space, blocks expanded):
+//  - POINT: a point entity;
+//  - LINE: a polyline of two vertices;
+//  - LWPOLYLINE and 2-D / 3-D POLYLINE: a polyline; a closed one repeats its
+//    first vertex at the end (the library closes a figure only then); a
+//    bulged vertex starts an arc segment, tessellated like ARC;
+//  - ARC, CIRCLE (closed) and ELLIPSE (full or partial): polylines whose
+//    chords stay within the chord tolerance of the true curve, in drawing
+//    units after every block transform, with at most 45 degrees of arc per
+//    chord and at most 4096 chords per full turn;
+//  - INSERT: the block's geometry placed with the base point, the scale, the
+//    rotation and the row / column array of the insert, nested blocks
+//    included; an extrusion direction other than (0, 0, 1) (for instance
+//    (0, 0, -1), a mirrored X axis) maps object coordinates to world ones by
+//    the arbitrary-axis rule, and the drawing is the projection onto the
+//    world XY plane.
+// Everything else (text, dimensions, hatches, splines, entities dxflib does
+// not know, paper-space entities, polygon meshes, degenerate curves) is
+// skipped and counted. A non-finite coordinate is an error.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <string>
+
+#include "host/ZemScene.h"
+
+namespace zemsnap {
+
+constexpr double kDefaultChordTolerance = 0.01;  // drawing units
+
+struct DxfImportOptions {
+    double chordTolerance = kDefaultChordTolerance;  // drawing units, above 0
+};
+
+// What an import found, counted in expanded model space (an entity of a block
+// counts once per insert).
+struct DxfImportReport {
+    long points = 0;
+    long lines = 0;
+    long polylines = 0;
+    long polylineVertices = 0;  // as the DXF lists them, before tessellation
+    long bulgedVertices = 0;
+    long arcs = 0;
+    long circles = 0;
+    long ellipses = 0;
+    long inserts = 0;
+    long mirroredInserts = 0;  // extrusion z below 0
+    std::map<std::string, long> skipped;  // by entity name or reason
+};
+
+// Imports a DXF file. Throws InputError naming the file when it cannot be
+// read, when dxflib cannot read it, when a coordinate is not finite, when it
+// is a binary DXF, or when nothing in it becomes geometry.
+Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions& options, DxfImportReport* pReport);
+
+// The same for DXF text held in memory; sourceName names it in errors.
+Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
+                       DxfImportReport* pReport);
+
+// Two lines for standard error: what was imported, and what was skipped (the
+// second only when something was).
+std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& report);
+
+}  // namespace zemsnap

@@ -1,0 +1,62 @@
+// Replays a scene against the library, as a host would: one CZemSnapManager,
+// the scene's entities registered as host entities (ids in scene order), the
+// tip window created at simulated time 0, and the events run in order.
+//
+// Time is simulated: a CZemManualClock is installed for the run, so the tip
+// window's timer ticks at 500, 1000, 1500 ... ms of replay time. A wait
+// advances the clock in steps of at most one timer period and pumps after
+// each, so no tick is coalesced; moves and the other events take no time.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <ZemSnapMng/ZemSnapMng.h>
+
+#include "host/ZemDxfImport.h"
+#include "host/ZemScene.h"
+
+namespace zemsnap {
+
+// What one move gave: the values Snap returned and handed out through its
+// tool argument, and the winning result (the manager's current result).
+struct MoveRecord {
+    int event = 0;
+    D_DOT cursor{0.0, 0.0};
+    double aperture = 0.0;
+    int type = SNAPTYPE_NONE;
+    bool snapped = false;  // a tool won (also when its type is SNAPTYPE_NONE)
+    std::string tool;      // the winning tool's class name; empty on a miss
+    D_DOT position{0.0, 0.0};
+    std::vector<int> points;                       // scene ids; -1 for an entity that is not the host's
+    std::vector<std::pair<int, long>> lines;       // scene id, section
+};
+
+// Hears the replay as it runs. Every call happens in event order.
+class IReplayListener {
+public:
+    virtual ~IReplayListener() = default;
+    // Called as DrawTraceProc is, while the event runs.
+    virtual void OnTrace(int event, bool bAdded, const D_DOT& position) = 0;
+    virtual void OnMove(const MoveRecord& record) = 0;
+    // Every event but a move, after it ran, with the trace buffer oldest first.
+    virtual void OnEventDone(int event, const Event& e, const std::vector<D_DOT>& tracePoints) = 0;
+};
+
+// Runs the scene over the geometry (all entities, in id order). The proxy
+// (optional) is the manager's painting proxy for the run.
+void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<IReplayListener*>& listeners,
+               CZemPaintProxy* pProxy = nullptr);
+
+// All entities of a scene in id order: the drawing's (imported relative to the
+// scene file's folder) first, then the scene's own. pImportLog, when not null,
+// receives the import's report lines.
+Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile,
+                           const DxfImportOptions& options, std::string* pImportLog);
+
+// A readable name of a snap type ("vertex", "polar trace" ...).
+const char* SnapKindName(int type);
+
+}  // namespace zemsnap

@@ -1,0 +1,173 @@
+#include "host/ZemReplayOutput.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+namespace zemsnap {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+ordered_json DotJson(const D_DOT& d) { return ordered_json::array({d.x, d.y}); }
+
+// One line, spaced as the format is documented: {"a": 1, "b": [2, 3]}.
+// Numbers and strings are nlohmann's text (doubles the shortest that reads
+// back the same value).
+std::string OneLine(const ordered_json& j) {
+    if (j.is_object()) {
+        std::string text = "{";
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            text += (it == j.begin() ? "" : ", ") + ordered_json(it.key()).dump() + ": " + OneLine(it.value());
+        }
+        return text + "}";
+    }
+    if (j.is_array()) {
+        std::string text = "[";
+        for (std::size_t i = 0; i < j.size(); ++i) text += (i == 0 ? "" : ", ") + OneLine(j[i]);
+        return text + "]";
+    }
+    return j.dump();
+}
+
+// Six significant digits: for reading, not for reading back.
+std::string Short(double d) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.6g", d);
+    return buffer;
+}
+
+std::string DotText(const D_DOT& d) { return "(" + Short(d.x) + ", " + Short(d.y) + ")"; }
+
+std::string Pad(std::string text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+    return text;
+}
+
+std::string Id(int id) { return id < 0 ? std::string("?") : std::to_string(id); }
+
+std::string Vertex(const std::pair<int, long>& line) {
+    return "polyline " + Id(line.first) + " vertex " + std::to_string(line.second);
+}
+
+std::string Segment(const std::pair<int, long>& line) {
+    return "polyline " + Id(line.first) + " segment " + std::to_string(line.second);
+}
+
+}  // namespace
+
+void JsonLinesWriter::OnTrace(int event, bool bAdded, const D_DOT& position) {
+    ordered_json j;
+    j["event"] = event;
+    j["trace"] = bAdded ? "add" : "remove";
+    j["pos"] = DotJson(position);
+    m_out << OneLine(j) << '\n';
+}
+
+void JsonLinesWriter::OnMove(const MoveRecord& r) {
+    ordered_json j;
+    j["event"] = r.event;
+    j["move"] = DotJson(r.cursor);
+    j["type"] = r.type;
+    j["tool"] = r.snapped ? ordered_json(r.tool) : ordered_json(nullptr);
+    j["pos"] = r.snapped ? DotJson(r.position) : ordered_json(nullptr);
+    j["points"] = ordered_json::array();
+    for (int id : r.points) j["points"].push_back(id < 0 ? ordered_json(nullptr) : ordered_json(id));
+    j["lines"] = ordered_json::array();
+    for (const auto& [id, section] : r.lines) {
+        j["lines"].push_back(ordered_json::array({id < 0 ? ordered_json(nullptr) : ordered_json(id), section}));
+    }
+    m_out << OneLine(j) << '\n';
+}
+
+void JsonLinesWriter::OnEventDone(int event, const Event& /*e*/, const std::vector<D_DOT>& tracePoints) {
+    ordered_json j;
+    j["event"] = event;
+    j["tracePoints"] = ordered_json::array();
+    for (const D_DOT& d : tracePoints) j["tracePoints"].push_back(DotJson(d));
+    m_out << OneLine(j) << '\n';
+}
+
+TableWriter::TableWriter(std::ostream& out) : m_out(out) {
+    m_out << Pad("event", 7) << Pad("cursor", 20) << Pad("snap", 40) << Pad("position", 20) << "involves\n";
+}
+
+void TableWriter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) {
+    m_out << Pad("", 7) << (bAdded ? "+ tracking point acquired at " : "- tracking point released at ")
+          << DotText(position) << '\n';
+}
+
+void TableWriter::OnMove(const MoveRecord& r) {
+    const std::string kind = KindOf(r);
+    if (m_kinds[kind]++ == 0) m_order.push_back(kind);
+    m_out << Pad(std::to_string(r.event), 7) << Pad(DotText(r.cursor), 20) << Pad(kind, 40)
+          << Pad(r.snapped ? DotText(r.position) : "-", 20) << Involves(r) << '\n';
+}
+
+void TableWriter::OnEventDone(int, const Event&, const std::vector<D_DOT>&) {}
+
+void TableWriter::Finish() {
+    m_out << "snap kinds shown:";
+    bool first = true;
+    for (const std::string& kind : m_order) {
+        m_out << (first ? " " : ", ") << kind << " (" << m_kinds[kind] << ")";
+        first = false;
+    }
+    m_out << '\n';
+}
+
+std::string TableWriter::KindOf(const MoveRecord& r) {
+    if (!r.snapped) return "none";
+    std::string kind = SnapKindName(r.type);
+    if (r.tool == "CZemPoleIntersectSnapTool") kind += " (polar x polar)";
+    if (r.tool == "CZemExtIntersectSnapTool") kind += " (extension x extension)";
+    if (r.type == SNAPTYPE_NONE) kind = r.tool;  // a host tool of its own
+    return kind;
+}
+
+std::string TableWriter::Involves(const MoveRecord& r) {
+    if (!r.snapped) return "";
+    const auto& lines = r.lines;
+    switch (r.type) {
+        case SNAPTYPE_POINT: {
+            std::string text = r.points.empty() ? "point ?" : "point " + Id(r.points[0]);
+            for (const auto& line : lines) text += ", on " + Vertex(line);
+            return text;
+        }
+        case SNAPTYPE_PORTPNT:
+            if (lines.size() == 1) return Vertex(lines[0]);
+            break;
+        case SNAPTYPE_MIDPNT:
+        case SNAPTYPE_NEARLINEFOOT:
+            if (lines.size() == 1) return Segment(lines[0]);
+            break;
+        case SNAPTYPE_LINEINTERSECT:
+            if (lines.size() == 2) return Segment(lines[0]) + ", " + Segment(lines[1]);
+            break;
+        case SNAPTYPE_EXTENDTRACE:
+        case SNAPTYPE_POLETRACE:
+            if (lines.size() == 1) return "tracking line from " + Vertex(lines[0]);
+            break;
+        case SNAPTYPE_EXTENDLINEINTERSECT:
+        case SNAPTYPE_POLELINEINTERSECT:
+            if (lines.size() == 2) return Segment(lines[0]) + ", tracking line from " + Vertex(lines[1]);
+            break;
+        case SNAPTYPE_TRACEINTERSECT:
+        case SNAPTYPE_POLEEXTINTERSECT:
+            if (lines.size() == 2) return "tracking lines from " + Vertex(lines[0]) + " and " + Vertex(lines[1]);
+            break;
+        default:
+            break;
+    }
+    std::string text;
+    for (int id : r.points) text += (text.empty() ? "point " : ", point ") + Id(id);
+    for (const auto& line : lines) {
+        text += (text.empty() ? "polyline " : ", polyline ") + Id(line.first) + " section " +
+                std::to_string(line.second);
+    }
+    return text;
+}
+
+}  // namespace zemsnap

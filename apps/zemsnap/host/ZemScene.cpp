@@ -1,0 +1,339 @@
+#include "host/ZemScene.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "host/ZemHostError.h"
+
+namespace zemsnap {
+
+using nlohmann::json;
+
+void Geometry::Append(const Geometry& other) {
+    points.insert(points.end(), other.points.begin(), other.points.end());
+    polylines.insert(polylines.end(), other.polylines.begin(), other.polylines.end());
+}
+
+namespace {
+
+// Reads one scene, every error naming the source and where in it.
+class SceneReader {
+public:
+    explicit SceneReader(std::string sourceName) : m_source(std::move(sourceName)) {}
+
+    Scene Read(const std::string& text) {
+        json root = Parse(text);
+        if (!root.is_object()) Fail("", "a scene is a JSON object");
+        Scene scene;
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const std::string& key = it.key();
+            const json& value = it.value();
+            if (key == "aperture") {
+                scene.aperture = Finite(value, key);
+            } else if (key == "angleStep") {
+                scene.angleStep = Finite(value, key);
+            } else if (key == "maxTrace") {
+                scene.maxTrace = static_cast<int>(Integer(value, key, 1, INT_MAX));
+            } else if (key == "tools") {
+                scene.tools = Tools(value, key);
+            } else if (key == "drawing") {
+                if (!value.is_string() || value.get<std::string>().empty()) Fail(key, "needs a file name");
+                scene.drawing = value.get<std::string>();
+            } else if (key == "points") {
+                if (!value.is_array()) Fail(key, "needs an array of [x, y]");
+                for (std::size_t i = 0; i < value.size(); ++i) {
+                    scene.geometry.points.push_back(Dot(value[i], key + "[" + std::to_string(i) + "]"));
+                }
+            } else if (key == "polylines") {
+                if (!value.is_array()) Fail(key, "needs an array of polylines");
+                for (std::size_t i = 0; i < value.size(); ++i) {
+                    const std::string where = key + "[" + std::to_string(i) + "]";
+                    const json& line = value[i];
+                    if (!line.is_array()) Fail(where, "a polyline is an array of [x, y]");
+                    std::vector<D_DOT> vertices;
+                    vertices.reserve(line.size());
+                    for (std::size_t k = 0; k < line.size(); ++k) {
+                        vertices.push_back(Dot(line[k], where + "[" + std::to_string(k) + "]"));
+                    }
+                    scene.geometry.polylines.push_back(std::move(vertices));
+                }
+            } else if (key == "events") {
+                if (!value.is_array()) Fail(key, "needs an array of events");
+                for (std::size_t i = 0; i < value.size(); ++i) {
+                    scene.events.push_back(ReadEvent(value[i], "events[" + std::to_string(i) + "]"));
+                }
+            } else {
+                Fail("", "unknown key \"" + key + "\"");
+            }
+        }
+        return scene;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& where, const std::string& problem) const {
+        throw InputError(m_source + ": " + (where.empty() ? "" : where + ": ") + problem);
+    }
+
+    json Parse(const std::string& text) const {
+        try {
+            return json::parse(text);
+        } catch (const json::parse_error& e) {
+            // e.byte is the 1-based index of the last character read.
+            const std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+            std::size_t line = 1;
+            std::size_t lineStart = 0;
+            for (std::size_t i = 0; i < end; ++i) {
+                if (text[i] == '\n') {
+                    ++line;
+                    lineStart = i + 1;
+                }
+            }
+            const std::size_t column = end - lineStart + 1;
+            // nlohmann's text: "[json.exception.parse_error.101] parse error at line L, column C: <what>".
+            std::string what = e.what();
+            const std::size_t colon = what.find(": ");
+            if (colon != std::string::npos) what = what.substr(colon + 2);
+            throw InputError(m_source + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                             ": malformed JSON: " + what);
+        }
+    }
+
+    double Finite(const json& value, const std::string& where) const {
+        if (!value.is_number()) Fail(where, "needs a number");
+        const double d = value.get<double>();
+        if (!std::isfinite(d)) Fail(where, "needs a finite number");
+        return d;
+    }
+
+    long long Integer(const json& value, const std::string& where, long long lo, long long hi) const {
+        long long n = 0;
+        if (value.is_number_unsigned()) {
+            const auto u = value.get<unsigned long long>();
+            if (u > static_cast<unsigned long long>(LLONG_MAX)) Fail(where, "is out of range");
+            n = static_cast<long long>(u);
+        } else if (value.is_number_integer()) {
+            n = value.get<long long>();
+        } else {
+            Fail(where, "needs a whole number");
+        }
+        if (n < lo || n > hi) {
+            Fail(where, "needs a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        }
+        return n;
+    }
+
+    D_DOT Dot(const json& value, const std::string& where) const {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) {
+            Fail(where, "needs [x, y] with two numbers");
+        }
+        const D_DOT dot{value[0].get<double>(), value[1].get<double>()};
+        if (!std::isfinite(dot.x) || !std::isfinite(dot.y)) Fail(where, "coordinates must be finite");
+        return dot;
+    }
+
+    ToolSpec Tools(const json& value, const std::string& where) const {
+        ToolSpec spec;
+        if (value.is_string()) {
+            const std::string name = value.get<std::string>();
+            if (name == "full") {
+                spec.kind = ToolSpec::Kind::Full;
+            } else if (name == "simple") {
+                spec.kind = ToolSpec::Kind::Simple;
+            } else {
+                Fail(where, "needs \"full\", \"simple\" or an array of tool class names, not \"" + name + "\"");
+            }
+            return spec;
+        }
+        if (!value.is_array()) Fail(where, "needs \"full\", \"simple\" or an array of tool class names");
+        spec.kind = ToolSpec::Kind::List;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (!value[i].is_string()) Fail(where + "[" + std::to_string(i) + "]", "needs a tool class name");
+            spec.names.push_back(value[i].get<std::string>());
+        }
+        ResolveTools(spec.names, m_source + ": " + where);
+        return spec;
+    }
+
+    Event ReadEvent(const json& value, const std::string& where) const {
+        if (!value.is_object()) Fail(where, "an event is a JSON object");
+        if (value.empty()) Fail(where, "empty event");
+        static const char* const kKinds[] = {"move",     "dwell",        "wait",        "angleStep", "tools",
+                                             "maxTrace", "removePoints", "removeLines", "clearTrace"};
+        std::string kind;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            bool known = false;
+            for (const char* k : kKinds) known = known || it.key() == k;
+            if (known) {
+                if (!kind.empty()) Fail(where, "one event holds both \"" + kind + "\" and \"" + it.key() + "\"");
+                kind = it.key();
+            }
+        }
+        if (kind.empty()) Fail(where, "unknown event \"" + value.begin().key() + "\"");
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (it.key() != kind && !(kind == "move" && it.key() == "aperture")) {
+                Fail(where, "unknown key \"" + it.key() + "\" in a " + kind + " event");
+            }
+        }
+        const json& v = value.at(kind);
+        const std::string at = where + "." + kind;
+        Event event;
+        if (kind == "move") {
+            event.kind = EventKind::Move;
+            event.position = Dot(v, at);
+            if (value.contains("aperture")) event.aperture = Finite(value.at("aperture"), where + ".aperture");
+        } else if (kind == "dwell") {
+            event.kind = EventKind::Dwell;
+            event.count = Integer(v, at, 0, kMaxDwellSteps);
+        } else if (kind == "wait") {
+            event.kind = EventKind::Wait;
+            event.count = Integer(v, at, 0, kMaxWaitMilliseconds);
+        } else if (kind == "angleStep") {
+            event.kind = EventKind::AngleStep;
+            event.value = Finite(v, at);
+        } else if (kind == "tools") {
+            event.kind = EventKind::Tools;
+            event.tools = Tools(v, at);
+        } else if (kind == "maxTrace") {
+            event.kind = EventKind::MaxTrace;
+            event.count = Integer(v, at, 1, INT_MAX);
+        } else if (kind == "removePoints" || kind == "removeLines") {
+            event.kind = kind == "removePoints" ? EventKind::RemovePoints : EventKind::RemoveLines;
+            if (!v.is_array() || v.size() != 2) Fail(at, "needs [index, count]");
+            event.index = static_cast<int>(Integer(v[0], at + "[0]", 0, INT_MAX));
+            event.removeCount = static_cast<int>(Integer(v[1], at + "[1]", 0, INT_MAX));
+        } else {
+            event.kind = EventKind::ClearTrace;
+            if (!v.is_boolean() || !v.get<bool>()) Fail(at, "needs true");
+        }
+        return event;
+    }
+
+    std::string m_source;
+};
+
+// Shortest text that reads back as the same double.
+std::string Number(double d) { return json(d).dump(); }
+
+std::string DotText(const D_DOT& d) { return "[" + Number(d.x) + ", " + Number(d.y) + "]"; }
+
+std::string ToolsText(const ToolSpec& tools) {
+    switch (tools.kind) {
+        case ToolSpec::Kind::Full:
+            return "\"full\"";
+        case ToolSpec::Kind::Simple:
+            return "\"simple\"";
+        case ToolSpec::Kind::List:
+            break;
+    }
+    return json(tools.names).dump();
+}
+
+std::string EventText(const Event& e) {
+    switch (e.kind) {
+        case EventKind::Move:
+            return "{\"move\": " + DotText(e.position) +
+                   (e.aperture ? ", \"aperture\": " + Number(*e.aperture) : std::string()) + "}";
+        case EventKind::Dwell:
+            return "{\"dwell\": " + std::to_string(e.count) + "}";
+        case EventKind::Wait:
+            return "{\"wait\": " + std::to_string(e.count) + "}";
+        case EventKind::AngleStep:
+            return "{\"angleStep\": " + Number(e.value) + "}";
+        case EventKind::Tools:
+            return "{\"tools\": " + ToolsText(e.tools) + "}";
+        case EventKind::MaxTrace:
+            return "{\"maxTrace\": " + std::to_string(e.count) + "}";
+        case EventKind::RemovePoints:
+            return "{\"removePoints\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
+        case EventKind::RemoveLines:
+            return "{\"removeLines\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
+        case EventKind::ClearTrace:
+            return "{\"clearTrace\": true}";
+    }
+    return "{}";
+}
+
+}  // namespace
+
+Scene ReadSceneText(const std::string& text, const std::string& sourceName) {
+    return SceneReader(sourceName).Read(text);
+}
+
+Scene ReadSceneFile(const std::filesystem::path& path) {
+    const std::string name = path.string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) throw InputError(name + ": is a directory, not a scene file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(name + ": cannot open: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw InputError(name + ": cannot read: " + std::strerror(errno));
+    return ReadSceneText(text.str(), name);
+}
+
+std::string WriteSceneText(const Scene& scene) {
+    std::string out = "{\n";
+    out += "  \"aperture\": " + Number(scene.aperture) + ",\n";
+    out += "  \"angleStep\": " + Number(scene.angleStep) + ",\n";
+    out += "  \"maxTrace\": " + std::to_string(scene.maxTrace) + ",\n";
+    out += "  \"tools\": " + ToolsText(scene.tools) + ",\n";
+    if (!scene.drawing.empty()) out += "  \"drawing\": " + json(scene.drawing).dump() + ",\n";
+
+    out += "  \"points\": [";
+    for (std::size_t i = 0; i < scene.geometry.points.size(); ++i) {
+        out += (i == 0 ? "\n    " : ",\n    ") + DotText(scene.geometry.points[i]);
+    }
+    out += scene.geometry.points.empty() ? "],\n" : "\n  ],\n";
+
+    out += "  \"polylines\": [";
+    for (std::size_t i = 0; i < scene.geometry.polylines.size(); ++i) {
+        out += i == 0 ? "\n    [" : ",\n    [";
+        const auto& line = scene.geometry.polylines[i];
+        for (std::size_t k = 0; k < line.size(); ++k) out += (k == 0 ? "" : ", ") + DotText(line[k]);
+        out += "]";
+    }
+    out += scene.geometry.polylines.empty() ? "],\n" : "\n  ],\n";
+
+    out += "  \"events\": [";
+    for (std::size_t i = 0; i < scene.events.size(); ++i) {
+        out += (i == 0 ? "\n    " : ",\n    ") + EventText(scene.events[i]);
+    }
+    out += scene.events.empty() ? "]\n" : "\n  ]\n";
+    out += "}\n";
+    return out;
+}
+
+std::vector<CRuntimeClass*> ResolveTools(const std::vector<std::string>& names, const std::string& sourceName) {
+    std::vector<CRuntimeClass*> classes;
+    for (const std::string& name : names) {
+        CRuntimeClass* pClass = CRuntimeClass::FromName(name.c_str());
+        if (pClass == nullptr) throw InputError(sourceName + ": unknown tool \"" + name + "\"");
+        if (!pClass->IsDerivedFrom(RUNTIME_CLASS(CZemBaseSnapTool)) || pClass->m_pfnCreateObject == nullptr) {
+            throw InputError(sourceName + ": \"" + name + "\" is not a snap tool class");
+        }
+        classes.push_back(pClass);
+    }
+    return classes;
+}
+
+void ApplyTools(CZemSnapManager& manager, const ToolSpec& tools) {
+    switch (tools.kind) {
+        case ToolSpec::Kind::Full:
+            manager.SetFullSnapTool();
+            return;
+        case ToolSpec::Kind::Simple:
+            manager.SetSimpleSnapTool();
+            return;
+        case ToolSpec::Kind::List:
+            break;
+    }
+    manager.RemoveAllTool();
+    for (CRuntimeClass* pClass : ResolveTools(tools.names, "tools")) manager.AppendTool(pClass);
+}
+
+}  // namespace zemsnap

@@ -1,0 +1,249 @@
+#include "host/ZemSvgPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace zemsnap {
+
+namespace {
+
+struct Bounds {
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    bool empty = true;
+
+    void Add(const D_DOT& d) {
+        if (!std::isfinite(d.x) || !std::isfinite(d.y)) return;
+        if (empty) {
+            minX = maxX = d.x;
+            minY = maxY = d.y;
+            empty = false;
+            return;
+        }
+        minX = std::min(minX, d.x);
+        minY = std::min(minY, d.y);
+        maxX = std::max(maxX, d.x);
+        maxY = std::max(maxY, d.y);
+    }
+};
+
+// Drawing coordinates to picture coordinates: y flipped, so that drawing y
+// grows upward.
+class View {
+public:
+    View(const Bounds& b) {
+        double w = b.empty ? 1.0 : b.maxX - b.minX;
+        double h = b.empty ? 1.0 : b.maxY - b.minY;
+        const double size = std::max({w, h, 1e-9});
+        const double pad = size * 0.05;
+        m_minX = (b.empty ? 0.0 : b.minX) - pad;
+        m_maxY = (b.empty ? 1.0 : b.maxY) + pad;
+        m_width = std::max(w, size * 0.05) + 2.0 * pad;
+        m_height = std::max(h, size * 0.05) + 2.0 * pad;
+        m_unit = std::max(m_width, m_height) / 250.0;
+    }
+
+    std::string X(double x) const { return Num(x - m_minX); }
+    std::string Y(double y) const { return Num(m_maxY - y); }
+    std::string XY(const D_DOT& d) const { return X(d.x) + "," + Y(d.y); }
+    double Unit() const { return m_unit; }
+    double Width() const { return m_width; }
+    double Height() const { return m_height; }
+
+    static std::string Num(double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof(buffer), "%.9g", v);
+        return buffer;
+    }
+
+private:
+    double m_minX, m_maxY, m_width, m_height, m_unit;
+};
+
+const char* MarkerColour(CZemSvgPainter::Marker kind) {
+    switch (kind) {
+        case CZemSvgPainter::Marker::Vertex:
+            return "#d62728";
+        case CZemSvgPainter::Marker::Midpoint:
+            return "#9467bd";
+        case CZemSvgPainter::Marker::Intersection:
+            return "#ff7f0e";
+        case CZemSvgPainter::Marker::Foot:
+            return "#8c564b";
+        case CZemSvgPainter::Marker::Point:
+            return "#1f77b4";
+        case CZemSvgPainter::Marker::Trace:
+            return "#2ca02c";
+    }
+    return "#000";
+}
+
+// One marker shape per kind, centred on the position: vertex a square,
+// midpoint a triangle, crossing an X, foot a perpendicular sign, point a
+// circle, tracking position a plus.
+void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, const D_DOT& p) {
+    const double s = v.Unit() * 1.6;
+    const std::string colour = MarkerColour(kind);
+    const std::string stroke = " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + View::Num(v.Unit() / 3) + "\"";
+    const D_DOT a{p.x - s, p.y - s}, b{p.x + s, p.y + s};
+    switch (kind) {
+        case CZemSvgPainter::Marker::Vertex:
+            out << "<rect x=\"" << v.X(a.x) << "\" y=\"" << v.Y(b.y) << "\" width=\"" << View::Num(2 * s)
+                << "\" height=\"" << View::Num(2 * s) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Midpoint:
+            out << "<polygon points=\"" << v.XY({p.x - s, p.y - s}) << " " << v.XY({p.x + s, p.y - s}) << " "
+                << v.XY({p.x, p.y + s}) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Intersection:
+            out << "<path d=\"M" << v.XY(a) << " L" << v.XY(b) << " M" << v.XY({a.x, b.y}) << " L" << v.XY({b.x, a.y})
+                << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Foot:
+            out << "<path d=\"M" << v.XY({a.x, a.y}) << " L" << v.XY({b.x, a.y}) << " M" << v.XY({p.x, a.y}) << " L"
+                << v.XY({p.x, b.y}) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Point:
+            out << "<circle cx=\"" << v.X(p.x) << "\" cy=\"" << v.Y(p.y) << "\" r=\"" << View::Num(s) << "\"" << stroke
+                << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Trace:
+            out << "<path d=\"M" << v.XY({a.x, p.y}) << " L" << v.XY({b.x, p.y}) << " M" << v.XY({p.x, a.y}) << " L"
+                << v.XY({p.x, b.y}) << "\"" << stroke << "/>\n";
+            return;
+    }
+}
+
+}  // namespace
+
+int CZemSvgPainter::AddMarker(Marker kind, const D_DOT* pPos) {
+    if (pPos == nullptr) return 0;
+    m_markers.push_back({kind, *pPos});
+    return 1;
+}
+
+int CZemSvgPainter::AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo) {
+    if (pFrom == nullptr || pTo == nullptr) return 0;
+    m_lines.push_back({bPolar, *pFrom, *pTo});
+    return 1;
+}
+
+void CZemSvgPainter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) {
+    m_traces.push_back({bAdded, position});
+}
+
+void CZemSvgPainter::OnMove(const MoveRecord& record) {
+    m_cursors.push_back(record.cursor);
+    if (record.snapped) m_jumps.emplace_back(record.cursor, record.position);
+}
+
+std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& title) const {
+    Bounds bounds;
+    for (const D_DOT& d : geometry.points) bounds.Add(d);
+    for (const auto& line : geometry.polylines) {
+        for (const D_DOT& d : line) bounds.Add(d);
+    }
+    for (const D_DOT& d : m_cursors) bounds.Add(d);
+    for (const auto& m : m_markers) bounds.Add(m.position);
+    for (const auto& l : m_lines) {
+        bounds.Add(l.from);
+        bounds.Add(l.to);
+    }
+    const View v(bounds);
+    const double u = v.Unit();
+    const std::string thin = View::Num(u / 4);
+
+    std::ostringstream out;
+    const double pixels = 1000.0;
+    const double scale = pixels / std::max(v.Width(), v.Height());
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << View::Num(v.Width() * scale) << "\" height=\""
+        << View::Num(v.Height() * scale) << "\" viewBox=\"0 0 " << View::Num(v.Width()) << " "
+        << View::Num(v.Height()) << "\">\n";
+    out << "<title>";
+    for (char c : title) {
+        if (c == '<') out << "&lt;";
+        else if (c == '>') out << "&gt;";
+        else if (c == '&') out << "&amp;";
+        else out << c;
+    }
+    out << "</title>\n";
+    out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+
+    out << "<g id=\"drawing\" fill=\"none\" stroke=\"#555555\" stroke-width=\"" << View::Num(u / 2.5)
+        << "\" stroke-linejoin=\"round\">\n";
+    for (const auto& line : geometry.polylines) {
+        if (line.empty()) continue;
+        out << "<polyline points=\"";
+        for (std::size_t i = 0; i < line.size(); ++i) out << (i == 0 ? "" : " ") << v.XY(line[i]);
+        out << "\"/>\n";
+    }
+    out << "</g>\n<g id=\"points\" fill=\"#333333\">\n";
+    for (const D_DOT& d : geometry.points) {
+        out << "<circle cx=\"" << v.X(d.x) << "\" cy=\"" << v.Y(d.y) << "\" r=\"" << View::Num(u * 0.6) << "\"/>\n";
+    }
+    out << "</g>\n";
+
+    if (!m_cursors.empty()) {
+        out << "<g id=\"cursor\" fill=\"#4a90d9\" stroke=\"#4a90d9\">\n<polyline fill=\"none\" stroke-width=\"" << thin
+            << "\" stroke-dasharray=\"" << View::Num(u) << "," << View::Num(u) << "\" points=\"";
+        for (std::size_t i = 0; i < m_cursors.size(); ++i) out << (i == 0 ? "" : " ") << v.XY(m_cursors[i]);
+        out << "\"/>\n";
+        for (const D_DOT& d : m_cursors) {
+            out << "<circle stroke=\"none\" cx=\"" << v.X(d.x) << "\" cy=\"" << v.Y(d.y) << "\" r=\""
+                << View::Num(u * 0.35) << "\"/>\n";
+        }
+        for (const auto& [from, to] : m_jumps) {
+            out << "<line stroke-width=\"" << thin << "\" x1=\"" << v.X(from.x) << "\" y1=\"" << v.Y(from.y)
+                << "\" x2=\"" << v.X(to.x) << "\" y2=\"" << v.Y(to.y) << "\"/>\n";
+        }
+        out << "</g>\n";
+    }
+
+    out << "<g id=\"tracking-lines\" fill=\"none\" stroke-width=\"" << thin << "\" stroke-dasharray=\""
+        << View::Num(u * 1.5) << "," << View::Num(u * 0.75) << "\">\n";
+    for (const auto& l : m_lines) {
+        out << "<line stroke=\"" << (l.bPolar ? "#e377c2" : "#17becf") << "\" x1=\"" << v.X(l.from.x) << "\" y1=\""
+            << v.Y(l.from.y) << "\" x2=\"" << v.X(l.to.x) << "\" y2=\"" << v.Y(l.to.y) << "\"/>\n";
+    }
+    out << "</g>\n<g id=\"markers\">\n";
+    for (const auto& m : m_markers) DrawMarker(out, v, m.kind, m.position);
+    out << "</g>\n<g id=\"tracking-points\" stroke=\"#2ca02c\" stroke-width=\"" << View::Num(u / 3) << "\">\n";
+    for (const auto& t : m_traces) {
+        if (!t.bAdded) continue;
+        out << "<circle fill=\"#2ca02c\" fill-opacity=\"0.35\" cx=\"" << v.X(t.position.x) << "\" cy=\""
+            << v.Y(t.position.y) << "\" r=\"" << View::Num(u * 2.4) << "\"/>\n";
+    }
+    for (const auto& t : m_traces) {
+        if (t.bAdded) continue;
+        const D_DOT& p = t.position;
+        const double s = u * 2.4;
+        out << "<path fill=\"none\" d=\"M" << v.XY({p.x - s, p.y - s}) << " L" << v.XY({p.x + s, p.y + s})
+            << "\"/>\n";
+    }
+    out << "</g>\n";
+
+    // Legend, in picture units at the top left corner.
+    struct Entry {
+        Marker kind;
+        const char* label;
+    };
+    const Entry entries[] = {{Marker::Point, "point"},        {Marker::Vertex, "vertex"},
+                             {Marker::Midpoint, "midpoint"},  {Marker::Intersection, "intersection"},
+                             {Marker::Foot, "foot"},          {Marker::Trace, "tracking position"}};
+    out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"" << View::Num(u * 3) << "\">\n";
+    double row = u * 4;
+    for (const Entry& e : entries) {
+        out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"" << MarkerColour(e.kind)
+            << "\">" << e.label << "</text>\n";
+        row += u * 3.6;
+    }
+    out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"#17becf\">extension line</text>\n";
+    row += u * 3.6;
+    out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"#e377c2\">polar line</text>\n";
+    out << "</g>\n</svg>\n";
+    return out.str();
+}
+
+}  // namespace zemsnap
