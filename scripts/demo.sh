@@ -7,4 +7,4 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-demo -G Ninja -DZEMSNAP_BUILD_TESTS=OFF -DZEMSNAP_BUILD_VIEWER=OFF >/dev/null
 cmake --build build-demo --target zemsnap -j "$(nproc)" >/dev/null
-exec build-demo/apps/zemsnap/zemsnap demo "$@"
+exec build-demo/bin/zemsnap demo "$@"
