@@ -23,8 +23,8 @@ struct FootCandidate {
 // on the whole unbounded line (either side of the tracking point, beyond
 // either record point). Ties go to the older tracking point, then to the
 // point's earlier record.
-int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor,
-                         double dAperture, CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
+int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
+                         CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
     if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
 
     CZemAnalyzeLineList lines;  // borrowed records

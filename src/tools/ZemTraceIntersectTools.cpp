@@ -108,8 +108,7 @@ int CZemExtIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapP
 }
 
 int CZemExtIntersectSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
-    return PaintTrackingCrossing(&CZemPaintProxy::PaintExtendLine, &CZemPaintProxy::PaintExtendLine, pProxy,
-                                 pResult);
+    return PaintTrackingCrossing(&CZemPaintProxy::PaintExtendLine, &CZemPaintProxy::PaintExtendLine, pProxy, pResult);
 }
 
 IMPLEMENT_DYNCREATE(CZemPoleExtIntersectSnapTool, CZemBaseSnapTool)

@@ -56,8 +56,7 @@ inline bool IsUsableTrackingLine(const CZemAnalyzeLine* pLine) {
 // nothing.
 inline bool ResolveTrackingVertices(CZemSnapResult* pResult, const int* pIndices, int nCount, D_DOT** ppVertices) {
     for (int k = 0; k < nCount; ++k) {
-        if (pResult->GetSnapLine(pIndices[k]) == nullptr || pResult->GetSnapLineSection(pIndices[k]) < 0)
-            return false;
+        if (pResult->GetSnapLine(pIndices[k]) == nullptr || pResult->GetSnapLineSection(pIndices[k]) < 0) return false;
     }
     for (int k = 0; k < nCount; ++k) {
         const long lSection = pResult->GetSnapLineSection(pIndices[k]);

@@ -91,6 +91,8 @@ TEST(FullToolSetScene, ScriptedCursorPathOverTheDrawing) {
     const char* const kPoleTrace = "CZemPoleTraceSnapTool";
     const char* const kExtendCross = "CZemExtendLineIntersectSnapTool";
     const char* const kPoleExtCross = "CZemPoleExtIntersectSnapTool";
+    // One step per entry, read as the script it is.
+    // clang-format off
     const std::vector<Step> steps = {
         {"nothing tracked yet, nothing near", false, {55, 0.4}, SNAPTYPE_NONE, nullptr, {}, {}, 0},
         {"acquire the L's corner", true, {40, 0}, SNAPTYPE_PORTPNT, kVertex, {40, 0}, {{'L', 1}}, 1},
@@ -121,6 +123,7 @@ TEST(FullToolSetScene, ScriptedCursorPathOverTheDrawing) {
         {"the corner's vertical is gone", false, {40.3, -20.4}, SNAPTYPE_NONE, nullptr, {}, {}, 2},
         {"far from everything", false, {200, 200}, SNAPTYPE_NONE, nullptr, {}, {}, 2},
     };
+    // clang-format on
     RunScript(drawing, steps);
 
     // Each acquisition and the release were announced to the host.
@@ -136,12 +139,13 @@ TEST(FullToolSetScene, ScriptedCursorPathOverTheDrawing) {
 
 TEST(FullToolSetScene, AMissKeepsTheLastSnapButNoLongerAcquires) {
     Drawing drawing;
+    // clang-format off
     RunScript(drawing, {
-                           {"acquire the L's corner", true, {40, 0}, SNAPTYPE_PORTPNT, "CZemPortPntSnapTool", {40, 0},
-                            {{'L', 1}}, 1},
-                           {"along the horizontal", false, {55, 0.4}, SNAPTYPE_EXTENDTRACE,
-                            "CZemExtendTraceSnapTool", {55, 0}, {{'L', 1}}, 1},
-                       });
+        {"acquire the L's corner", true, {40, 0}, SNAPTYPE_PORTPNT, "CZemPortPntSnapTool", {40, 0}, {{'L', 1}}, 1},
+        {"along the horizontal", false, {55, 0.4}, SNAPTYPE_EXTENDTRACE, "CZemExtendTraceSnapTool", {55, 0},
+         {{'L', 1}}, 1},
+    });
+    // clang-format on
     EXPECT_EQ(drawing.Snap({200, 200}, 1.0), SNAPTYPE_NONE);
     EXPECT_EQ(drawing.Result().GetSnapType(), SNAPTYPE_EXTENDTRACE);
     // Dwelling on a tracking snap never acquires, nor after a miss.

@@ -172,10 +172,8 @@ TEST(TraceIntersectTools, LinesOfOneTrackingPointMeetAtItUnlessParallel) {
         {"polar lines at 0, 90, 180, 270", "CZemPoleIntersectSnapTool", {{0, 0}, {10, 0}}, 1, 90, true},
         {"polar lines at 0 and 180", "CZemPoleIntersectSnapTool", {{0, 0}, {10, 0}}, 1, 180, false},
         {"a single polar line", "CZemPoleIntersectSnapTool", {{0, 0}, {10, 0}}, 1, 360, false},
-        {"a diagonal extension line with the polar lines", "CZemPoleExtIntersectSnapTool", {{0, 0}, {10, 10}}, 1, 90,
-         true},
-        {"a horizontal extension line with polar lines at 0 and 180", "CZemPoleExtIntersectSnapTool",
-         {{0, 0}, {10, 0}}, 1, 180, false},
+        {"diagonal extension, polar lines", "CZemPoleExtIntersectSnapTool", {{0, 0}, {10, 10}}, 1, 90, true},
+        {"horizontal extension, polar 0 and 180", "CZemPoleExtIntersectSnapTool", {{0, 0}, {10, 0}}, 1, 180, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +268,7 @@ TEST(TraceIntersectTools, PaintingDrawsBothTrackingLinesThenTheMarker) {
         // Crossings of A's lines with B's near the cursor: (20, 20) for the
         // extension y = x and B's vertical, (20, 0) for A's horizontal and
         // B's vertical; (12.5, 12.5) for the two extension lines.
-        const D_DOT cursor = std::string(c.tool) == "CZemExtIntersectSnapTool"   ? D_DOT{12.5, 12.7}
+        const D_DOT cursor = std::string(c.tool) == "CZemExtIntersectSnapTool"    ? D_DOT{12.5, 12.7}
                              : std::string(c.tool) == "CZemPoleIntersectSnapTool" ? D_DOT{20.1, 0.1}
                                                                                   : D_DOT{20.1, 20.1};
         ASSERT_EQ(direct.Snap(c.tool, cursor, 1.0), 1);

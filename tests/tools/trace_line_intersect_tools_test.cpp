@@ -156,8 +156,8 @@ TEST(TraceLineIntersectTools, TiesFollowCandidateLineSegmentAndRecordOrder) {
         ASSERT_EQ(direct.Snap("CZemExtendLineIntersectSnapTool", c.cursor, 1.5), 1);
         EXPECT_EQ(direct.result.GetPosition()->x, c.crossing.x);
         EXPECT_EQ(direct.result.GetPosition()->y, c.crossing.y);
-        EXPECT_EQ(direct.Lines(),
-                  (LineList{{candidates[static_cast<std::size_t>(c.nLine)], c.lSection}, {pTracked, c.lTrackingSection}}));
+        EXPECT_EQ(direct.Lines(), (LineList{{candidates[static_cast<std::size_t>(c.nLine)], c.lSection},
+                                            {pTracked, c.lTrackingSection}}));
     }
 }
 
