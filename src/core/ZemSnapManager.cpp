@@ -110,20 +110,11 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     }
     if (pWinner == nullptr) return SNAPTYPE_NONE;
 
-    // *ppTool is written before painting, as the host may look at it from its
-    // proxy, and put back if painting raises: a failed Snap writes nothing.
-    CZemBaseSnapTool* pOldTool = nullptr;
-    if (ppTool != nullptr) {
-        pOldTool = *ppTool;
-        *ppTool = pWinner;
-    }
-    try {
-        CZemBaseSnapTool* pResultTool = result.GetBaseSnapTool();
-        if (m_pPaintProxy != nullptr && pResultTool != nullptr) pResultTool->OnPaintResult(m_pPaintProxy, &result);
-    } catch (...) {
-        if (ppTool != nullptr) *ppTool = pOldTool;
-        throw;
-    }
+    // *ppTool is written once painting has succeeded: a Snap that raises
+    // writes nothing, and the host's variable is never read.
+    CZemBaseSnapTool* pResultTool = result.GetBaseSnapTool();
+    if (m_pPaintProxy != nullptr && pResultTool != nullptr) pResultTool->OnPaintResult(m_pPaintProxy, &result);
+    if (ppTool != nullptr) *ppTool = pWinner;
     m_snapResult = result;
     m_bSnapped = TRUE;
     return result.GetSnapType();
@@ -205,7 +196,9 @@ int CZemSnapManager::GetToolCount() const { return m_arrSnapTool.GetSize(); }
 CZemBaseSnapTool* CZemSnapManager::GetToolAt(int nIndex) const { return m_arrSnapTool.GetAt(nIndex); }
 
 void CZemSnapManager::SetTracePoint() {
-    if (!m_bSnapped || m_snapResult.IsNull()) return;
+    // A dwell step from host code called inside the manager's own walks could
+    // release the very tracking point a release is announcing.
+    if (m_nBusy > 0 || !m_bSnapped || m_snapResult.IsNull()) return;
     ++m_nDwellCount;
     if (m_nDwellCount == 2) {
         BusyScope busy(*this);
