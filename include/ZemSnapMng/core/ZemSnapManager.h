@@ -14,8 +14,8 @@
 // While the manager is itself walking its lists (inside Snap, a dwell step or
 // such a release), host code it calls cannot pull entities or tools from under
 // it: removing entities from the buffer or deleting tools then raises
-// CInvalidArgException and changes nothing, and a nested Snap returns
-// SNAPTYPE_NONE.
+// CInvalidArgException and changes nothing, a nested Snap returns
+// SNAPTYPE_NONE, and a nested dwell step does nothing.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
