@@ -1,0 +1,1116 @@
+// libFuzzer target: the input bytes become a sequence of host calls against
+// the library's public API, and after every call the fuzzer checks what must
+// always hold. A violated invariant traps; AddressSanitizer, UBSan and
+// LeakSanitizer catch faults and leaks.
+//
+// The host here is deliberately hostile within the documented contract:
+// coordinates that are NaN, infinite, huge, tiny or repeated; polylines of
+// zero, one or many vertices; apertures of any sign and size; entities that
+// answer 0, that are inside every rectangle or none; entity, proxy and
+// draw-trace callbacks that throw, or that call back into the manager while
+// it is walking its lists (which the manager documents: nested Snap answers
+// SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing).
+//
+// Each vertex array is allocated at its exact size, so that a read past its
+// end is a heap overflow AddressSanitizer sees.
+//
+// Per-input work is bounded (operations, entities, vertices, and an estimate
+// of the pairwise work of the intersection tools), so that the fuzzer runs
+// many inputs per second.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <ZemSnapMng/ZemSnapMng.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#define FUZZ_CHECK(cond)                                                                      \
+    do {                                                                                      \
+        if (!(cond)) {                                                                        \
+            std::fprintf(stderr, "invariant violated: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+            __builtin_trap();                                                                 \
+        }                                                                                     \
+    } while (0)
+
+namespace {
+
+constexpr int kMaxOps = 160;
+constexpr int kMaxPoints = 32;
+constexpr int kMaxLines = 20;
+constexpr long kMaxVertices = 16;
+constexpr int kMaxDwell = 4;
+// Estimated pairwise intersection tests allowed per input; a Snap that would
+// go past it is skipped (the polar lines of a tiny angle step multiply fast).
+constexpr double kMaxPairWork = 4.0e6;
+// The point tool appends a polyline vertex that coincides with the snapped
+// point when each coordinate differs by less than this.
+constexpr double kCoincide = 1e-15;
+
+const char* const kToolNames[] = {
+    "CZemPointSnapTool",          "CZemPortPntSnapTool",       "CZemMidPntSnapTool",
+    "CZemLineIntersectSnapTool",  "CZemExtendLineIntersectSnapTool", "CZemPoleLineIntersectSnapTool",
+    "CZemPoleExtIntersectSnapTool", "CZemPoleIntersectSnapTool", "CZemExtIntersectSnapTool",
+    "CZemNearLineFootSnapTool",   "CZemExtendTraceSnapTool",   "CZemPoleTraceSnapTool",
+};
+const enum_ZemSnapType kToolTypes[] = {
+    SNAPTYPE_POINT,         SNAPTYPE_PORTPNT,           SNAPTYPE_MIDPNT,
+    SNAPTYPE_LINEINTERSECT, SNAPTYPE_EXTENDLINEINTERSECT, SNAPTYPE_POLELINEINTERSECT,
+    SNAPTYPE_POLEEXTINTERSECT, SNAPTYPE_TRACEINTERSECT, SNAPTYPE_TRACEINTERSECT,
+    SNAPTYPE_NEARLINEFOOT,  SNAPTYPE_EXTENDTRACE,       SNAPTYPE_POLETRACE,
+};
+constexpr int kToolCount = 12;
+
+// The exception a hostile host callback throws.
+struct HostError {};
+
+enum class Inside : std::uint8_t { Geometry, Always, Never };
+
+// What a callback does once when armed, while the manager walks its lists.
+enum class Nested : std::uint8_t { None, Snap, RemovePoint, RemoveLine, RemoveTool, RemoveAllTool, AppendTool, Dwell };
+
+struct FuzzHost;
+FuzzHost* g_host = nullptr;
+
+// The distance the tools measure: the library's formula, in its order.
+double Distance(const D_DOT& a, const D_DOT& b) {
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::uint64_t Bits(double d) {
+    std::uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+bool SameDot(const D_DOT& a, const D_DOT& b) { return Bits(a.x) == Bits(b.x) && Bits(a.y) == Bits(b.y); }
+
+bool InRect(const D_DOT& p, const D_RECT& r) {
+    return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
+}
+
+// A conservative polyline test: a vertex in the rectangle or a segment whose
+// bounding box meets it.
+bool SegmentBoxMeets(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
+    return std::max(a.x, b.x) >= r.minX && std::min(a.x, b.x) <= r.maxX && std::max(a.y, b.y) >= r.minY &&
+           std::min(a.y, b.y) <= r.maxY;
+}
+
+void HostCallback();  // counts a callback; may throw or call back into the manager
+
+class FuzzPoint : public CZemSnapBasePoint {
+    DECLARE_DYNCREATE(FuzzPoint)
+
+public:
+    int GetPointPosition(D_DOT* pDot) override {
+        HostCallback();
+        if (!hasPosition) return 0;
+        *pDot = position;
+        return 1;
+    }
+    int IsInsideRect(D_RECT* pRect) override {
+        HostCallback();
+        switch (inside) {
+            case Inside::Always: return 1;
+            case Inside::Never: return 0;
+            case Inside::Geometry: break;
+        }
+        return InRect(position, *pRect) ? 1 : 0;
+    }
+    int Compare(void* pKey) override {
+        HostCallback();
+        return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
+    }
+
+    D_DOT position{0.0, 0.0};
+    bool hasPosition = true;
+    Inside inside = Inside::Geometry;
+    int key = 0;
+    static int s_live;
+
+protected:
+    FuzzPoint() { ++s_live; }
+    ~FuzzPoint() override { --s_live; }
+};
+IMPLEMENT_DYNCREATE(FuzzPoint, CZemSnapBasePoint)
+int FuzzPoint::s_live = 0;
+
+class FuzzLine : public CZemSnapBaseLine {
+    DECLARE_DYNCREATE(FuzzLine)
+
+public:
+    int GetLinePosition(D_DOT** ppDots, long* pCount) override {
+        HostCallback();
+        if (!hasPosition) return 0;
+        *ppDots = vertices.get();
+        *pCount = count;
+        return 1;
+    }
+    int IsInsideRect(D_RECT* pRect) override {
+        HostCallback();
+        switch (inside) {
+            case Inside::Always: return 1;
+            case Inside::Never: return 0;
+            case Inside::Geometry: break;
+        }
+        for (long i = 0; i < count; ++i)
+            if (InRect(vertices[i], *pRect)) return 1;
+        for (long i = 0; i + 1 < count; ++i)
+            if (SegmentBoxMeets(vertices[i], vertices[i + 1], *pRect)) return 1;
+        return 0;
+    }
+    int Compare(void* pKey) override {
+        HostCallback();
+        return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
+    }
+
+    // Replaces the vertices with a fresh array of exactly their size.
+    void SetVertices(const std::vector<D_DOT>& v) {
+        std::unique_ptr<D_DOT[]> fresh(new D_DOT[v.size()]);
+        std::copy(v.begin(), v.end(), fresh.get());
+        vertices = std::move(fresh);
+        count = static_cast<long>(v.size());
+    }
+    bool Owns(const D_DOT* p) const { return p >= vertices.get() && p < vertices.get() + count; }
+
+    std::unique_ptr<D_DOT[]> vertices{new D_DOT[0]};
+    long count = 0;
+    bool hasPosition = true;
+    bool mutated = false;  // geometry changed after registration: stored sections may be stale
+    Inside inside = Inside::Geometry;
+    int key = 0;
+    static int s_live;
+
+protected:
+    FuzzLine() { ++s_live; }
+    ~FuzzLine() override { --s_live; }
+};
+IMPLEMENT_DYNCREATE(FuzzLine, CZemSnapBaseLine)
+int FuzzLine::s_live = 0;
+
+FuzzLine* AsFuzzLine(CZemSnapBaseLine* p) { return static_cast<FuzzLine*>(p); }
+
+// Records and checks every paint call: positions and "from" vertices must be
+// readable, and "from" must point inside a vertex array of the painted
+// result's polylines.
+class FuzzProxy : public CZemPaintProxy {
+public:
+    int PaintPortPnt(D_DOT* p) override { return Marker(p); }
+    int PaintReserved2(D_DOT*) override { return Unexpected(); }
+    int PaintExtendLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
+    int PaintPoleLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
+    int PaintIntersectPnt(D_DOT* p) override { return Marker(p); }
+    int PaintTracePnt(D_DOT* p) override { return Marker(p); }
+    int PaintMidPnt(D_DOT* p) override { return Marker(p); }
+    int PaintFootPnt(D_DOT* p) override { return Marker(p); }
+    int PaintPoint(D_DOT* p) override { return Marker(p); }
+    int PaintReserved10(D_DOT*) override { return Unexpected(); }
+    int PaintReserved11(D_DOT*) override { return Unexpected(); }
+    int PaintReserved12(D_DOT*) override { return Unexpected(); }
+    int PaintReserved13(D_DOT*) override { return Unexpected(); }
+    int PaintReserved14(D_DOT*) override { return Unexpected(); }
+    int PaintReserved15(D_DOT*) override { return Unexpected(); }
+
+    const D_DOT* expectedPosition = nullptr;  // set when the painted result is known
+    int calls = 0;
+    double sink = 0.0;
+    int answer = 1;
+
+private:
+    int Marker(D_DOT* p);
+    int Line(D_DOT* from, D_DOT* to);
+    static int Unexpected() {
+        FUZZ_CHECK(!"a reserved paint operation was called");
+        return 0;
+    }
+};
+
+// The expected state of the trace buffer as the draw-trace announcements
+// tell it: the positions acquired and not yet released.
+using DotKey = std::pair<std::uint64_t, std::uint64_t>;
+DotKey Key(double x, double y) { return {Bits(x), Bits(y)}; }
+
+// A copy of a result, to compare before and after.
+struct ResultSnapshot {
+    CZemBaseSnapTool* tool = nullptr;
+    std::vector<CZemSnapBasePoint*> points;
+    std::vector<CZemSnapBaseLine*> lines;
+    std::vector<long> sections;
+    D_DOT position{0.0, 0.0};
+
+    explicit ResultSnapshot(const CZemSnapResult& r) : tool(r.GetBaseSnapTool()), position(*r.GetPosition()) {
+        for (int i = 0; i < r.GetPointCount(); ++i) points.push_back(r.GetSnapPoint(i));
+        for (int i = 0; i < r.GetLineCount(); ++i) {
+            lines.push_back(r.GetSnapLine(i));
+            sections.push_back(r.GetSnapLineSection(i));
+        }
+    }
+    bool operator==(const ResultSnapshot& o) const {
+        return tool == o.tool && points == o.points && lines == o.lines && sections == o.sections &&
+               SameDot(position, o.position);
+    }
+};
+
+struct FuzzHost {
+    explicit FuzzHost(FuzzedDataProvider& fdp) : in(fdp), manager(new CZemSnapManager) {}
+
+    FuzzedDataProvider& in;
+    std::unique_ptr<CZemSnapManager> manager;
+    FuzzProxy proxy;
+    CZemManualClock* clock = nullptr;
+
+    // Callback behaviour.
+    int throwCountdown = -1;      // >= 0: the callback that brings it to 0 throws
+    Nested nested = Nested::None;  // armed nested call, done by the next callback in a manager walk
+    bool inManagerWalk = false;    // the current operation makes the manager walk its lists
+    bool hostThrew = false;        // a callback threw during the current operation
+    bool tearingDown = false;
+
+    // Trace model.
+    std::multiset<DotKey> acquired;
+    bool procInstalled = false;
+    long procUser = 0x5eed;
+    HWND procWindow = nullptr;
+    int traceLimit = 7;
+
+    double pairWork = 0.0;
+
+    CZemSnapBuffer& Buffer() { return *manager->GetSnapBuffer(); }
+    CZemSnapTraceBuffer& Trace() { return *manager->GetSnapTraceBuffer(); }
+    int TraceCount() { return Trace().GetTracePointList()->GetCount(); }
+    int MaxCount() { return std::max(1, Trace().GetMaxCount()); }
+
+    // ---- input decoding ----
+
+    double SpecialDouble() {
+        static const double kSpecial[] = {
+            0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(),
+            -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+            std::numeric_limits<double>::denorm_min(), 1e-300, 1e300, 1e154, -1e154, 1e-15, 2e-15, 1e-8,
+            1.401298e-45, 1e15, 1e17, -1e-15};
+        return kSpecial[in.ConsumeIntegralInRange<std::size_t>(0, sizeof kSpecial / sizeof kSpecial[0] - 1)];
+    }
+
+    // A coordinate of some existing geometry, for coincidences and crossings.
+    bool ExistingCoordinate(D_DOT* pOut) {
+        CZemSnapBuffer& b = Buffer();
+        const int nPoints = b.GetPointCount();
+        const int nLines = b.GetLineCount();
+        if (nPoints + nLines == 0) return false;
+        const int pick = in.ConsumeIntegralInRange<int>(0, nPoints + nLines - 1);
+        if (pick < nPoints) {
+            *pOut = static_cast<FuzzPoint*>(b.GetPointAt(pick))->position;
+            return true;
+        }
+        FuzzLine* pLine = AsFuzzLine(b.GetLineAt(pick - nPoints));
+        if (pLine->count == 0) return false;
+        *pOut = pLine->vertices[in.ConsumeIntegralInRange<long>(0, pLine->count - 1)];
+        return true;
+    }
+
+    double Coordinate() {
+        switch (in.ConsumeIntegralInRange<int>(0, 11)) {
+            case 0:
+            case 1:
+            case 2:
+            case 3: return in.ConsumeIntegralInRange<int>(-12, 12);
+            case 4:
+            case 5: return in.ConsumeIntegralInRange<int>(-96, 96) / 8.0;
+            case 6: return in.ConsumeFloatingPoint<double>();
+            case 7: return in.ConsumeFloatingPointInRange<double>(-20.0, 20.0);
+            case 8: return SpecialDouble();
+            default: {
+                D_DOT d;
+                if (!ExistingCoordinate(&d)) return 0.0;
+                const double nudge[] = {0.0, 1e-15, -1e-15, 2e-15, 1e-14, 1e-9, 0.25, -0.5};
+                const double delta = nudge[in.ConsumeIntegralInRange<int>(0, 7)];
+                return (in.ConsumeBool() ? d.x : d.y) + delta;
+            }
+        }
+    }
+
+    D_DOT Dot() {
+        if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
+            D_DOT d;
+            if (ExistingCoordinate(&d)) return d;
+        }
+        const double x = Coordinate();
+        const double y = Coordinate();
+        return D_DOT{x, y};
+    }
+
+    // A cursor: mostly near existing geometry, sometimes anywhere.
+    D_DOT Cursor() {
+        D_DOT d;
+        if (in.ConsumeIntegralInRange<int>(0, 3) != 0 && ExistingCoordinate(&d)) {
+            d.x += in.ConsumeIntegralInRange<int>(-24, 24) / 16.0;
+            d.y += in.ConsumeIntegralInRange<int>(-24, 24) / 16.0;
+            return d;
+        }
+        return Dot();
+    }
+
+    double Aperture() {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+            case 0:
+            case 1:
+            case 2: return in.ConsumeIntegralInRange<int>(1, 16) / 4.0;
+            case 3: return in.ConsumeFloatingPointInRange<double>(0.0, 30.0);
+            case 4: return -in.ConsumeIntegralInRange<int>(0, 3);
+            case 5: return in.ConsumeFloatingPoint<double>();
+            default: return SpecialDouble();
+        }
+    }
+
+    double AngleStep() {
+        static const double kSteps[] = {90.0, 45.0, 30.0, 7.0, 100.0, 360.0, 400.0, 1.0 / 3.0, 0.0, -15.0,
+                                        std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(), 1e-9, 0.1, 0.05, 15.0};
+        const int sel = in.ConsumeIntegralInRange<int>(0, 16);
+        if (sel == 16) return in.ConsumeFloatingPoint<double>();
+        return kSteps[sel];
+    }
+
+    Inside InsideMode() {
+        const int s = in.ConsumeIntegralInRange<int>(0, 7);
+        return s == 6 ? Inside::Always : s == 7 ? Inside::Never : Inside::Geometry;
+    }
+
+    // ---- operations ----
+
+    void AddPoint() {
+        if (Buffer().GetPointCount() >= kMaxPoints) return;
+        const D_DOT pos = Dot();
+        const int before = Buffer().GetPointCount();
+        const int index = Buffer().AppendPoint(RUNTIME_CLASS(FuzzPoint));
+        FUZZ_CHECK(Buffer().GetPointCount() == before + 1 && index == before);
+        FuzzPoint* p = static_cast<FuzzPoint*>(Buffer().GetPointAt(index));
+        p->position = pos;
+        p->inside = InsideMode();
+        p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
+        p->key = in.ConsumeIntegralInRange<int>(0, 3);
+    }
+
+    std::vector<D_DOT> Vertices() {
+        std::vector<D_DOT> v;
+        const int shape = in.ConsumeIntegralInRange<int>(0, 9);
+        long n = shape == 0 ? 0 : shape == 1 ? 1 : in.ConsumeIntegralInRange<long>(2, kMaxVertices);
+        for (long i = 0; i < n; ++i) {
+            if (!v.empty() && in.ConsumeIntegralInRange<int>(0, 7) == 0) {
+                v.push_back(v[in.ConsumeIntegralInRange<std::size_t>(0, v.size() - 1)]);  // repeated vertex
+            } else {
+                v.push_back(Dot());
+            }
+        }
+        if (v.size() >= 3 && in.ConsumeIntegralInRange<int>(0, 3) == 0) v.push_back(v.front());  // closed
+        return v;
+    }
+
+    void AddLine() {
+        if (Buffer().GetLineCount() >= kMaxLines) return;
+        std::vector<D_DOT> v = Vertices();
+        const int before = Buffer().GetLineCount();
+        const int index = Buffer().AppendLine(RUNTIME_CLASS(FuzzLine));
+        FUZZ_CHECK(Buffer().GetLineCount() == before + 1 && index == before);
+        FuzzLine* p = AsFuzzLine(Buffer().GetLineAt(index));
+        p->SetVertices(v);
+        p->inside = InsideMode();
+        p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
+        p->key = in.ConsumeIntegralInRange<int>(0, 3);
+    }
+
+    bool HasTool(const char* name) {
+        CRuntimeClass* pClass = CRuntimeClass::FromName(name);
+        for (int i = 0; i < manager->GetToolCount(); ++i)
+            if (manager->GetToolAt(i)->GetRuntimeClass() == pClass) return true;
+        return false;
+    }
+
+    // A rough upper bound of the pairwise tests one Snap could make, tool by
+    // tool: S segments, P polar and E extension lines.
+    double EstimatedPairWork() {
+        double s = 0;
+        for (int i = 0; i < Buffer().GetLineCount(); ++i) s += std::max(0L, AsFuzzLine(Buffer().GetLineAt(i))->count - 1);
+        const double step = CZemSnapTracePoint::s_dAngleStep;
+        double polarPerPoint = 1.0;
+        if (std::isfinite(step) && step > 0.0) polarPerPoint = std::ceil(360.0 / std::max(step, 0.1)) + 1.0;
+        double p = 0, e = 0;
+        CZemTracePointList* pList = Trace().GetTracePointList();
+        for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
+            const CZemSnapResult& r = pList->GetNext(pos)->GetSnapResult();
+            p += polarPerPoint;
+            e += 2.0 * r.GetLineCount();
+        }
+        double work = s + p + e;
+        if (HasTool("CZemLineIntersectSnapTool")) work += s * s / 2;
+        if (HasTool("CZemExtendLineIntersectSnapTool")) work += s * e;
+        if (HasTool("CZemPoleLineIntersectSnapTool")) work += s * p;
+        if (HasTool("CZemPoleExtIntersectSnapTool")) work += p * e;
+        if (HasTool("CZemPoleIntersectSnapTool")) work += p * p / 2;
+        if (HasTool("CZemExtIntersectSnapTool")) work += e * e / 2;
+        return work;
+    }
+
+    void Move(bool nullCursor) {
+        CZemSnapManager& m = *manager;
+        D_DOT cursor = Cursor();
+        const double aperture = Aperture();
+        if (!nullCursor) {
+            const double work = EstimatedPairWork();
+            if (pairWork + work > kMaxPairWork) return;
+            pairWork += work;
+        }
+        // An address no tool has, to see whether Snap wrote *ppTool.
+        CZemBaseSnapTool* const kSentinel = reinterpret_cast<CZemBaseSnapTool*>(std::uintptr_t{0x10});
+        CZemBaseSnapTool* pTool = kSentinel;
+        const ResultSnapshot before(*m.GetSnapResult());
+        const BOOL snappedBefore = m.IsSnapped();
+        const int dwellBefore = m.GetDwellCount();
+        proxy.expectedPosition = nullptr;
+        inManagerWalk = true;
+        enum_ZemSnapType type = SNAPTYPE_NONE;
+        try {
+            type = m.Snap(nullCursor ? nullptr : &cursor, aperture, in.ConsumeBool() ? &pTool : nullptr);
+        } catch (const HostError&) {
+            inManagerWalk = false;
+            // A host exception passes through Snap with the current result
+            // unchanged and *ppTool unwritten.
+            FUZZ_CHECK(pTool == kSentinel);
+            FUZZ_CHECK(ResultSnapshot(*m.GetSnapResult()) == before);
+            FUZZ_CHECK(!m.IsSnapped());
+            return;
+        }
+        inManagerWalk = false;
+
+        if (nullCursor) {
+            FUZZ_CHECK(type == SNAPTYPE_NONE && pTool == kSentinel);
+            FUZZ_CHECK(m.IsSnapped() == snappedBefore && m.GetDwellCount() == dwellBefore);
+            FUZZ_CHECK(ResultSnapshot(*m.GetSnapResult()) == before);
+            return;
+        }
+        CZemSnapResult& r = *m.GetSnapResult();
+        if (!m.IsSnapped()) {
+            // A miss: nothing written, the previous result kept.
+            FUZZ_CHECK(type == SNAPTYPE_NONE && pTool == kSentinel);
+            FUZZ_CHECK(ResultSnapshot(r) == before);
+            FUZZ_CHECK(m.GetDwellCount() == 0);
+            return;
+        }
+        // A success: the winner's type, *ppTool written (when asked for)
+        // with a tool of the manager's list, which the result names.
+        FUZZ_CHECK(m.GetDwellCount() == 0);
+        FUZZ_CHECK(!r.IsNull());
+        FUZZ_CHECK(type == r.GetSnapType());
+        FUZZ_CHECK(type != SNAPTYPE_NONE);  // every library tool has a type of its own
+        if (pTool != kSentinel) FUZZ_CHECK(pTool == r.GetBaseSnapTool());
+        FUZZ_CHECK(ToolIndex(r.GetBaseSnapTool()) >= 0);
+        const char* name = r.GetBaseSnapTool()->GetRuntimeClass()->m_lpszClassName;
+        for (int i = 0; i < kToolCount; ++i)
+            if (std::strcmp(name, kToolNames[i]) == 0) FUZZ_CHECK(type == kToolTypes[i]);
+        CheckFreshResult(r, cursor, aperture);
+    }
+
+    // Right after a successful Snap: the position lies strictly inside the
+    // aperture for every tool that measures it with the distance between
+    // the stored position and the cursor, and the entities are as the tool
+    // describes them.
+    void CheckFreshResult(CZemSnapResult& r, const D_DOT& cursor, double aperture) {
+        const D_DOT pos = *r.GetPosition();
+        const enum_ZemSnapType type = r.GetSnapType();
+        switch (type) {
+            case SNAPTYPE_POINT:
+            case SNAPTYPE_PORTPNT:
+            case SNAPTYPE_MIDPNT:
+            case SNAPTYPE_LINEINTERSECT:
+            case SNAPTYPE_NEARLINEFOOT:
+            case SNAPTYPE_TRACEINTERSECT:
+            case SNAPTYPE_EXTENDLINEINTERSECT:
+            case SNAPTYPE_POLELINEINTERSECT:
+            case SNAPTYPE_POLEEXTINTERSECT: {
+                const double d = Distance(pos, cursor);
+                FUZZ_CHECK(d < aperture);
+                break;
+            }
+            default: break;
+        }
+        if (type == SNAPTYPE_POINT) {
+            FUZZ_CHECK(r.GetPointCount() == 1);
+            FuzzPoint* p = static_cast<FuzzPoint*>(r.GetSnapPoint(0));
+            FUZZ_CHECK(p != nullptr && SameDot(p->position, pos));
+            for (int k = 0; k < r.GetLineCount(); ++k) {
+                FuzzLine* l = AsFuzzLine(r.GetSnapLine(k));
+                const long s = r.GetSnapLineSection(k);
+                FUZZ_CHECK(l != nullptr && s >= 0 && s < l->count);
+                FUZZ_CHECK(std::fabs(l->vertices[s].x - pos.x) < kCoincide && std::fabs(l->vertices[s].y - pos.y) < kCoincide);
+            }
+        } else if (type == SNAPTYPE_PORTPNT) {
+            FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 1);
+            FuzzLine* l = AsFuzzLine(r.GetSnapLine(0));
+            const long s = r.GetSnapLineSection(0);
+            FUZZ_CHECK(s >= 0 && s < l->count && SameDot(l->vertices[s], pos));
+        } else if (type == SNAPTYPE_MIDPNT) {
+            FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 1);
+        }
+        CheckResultEntities(r);
+    }
+
+    int ToolIndex(CZemBaseSnapTool* pTool) {
+        CZemSnapManager& m = *manager;
+        for (int i = 0; i < m.GetToolCount(); ++i)
+            if (m.GetToolAt(i) == pTool) return i;
+        return -1;
+    }
+
+    bool PointInBuffer(CZemSnapBasePoint* p) {
+        for (int i = 0; i < Buffer().GetPointCount(); ++i)
+            if (Buffer().GetPointAt(i) == p) return true;
+        return false;
+    }
+    bool LineInBuffer(CZemSnapBaseLine* p) {
+        for (int i = 0; i < Buffer().GetLineCount(); ++i)
+            if (Buffer().GetLineAt(i) == p) return true;
+        return false;
+    }
+
+    // Every entity a result names is still in the buffer, and every section
+    // lies inside its polyline's vertex array: a segment's first vertex for
+    // the segment tools (so that vertex + 1 exists too), a vertex for the
+    // vertex and tracking tools. A polyline whose geometry the host changed
+    // since may legitimately hold stale sections; those are not checked.
+    void CheckResultEntities(const CZemSnapResult& r) {
+        for (int k = 0; k < r.GetPointCount(); ++k) FUZZ_CHECK(PointInBuffer(r.GetSnapPoint(k)));
+        const enum_ZemSnapType type = r.GetSnapType();
+        for (int k = 0; k < r.GetLineCount(); ++k) {
+            CZemSnapBaseLine* pLine = r.GetSnapLine(k);
+            FUZZ_CHECK(pLine != nullptr && LineInBuffer(pLine));
+            FuzzLine* l = AsFuzzLine(pLine);
+            if (l->mutated) continue;
+            const long s = r.GetSnapLineSection(k);
+            bool segment = false;
+            switch (type) {
+                case SNAPTYPE_MIDPNT:
+                case SNAPTYPE_NEARLINEFOOT:
+                case SNAPTYPE_LINEINTERSECT: segment = true; break;
+                case SNAPTYPE_EXTENDLINEINTERSECT:
+                case SNAPTYPE_POLELINEINTERSECT: segment = k == 0; break;
+                default: break;
+            }
+            FUZZ_CHECK(s >= 0 && s < l->count);
+            if (segment) FUZZ_CHECK(s + 1 < l->count);
+        }
+    }
+
+    // What must hold between any two host calls.
+    void CheckInvariants() {
+        CZemSnapManager& m = *manager;
+        CZemSnapResult& r = *m.GetSnapResult();
+        if (m.IsSnapped()) FUZZ_CHECK(!r.IsNull());
+        if (!r.IsNull()) {
+            FUZZ_CHECK(ToolIndex(r.GetBaseSnapTool()) >= 0);
+            CheckResultEntities(r);
+        }
+        // The trace buffer: bounded, announced consistently, and naming
+        // only live entities and tools.
+        FUZZ_CHECK(TraceCount() <= traceLimit);
+        std::multiset<DotKey> present;
+        CZemTracePointList* pList = Trace().GetTracePointList();
+        for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
+            CZemSnapTracePoint* tp = pList->GetNext(pos);
+            FUZZ_CHECK(tp != nullptr);
+            const CZemSnapResult& tr = tp->GetSnapResult();
+            present.insert(Key(tr.GetPosition()->x, tr.GetPosition()->y));
+            if (!tr.IsNull()) FUZZ_CHECK(ToolIndex(tr.GetBaseSnapTool()) >= 0);
+            CheckResultEntities(tr);
+        }
+        if (!procInstalled || hostThrew) {
+            acquired = present;  // unobserved or interrupted: start the model afresh
+        } else {
+            FUZZ_CHECK(acquired == present);
+        }
+    }
+
+    void Dwell() {
+        const int n = in.ConsumeIntegralInRange<int>(1, kMaxDwell);
+        for (int i = 0; i < n; ++i) {
+            const int before = manager->GetDwellCount();
+            const BOOL snapped = manager->IsSnapped();
+            nestedDwells = 0;
+            inManagerWalk = true;
+            manager->SetTracePoint();
+            inManagerWalk = false;
+            // A dwell step counts only after a successful Snap; a host that
+            // dwells again from its draw-trace procedure counts once more.
+            const int expected = snapped && !manager->GetSnapResult()->IsNull() ? before + 1 : before;
+            FUZZ_CHECK(manager->GetDwellCount() >= expected && manager->GetDwellCount() <= expected + nestedDwells);
+        }
+    }
+
+    void Wait() {
+        if (clock == nullptr) return;
+        clock->Advance(in.ConsumeIntegralInRange<int>(0, 1600));
+        inManagerWalk = true;
+        ZemPumpMessages();
+        inManagerWalk = false;
+    }
+
+    CRuntimeClass* ToolClass() {
+        const int sel = in.ConsumeIntegralInRange<int>(0, kToolCount + 3);
+        if (sel < kToolCount) return CRuntimeClass::FromName(kToolNames[sel]);
+        if (sel == kToolCount) return RUNTIME_CLASS(CZemBaseSnapTool);
+        if (sel == kToolCount + 1) return RUNTIME_CLASS(FuzzPoint);  // not a tool: refused
+        if (sel == kToolCount + 2) return RUNTIME_CLASS(CZemSnapBaseLine);
+        return nullptr;
+    }
+
+    void Tools() {
+        CZemSnapManager& m = *manager;
+        inManagerWalk = true;  // tool removals release tracking points, announcing each
+        switch (in.ConsumeIntegralInRange<int>(0, 6)) {
+            case 0: m.SetFullSnapTool(); FUZZ_CHECK(m.GetToolCount() == kToolCount); break;
+            case 1: m.SetSimpleSnapTool(); FUZZ_CHECK(m.GetToolCount() == 2); break;
+            case 2: m.RemoveAllTool(); FUZZ_CHECK(m.GetToolCount() == 0); break;
+            case 3: {
+                CRuntimeClass* pClass = ToolClass();
+                const int before = m.GetToolCount();
+                const int index = m.AppendTool(pClass);
+                const bool isTool = pClass != nullptr && pClass->IsDerivedFrom(RUNTIME_CLASS(CZemBaseSnapTool));
+                FUZZ_CHECK(isTool ? index == before && m.GetToolCount() == before + 1
+                                  : index == -1 && m.GetToolCount() == before);
+                break;
+            }
+            case 4: {
+                const int before = m.GetToolCount();
+                const int index = in.ConsumeIntegralInRange<int>(-1, before);
+                bool raised = false;
+                try {
+                    m.RemoveTool(index);
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                const bool valid = index >= 0 && index < before;
+                FUZZ_CHECK(raised != valid);
+                // The release of tracking points may let the host append tools.
+                FUZZ_CHECK(m.GetToolCount() == (valid ? before - 1 : before) + nestedAppends);
+                break;
+            }
+            default: {
+                CRuntimeClass* pClass = ToolClass();
+                const int before = m.GetToolCount();
+                bool present = false;
+                for (int i = 0; i < before; ++i) present = present || m.GetToolAt(i)->GetRuntimeClass() == pClass;
+                m.RemoveTool(pClass);
+                FUZZ_CHECK(m.GetToolCount() == (present ? before - 1 : before) + nestedAppends);
+                break;
+            }
+        }
+        inManagerWalk = false;
+    }
+
+    void RemoveEntities() {
+        CZemSnapBuffer& b = Buffer();
+        const bool points = in.ConsumeBool();
+        const int count = points ? b.GetPointCount() : b.GetLineCount();
+        const int sel = in.ConsumeIntegralInRange<int>(0, 9);
+        inManagerWalk = true;  // removals release the tracking points that name the entities
+        if (sel == 9) {
+            if (points) b.RemoveAllPoint(); else b.RemoveAllLine();
+            FUZZ_CHECK((points ? b.GetPointCount() : b.GetLineCount()) == 0);
+        } else if (sel == 8) {
+            b.Clear();
+            FUZZ_CHECK(b.GetPointCount() == 0 && b.GetLineCount() == 0);
+        } else {
+            const int index = in.ConsumeIntegralInRange<int>(-1, count);
+            const int n = in.ConsumeIntegralInRange<int>(-1, 3);
+            bool raised = false;
+            try {
+                if (points) b.RemovePointAt(index, n); else b.RemoveLineAt(index, n);
+            } catch (const CInvalidArgException&) {
+                raised = true;
+            }
+            const int after = points ? b.GetPointCount() : b.GetLineCount();
+            if (index + n > count) {
+                FUZZ_CHECK(!raised && after == count);
+            } else if (index < 0 || n < 0) {
+                FUZZ_CHECK(raised && after == count);
+            } else {
+                FUZZ_CHECK(!raised && after == count - n);
+            }
+        }
+        inManagerWalk = false;
+    }
+
+    void ChangeLine() {
+        CZemSnapBuffer& b = Buffer();
+        if (b.GetLineCount() == 0) return;
+        FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0: l->hasPosition = !l->hasPosition; break;
+            case 1: l->inside = InsideMode(); break;
+            default: l->SetVertices(Vertices()); l->mutated = true; break;
+        }
+    }
+
+    void SetMaxCount() {
+        const int n = in.ConsumeIntegralInRange<int>(-2, 9);
+        Trace().SetMaxCount(n);
+        // Nothing is dropped before the next acquisition.
+        traceLimit = std::max(std::max(1, n), TraceCount());
+        FUZZ_CHECK(MaxCount() == std::max(1, n));
+    }
+
+    void TraceOps() {
+        CZemSnapTraceBuffer& t = Trace();
+        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+            case 0: t.ResetAllTracePoint(); break;
+            case 1:
+                t.RemoveAllTracePoint();  // announces nothing
+                FUZZ_CHECK(TraceCount() == 0);
+                acquired.clear();
+                break;
+            case 2: t.SetTracePoint(*manager->GetSnapResult()); break;
+            case 3:
+                if (manager->GetSnapResult()->IsNull()) break;
+                t.AppendTracePoint(*manager->GetSnapResult());
+                break;
+            case 4:
+            case 5: {
+                CZemTracePointList* pList = t.GetTracePointList();
+                if (pList->IsEmpty()) break;
+                t.RemoveTracePoint(in.ConsumeBool() ? pList->GetHeadPosition() : pList->GetTailPosition());
+                break;
+            }
+        }
+    }
+
+    void Paint() {
+        CZemSnapResult& r = *manager->GetSnapResult();
+        if (in.ConsumeBool()) {
+            FUZZ_CHECK(r.Paint(nullptr) == 0);
+            return;
+        }
+        const int before = proxy.calls;
+        proxy.expectedPosition = r.GetPosition();
+        currentPainted = &r;
+        r.Paint(&proxy);
+        currentPainted = nullptr;
+        proxy.expectedPosition = nullptr;
+        if (r.IsNull()) FUZZ_CHECK(proxy.calls == before);
+    }
+
+    // The host asking a tool for extension lines, with any section.
+    void Export() {
+        CZemSnapManager& m = *manager;
+        if (m.GetToolCount() == 0) return;
+        CZemBaseSnapTool* pTool = m.GetToolAt(in.ConsumeIntegralInRange<int>(0, m.GetToolCount() - 1));
+        if (in.ConsumeBool()) {
+            CZemSnapResult& r = *m.GetSnapResult();
+            const int n = pTool->ExportAnalyzeLine(&r, nullptr);
+            FUZZ_CHECK(n >= 0 && n <= 2 * r.GetLineCount());
+            if (n == 0) return;
+            FillAndCheck(n, [&](CZemAnalyzeLineArray* a) { return pTool->ExportAnalyzeLine(&r, a); });
+            return;
+        }
+        CZemSnapBuffer& b = Buffer();
+        if (b.GetLineCount() == 0) return;
+        FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
+        const long section = in.ConsumeIntegralInRange<long>(-2, l->count + 1);
+        const int n = pTool->ExportAnalyzeLine(l, section, nullptr);
+        FUZZ_CHECK(n >= 0 && n <= 2);
+        if (n == 0) return;
+        FUZZ_CHECK(section >= 0 && section < l->count);
+        const int records = in.ConsumeIntegralInRange<int>(0, 3);
+        FillAndCheck(records, [&](CZemAnalyzeLineArray* a) {
+            const int filled = pTool->ExportAnalyzeLine(l, section, a);
+            FUZZ_CHECK(filled == (records >= n ? n : 0));
+            for (int i = 0; i < filled; ++i) FUZZ_CHECK(SameDot(a->GetAt(i)->m_dotStart, l->vertices[section]));
+            return filled;
+        });
+    }
+
+    template <class Fill>
+    void FillAndCheck(int n, Fill fill) {
+        std::vector<std::unique_ptr<CZemAnalyzeLine>> owned;
+        CZemAnalyzeLineArray array;
+        for (int i = 0; i < n; ++i) {
+            owned.emplace_back(new CZemAnalyzeLine);
+            array.Add(owned.back().get());
+        }
+        const int filled = fill(&array);
+        FUZZ_CHECK(filled >= 0 && filled <= n);
+        for (int i = 0; i < array.GetSize(); ++i) {
+            const CZemAnalyzeLine* rec = array.GetAt(i);
+            FUZZ_CHECK(std::any_of(owned.begin(), owned.end(), [rec](const auto& o) { return o.get() == rec; }));
+            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(LineInBuffer(rec->m_pSnapLine));
+        }
+    }
+
+    // The host reading the tracking lines of its tracking points.
+    void TraceLines() {
+        CZemTracePointList* pList = Trace().GetTracePointList();
+        CZemAnalyzeLineList lines;
+        for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
+            CZemSnapTracePoint* tp = pList->GetNext(pos);
+            if (in.ConsumeBool()) tp->ExportExtension(&lines); else tp->ExportPoleLine(&lines);
+        }
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+            const CZemAnalyzeLine* rec = lines.GetNext(pos);
+            FUZZ_CHECK(rec != nullptr);
+            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(LineInBuffer(rec->m_pSnapLine));
+        }
+    }
+
+    void Find() {
+        int key = in.ConsumeIntegralInRange<int>(0, 3);
+        const int p = Buffer().FindPoint(&key, RUNTIME_CLASS(FuzzPoint));
+        const int l = Buffer().FindLine(&key, RUNTIME_CLASS(FuzzLine));
+        FUZZ_CHECK(p >= -1 && p < Buffer().GetPointCount());
+        FUZZ_CHECK(l >= -1 && l < Buffer().GetLineCount());
+        if (p >= 0) FUZZ_CHECK(static_cast<FuzzPoint*>(Buffer().GetPointAt(p))->key == key);
+        if (l >= 0) FUZZ_CHECK(AsFuzzLine(Buffer().GetLineAt(l))->key == key);
+        // The library's own base classes are never the exact class of ours.
+        FUZZ_CHECK(Buffer().FindPoint(&key, RUNTIME_CLASS(CZemSnapBasePoint)) == -1);
+    }
+
+    void Settings() {
+        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+            case 0: proxy.answer = in.ConsumeIntegral<int>(); manager->SetExternalPaint(&proxy); break;
+            case 1: manager->SetExternalPaint(nullptr); break;
+            case 2:
+                procWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(in.ConsumeIntegralInRange<int>(0, 9)));
+                FUZZ_CHECK(manager->SetDrawTraceProc(procWindow, &FuzzHost::DrawTrace, procUser) == 1);
+                procInstalled = true;
+                break;
+            case 3:
+                manager->SetDrawTraceProc(nullptr, nullptr, 0);
+                procInstalled = false;
+                break;
+            case 4:
+                if (manager->CreateToolTip(nullptr) != 0) FUZZ_CHECK(manager->GetToolTip()->Show(in.ConsumeBool()) == 1);
+                break;
+            default: manager->DestroyToolTip(); break;
+        }
+    }
+
+    void Arm() {
+        if (in.ConsumeBool()) {
+            throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
+        } else {
+            nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7));
+        }
+    }
+
+    void Step() {
+        hostThrew = false;
+        nestedAppends = 0;
+        const int op = in.ConsumeIntegralInRange<int>(0, 21);
+        try {
+            switch (op) {
+                case 0:
+                case 1: AddPoint(); break;
+                case 2:
+                case 3: AddLine(); break;
+                case 4:
+                case 5:
+                case 6:
+                case 7: Move(false); break;
+                case 8:
+                case 9: Dwell(); break;
+                case 10: Wait(); break;
+                case 11: Tools(); break;
+                case 12: RemoveEntities(); break;
+                case 13: SetMaxCount(); break;
+                case 14: CZemSnapTracePoint::s_dAngleStep = AngleStep(); break;
+                case 15: TraceOps(); break;
+                case 16: Paint(); break;
+                case 17: Settings(); break;
+                case 18: Arm(); break;
+                case 19: ChangeLine(); break;
+                case 20: Export(); break;
+                default:
+                    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+                        case 0: Move(true); break;
+                        case 1: TraceLines(); break;
+                        default: Find(); break;
+                    }
+                    break;
+            }
+        } catch (const HostError&) {
+            FUZZ_CHECK(hostThrew);
+            inManagerWalk = false;
+        }
+        currentPainted = nullptr;
+        CheckInvariants();
+    }
+
+    // ---- callbacks ----
+
+    void OnCallback() {
+        if (tearingDown) FUZZ_CHECK(!"the manager's destruction called the host");
+        if (throwCountdown >= 0 && throwCountdown-- == 0) {
+            hostThrew = true;
+            throw HostError{};
+        }
+        if (nested != Nested::None && inManagerWalk) {
+            const Nested what = nested;
+            nested = Nested::None;
+            DoNested(what);
+        }
+    }
+
+    // A call back into the manager while it walks its lists: documented to
+    // be refused without any change (or, for AppendTool, to work).
+    void DoNested(Nested what) {
+        CZemSnapManager& m = *manager;
+        CZemSnapBuffer& b = Buffer();
+        switch (what) {
+            case Nested::Snap: {
+                D_DOT c{0.0, 0.0};
+                CZemBaseSnapTool* pTool = nullptr;
+                FUZZ_CHECK(m.Snap(&c, 5.0, &pTool) == SNAPTYPE_NONE && pTool == nullptr);
+                break;
+            }
+            case Nested::RemovePoint:
+            case Nested::RemoveLine: {
+                const bool points = what == Nested::RemovePoint;
+                const int before = points ? b.GetPointCount() : b.GetLineCount();
+                if (before == 0) break;
+                bool raised = false;
+                try {
+                    if (points) b.RemovePointAt(0, 1); else b.RemoveLineAt(0, 1);
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(raised && (points ? b.GetPointCount() : b.GetLineCount()) == before);
+                break;
+            }
+            case Nested::RemoveTool:
+            case Nested::RemoveAllTool: {
+                const int before = m.GetToolCount();
+                if (before == 0) break;
+                CZemBaseSnapTool* first = m.GetToolAt(0);
+                bool raised = false;
+                try {
+                    if (what == Nested::RemoveTool) m.RemoveTool(0); else m.SetSimpleSnapTool();
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(raised && m.GetToolCount() == before && m.GetToolAt(0) == first);
+                break;
+            }
+            case Nested::AppendTool: {
+                const int before = m.GetToolCount();
+                FUZZ_CHECK(m.AppendTool(CRuntimeClass::FromName("CZemPointSnapTool")) == before);
+                ++nestedAppends;
+                break;
+            }
+            case Nested::Dwell:
+                ++nestedDwells;
+                m.SetTracePoint();
+                break;
+            case Nested::None: break;
+        }
+    }
+
+    static void DrawTrace(long hWnd, double x, double y, int bAdded, long lUser) {
+        FuzzHost& h = *g_host;
+        FUZZ_CHECK(h.procInstalled);
+        FUZZ_CHECK(lUser == h.procUser);
+        FUZZ_CHECK(hWnd == static_cast<long>(reinterpret_cast<std::intptr_t>(h.procWindow)));
+        FUZZ_CHECK(bAdded == 0 || bAdded == 1);
+        h.OnCallback();
+        if (bAdded == 1) {
+            // The new point is not in the list yet, and there is room for it.
+            FUZZ_CHECK(h.TraceCount() + 1 <= h.MaxCount());
+            h.acquired.insert(Key(x, y));
+            h.traceLimit = h.MaxCount();
+        } else {
+            // Every release matches an acquisition announced before and not
+            // yet released.
+            auto it = h.acquired.find(Key(x, y));
+            FUZZ_CHECK(it != h.acquired.end());
+            h.acquired.erase(it);
+        }
+    }
+
+    const CZemSnapResult* currentPainted = nullptr;  // the result a direct Paint paints
+    int nestedDwells = 0;
+    int nestedAppends = 0;  // tools the host appended from a callback during this operation
+};
+
+void HostCallback() {
+    if (g_host != nullptr) g_host->OnCallback();
+}
+
+int FuzzProxy::Marker(D_DOT* p) {
+    FUZZ_CHECK(p != nullptr);
+    if (expectedPosition != nullptr) FUZZ_CHECK(p == expectedPosition);
+    sink += p->x + p->y;  // the host reads what it is given
+    ++calls;
+    HostCallback();
+    return answer;
+}
+
+int FuzzProxy::Line(D_DOT* from, D_DOT* to) {
+    FUZZ_CHECK(from != nullptr && to != nullptr);
+    if (expectedPosition != nullptr) FUZZ_CHECK(to == expectedPosition);
+    // "from" is a vertex of one of the polylines of the painted result.
+    bool inside = false;
+    const CZemSnapResult* r = g_host->currentPainted;
+    if (r != nullptr) {
+        for (int k = 0; k < r->GetLineCount() && !inside; ++k) inside = AsFuzzLine(r->GetSnapLine(k))->Owns(from);
+    } else {
+        CZemSnapBuffer& b = g_host->Buffer();
+        for (int i = 0; i < b.GetLineCount() && !inside; ++i) inside = AsFuzzLine(b.GetLineAt(i))->Owns(from);
+    }
+    FUZZ_CHECK(inside);
+    sink += from->x + from->y + to->x + to->y;
+    ++calls;
+    HostCallback();
+    return answer;
+}
+
+CZemManualClock g_clock;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ZemSetClock(&g_clock);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    CZemSnapTracePoint::s_dAngleStep = 90.0;
+    g_clock.Set(0);
+    {
+        FuzzHost host(in);
+        host.clock = &g_clock;
+        g_host = &host;
+        // Most runs watch the trace buffer and paint; the input may switch
+        // either off.
+        host.manager->SetDrawTraceProc(nullptr, &FuzzHost::DrawTrace, host.procUser);
+        host.procInstalled = true;
+        host.manager->SetExternalPaint(&host.proxy);
+        for (int i = 0; i < kMaxOps && in.remaining_bytes() > 0; ++i) host.Step();
+        host.throwCountdown = -1;
+        host.nested = Nested::None;
+        host.tearingDown = true;
+        host.manager.reset();
+        g_host = nullptr;
+    }
+    // The buffer destroyed every entity exactly once.
+    FUZZ_CHECK(FuzzPoint::s_live == 0 && FuzzLine::s_live == 0);
+    CZemSnapTracePoint::s_dAngleStep = 90.0;
+    return 0;
+}
