@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     CLI::App app{"zemsnap: replays cursor paths over drawings through the ZemSnapMng snap engine"};
     app.set_version_flag("--version", std::string("zemsnap ") + ZEMSNAPMNG_VERSION_STRING);
     app.require_subcommand(1);
+    app.failure_message([](const CLI::App*, const CLI::Error& e) {
+        return std::string("zemsnap: ") + e.what() + " (see zemsnap --help)\n";
+    });
 
     std::string svgPath;
     bool demoJson = false;
@@ -120,17 +123,17 @@ int main(int argc, char** argv) {
             }
             Run(scene, geometry, false, svgPath, scenePath);
         } else if (import->parsed()) {
+            if (!outputPath.empty()) zemsnap::CheckNotAnInput(outputPath, {drawingPath});
             zemsnap::DxfImportReport report;
             Scene scene;
             scene.geometry = zemsnap::ImportDxfFile(drawingPath, options, &report);
-            std::cerr << zemsnap::FormatImportReport(drawingPath, report);
             const std::string text = zemsnap::WriteSceneText(scene);
             if (outputPath.empty()) {
                 std::cout << text;
             } else {
-                zemsnap::CheckNotAnInput(outputPath, {drawingPath});
                 zemsnap::WriteFileAtomically(outputPath, text);
             }
+            std::cerr << zemsnap::FormatImportReport(drawingPath, report);
         }
     } catch (const zemsnap::InputError& e) {
         std::cout.flush();

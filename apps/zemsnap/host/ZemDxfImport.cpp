@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
@@ -138,7 +142,10 @@ public:
     }
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override {
+        const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
+        if (entitySection && IsRealGroup(groupCode)) CheckFinite(groupCode, groupValue);
         if (groupCode == 0) {
+            m_entity = groupValue;
             CommitPendingSkip();
             if (groupValue == "SECTION") {
                 m_bExpectSectionName = true;
@@ -149,7 +156,6 @@ public:
                 m_section = "-";
                 return;
             }
-            const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
             if (entitySection && !Handled(groupValue)) m_pendingSkip = groupValue;
             m_bPendingPaperSpace = false;
         } else if (groupCode == 2 && m_bExpectSectionName) {
@@ -309,6 +315,21 @@ private:
         return false;
     }
 
+    // Group codes whose values are doubles.
+    static bool IsRealGroup(unsigned int code) {
+        return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+               (code >= 1010 && code <= 1059);
+    }
+
+    // dxflib turns an overflowing number into the largest double and "nan"
+    // into 0; the text itself tells that the value is not finite.
+    void CheckFinite(unsigned int code, const std::string& value) {
+        const double d = std::strtod(value.c_str(), nullptr);
+        if (!std::isfinite(d) && error.empty()) {
+            error = "non-finite value \"" + value + "\" (group " + std::to_string(code) + ") in " + m_entity;
+        }
+    }
+
     void Fail(const std::string& what) {
         if (error.empty()) error = "non-finite value in " + what;
     }
@@ -369,6 +390,7 @@ private:
     Block* m_pCurrent = &model;
     std::optional<Prim> m_openPolyline;
     std::string m_section;  // "" before any section, "-" between sections
+    std::string m_entity;   // the name of the object being read
     bool m_bExpectSectionName = false;
     std::string m_pendingSkip;
     bool m_bPendingPaperSpace = false;
@@ -650,12 +672,27 @@ Geometry ImportDxfText(const std::string& text, const std::string& sourceName, c
     if (LooksBinary(text.substr(0, 32))) {
         throw InputError(sourceName + ": binary DXF is not supported; save the drawing as ASCII DXF");
     }
+    // dxflib reads a stream without telling its group pairs to the creation
+    // interface, so the text goes through a file in memory and is read like a
+    // file on disk.
+    struct MemoryFile {
+        int fd = ::memfd_create("zemsnap-dxf", MFD_CLOEXEC);
+        ~MemoryFile() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file;
+    if (file.fd < 0) throw InputError(sourceName + ": cannot read: " + std::strerror(errno));
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(file.fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw InputError(sourceName + ": cannot read: " + std::strerror(errno));
+        done += static_cast<std::size_t>(n);
+    }
     Collector collector;
     DL_Dxf dxf;
-    std::istringstream stream(text);
     bool read = false;
     try {
-        read = dxf.in(stream, &collector);
+        read = dxf.in("/proc/self/fd/" + std::to_string(file.fd), &collector);
     } catch (const std::exception& e) {
         throw InputError(sourceName + ": cannot read as DXF: " + e.what());
     }

@@ -57,7 +57,8 @@ struct DxfImportReport {
 // is a binary DXF, or when nothing in it becomes geometry.
 Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions& options, DxfImportReport* pReport);
 
-// The same for DXF text held in memory; sourceName names it in errors.
+// The same for DXF text held in memory (read through an in-memory file, as
+// dxflib reads files); sourceName names it in errors.
 Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
                        DxfImportReport* pReport);
 

@@ -1,5 +1,6 @@
 #include "host/ZemScene.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -84,23 +85,38 @@ private:
             return json::parse(text);
         } catch (const json::parse_error& e) {
             // e.byte is the 1-based index of the last character read.
-            const std::size_t end = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-            std::size_t line = 1;
-            std::size_t lineStart = 0;
-            for (std::size_t i = 0; i < end; ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    lineStart = i + 1;
-                }
-            }
-            const std::size_t column = end - lineStart + 1;
             // nlohmann's text: "[json.exception.parse_error.101] parse error at line L, column C: <what>".
-            std::string what = e.what();
-            const std::size_t colon = what.find(": ");
-            if (colon != std::string::npos) what = what.substr(colon + 2);
-            throw InputError(m_source + ":" + std::to_string(line) + ":" + std::to_string(column) +
-                             ": malformed JSON: " + what);
+            throw InputError(Where(text, e.byte == 0 ? 0 : e.byte - 1) + ": malformed JSON: " + After(e.what(), ": "));
+        } catch (const json::exception& e) {
+            // A number too large for a double ("number overflow parsing '1e400'"):
+            // nlohmann gives no position, so find the literal it names.
+            const std::string what = After(e.what(), "] ");
+            const std::size_t open = what.find('\'');
+            const std::size_t close = what.rfind('\'');
+            std::size_t at = std::string::npos;
+            if (open != std::string::npos && close > open + 1) at = text.find(what.substr(open + 1, close - open - 1));
+            const std::string where = at == std::string::npos ? m_source : Where(text, at);
+            throw InputError(where + ": malformed JSON: " + what + " (numbers must be finite doubles)");
         }
+    }
+
+    // "source:line:column" of the character at index end.
+    std::string Where(const std::string& text, std::size_t end) const {
+        end = std::min(end, text.size());
+        std::size_t line = 1;
+        std::size_t lineStart = 0;
+        for (std::size_t i = 0; i < end; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+        }
+        return m_source + ":" + std::to_string(line) + ":" + std::to_string(end - lineStart + 1);
+    }
+
+    static std::string After(const std::string& text, const char* separator) {
+        const std::size_t at = text.find(separator);
+        return at == std::string::npos ? text : text.substr(at + std::strlen(separator));
     }
 
     double Finite(const json& value, const std::string& where) const {

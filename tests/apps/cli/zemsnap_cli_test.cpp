@@ -1,0 +1,388 @@
+// zemsnap run as a user runs it: the demo, a replay with known answers, the
+// import of real drawings, and the error paths (exit status 2, one line on
+// standard error naming the file, no output file).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+class Zemsnap : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() /
+                ("zemsnap-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path Path(const std::string& name) const { return m_dir / name; }
+
+    // Runs the program with its standard output and error captured.
+    Result Run(const std::vector<std::string>& args) const {
+        const std::string outPath = Path(".stdout").string();
+        const std::string errPath = Path(".stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> all{ZEMSNAP_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result result;
+        if (posix_spawn(&pid, ZEMSNAP_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        fs::remove(outPath);
+        fs::remove(errPath);
+        return result;
+    }
+
+    static fs::path SharedDrawing(const std::string& name) {
+        const char* folder = std::getenv("ZEMSNAP_DRAWINGS");
+        if (folder == nullptr) return {};
+        const fs::path path = fs::path(folder) / name;
+        return fs::exists(path) ? path : fs::path();
+    }
+
+    fs::path m_dir;
+};
+
+const char* const kEveryKind[] = {"point",           "vertex",          "midpoint",
+                                  "intersection",    "perpendicular foot", "extension trace",
+                                  "polar trace",     "extension x segment", "polar x segment",
+                                  "polar x extension", "trace intersection"};
+
+TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
+    const Result r = Run({"demo"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    for (const char* kind : kEveryKind) EXPECT_NE(r.out.find(std::string("  ") + kind), std::string::npos) << kind;
+    EXPECT_NE(r.out.find("+ tracking point acquired at (16, 14)"), std::string::npos);
+    EXPECT_NE(r.out.find("- tracking point released at (16, 14)"), std::string::npos);
+}
+
+TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
+    const Result scene = Run({"demo", "--scene"});
+    ASSERT_EQ(scene.status, 0) << scene.err;
+    const json events = json::parse(scene.out).at("events");
+    const Result r = Run({"demo", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::set<int> types;
+    int adds = 0;
+    int removes = 0;
+    for (const std::string& line : Lines(r.out)) {
+        const json j = json::parse(line);
+        if (j.contains("move")) types.insert(j.at("type").get<int>());
+        if (j.contains("trace")) {
+            // Only the tip window's timer acquires in the demo: every change
+            // happens during a wait.
+            EXPECT_TRUE(events.at(j.at("event").get<std::size_t>()).contains("wait")) << line;
+            (j.at("trace") == "add" ? adds : removes)++;
+        }
+    }
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}));
+    EXPECT_EQ(adds, 2);
+    EXPECT_EQ(removes, 1);
+}
+
+TEST_F(Zemsnap, DemoSceneReplaysToTheDemosOwnOutput) {
+    const Result scene = Run({"demo", "--scene"});
+    ASSERT_EQ(scene.status, 0);
+    WriteFile(Path("demo.json"), scene.out);
+    const Result replay = Run({"replay", Path("demo.json").string()});
+    const Result demo = Run({"demo", "--json"});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, demo.out);
+}
+
+TEST_F(Zemsnap, DemoSvgDrawsTheRun) {
+    const Result r = Run({"demo", "--svg", Path("demo.svg").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = ReadFile(Path("demo.svg"));
+    EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+    // A marker shape per kind, both kinds of tracking line, the tracking points.
+    for (const char* shape : {"<rect x=", "<polygon", "<circle cx=", "stroke=\"#8c564b\"", "stroke=\"#2ca02c\"",
+                              "stroke=\"#ff7f0e\"", "<line stroke=\"#17becf\"", "<line stroke=\"#e377c2\"",
+                              "fill-opacity=\"0.35\""}) {
+        EXPECT_NE(svg.find(shape), std::string::npos) << shape;
+    }
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        EXPECT_EQ(entry.path().filename(), "demo.svg") << "no temporary file is left behind";
+    }
+}
+
+// One event of each kind, with the answers the library's documented rules give.
+constexpr const char* kKnownScene = R"({
+  "points": [[0, 0], [10, 10]],
+  "polylines": [[[0, 5], [10, 5]], [[20, 0], [20, 10], [30, 10]]],
+  "events": [
+    {"move": [0.2, 0.1], "aperture": 0.1},
+    {"move": [0.2, 0.1]},
+    {"dwell": 2},
+    {"move": [20.3, 10.2]},
+    {"wait": 1000},
+    {"maxTrace": 1},
+    {"move": [30.2, 9.8]},
+    {"dwell": 2},
+    {"angleStep": 45},
+    {"move": [33.1, 13.0]},
+    {"tools": "simple"},
+    {"move": [5.0, 5.3]},
+    {"removeLines": [0, 1]},
+    {"move": [5.0, 5.3]},
+    {"tools": ["CZemPortPntSnapTool"]},
+    {"move": [19.8, 0.1]},
+    {"dwell": 2},
+    {"clearTrace": true},
+    {"removePoints": [0, 1]},
+    {"tools": "full"},
+    {"move": [10.2, 9.9]}
+  ]
+})";
+
+const char* const kKnownOutput[] = {
+    R"({"event": 0, "move": [0.2, 0.1], "type": 0, "tool": null, "pos": null, "points": [], "lines": []})",
+    R"({"event": 1, "move": [0.2, 0.1], "type": 1, "tool": "CZemPointSnapTool", "pos": [0.0, 0.0], "points": [0], "lines": []})",
+    R"({"event": 2, "trace": "add", "pos": [0.0, 0.0]})",
+    R"({"event": 2, "tracePoints": [[0.0, 0.0]]})",
+    R"({"event": 3, "move": [20.3, 10.2], "type": 2, "tool": "CZemPortPntSnapTool", "pos": [20.0, 10.0], "points": [], "lines": [[1, 1]]})",
+    R"({"event": 4, "trace": "add", "pos": [20.0, 10.0]})",
+    R"({"event": 4, "tracePoints": [[0.0, 0.0], [20.0, 10.0]]})",
+    R"({"event": 5, "tracePoints": [[0.0, 0.0], [20.0, 10.0]]})",
+    R"({"event": 6, "move": [30.2, 9.8], "type": 2, "tool": "CZemPortPntSnapTool", "pos": [30.0, 10.0], "points": [], "lines": [[1, 2]]})",
+    R"({"event": 7, "trace": "remove", "pos": [0.0, 0.0]})",
+    R"({"event": 7, "trace": "remove", "pos": [20.0, 10.0]})",
+    R"({"event": 7, "trace": "add", "pos": [30.0, 10.0]})",
+    R"({"event": 7, "tracePoints": [[30.0, 10.0]]})",
+    R"({"event": 8, "tracePoints": [[30.0, 10.0]]})",
+    R"({"event": 9, "move": [33.1, 13.0], "type": 9, "tool": "CZemPoleTraceSnapTool", "pos": [33.05, 13.05], "points": [], "lines": [[1, 2]]})",
+    R"({"event": 10, "trace": "remove", "pos": [30.0, 10.0]})",
+    R"({"event": 10, "tracePoints": []})",
+    R"({"event": 11, "move": [5.0, 5.3], "type": 5, "tool": "CZemNearLineFootSnapTool", "pos": [5.0, 5.0], "points": [], "lines": [[0, 0]]})",
+    R"({"event": 12, "tracePoints": []})",
+    R"({"event": 13, "move": [5.0, 5.3], "type": 0, "tool": null, "pos": null, "points": [], "lines": []})",
+    R"({"event": 14, "tracePoints": []})",
+    R"({"event": 15, "move": [19.8, 0.1], "type": 2, "tool": "CZemPortPntSnapTool", "pos": [20.0, 0.0], "points": [], "lines": [[1, 0]]})",
+    R"({"event": 16, "trace": "add", "pos": [20.0, 0.0]})",
+    R"({"event": 16, "tracePoints": [[20.0, 0.0]]})",
+    R"({"event": 17, "tracePoints": []})",
+    R"({"event": 18, "tracePoints": []})",
+    R"({"event": 19, "tracePoints": []})",
+    R"({"event": 20, "move": [10.2, 9.9], "type": 1, "tool": "CZemPointSnapTool", "pos": [10.0, 10.0], "points": [1], "lines": []})",
+};
+
+TEST_F(Zemsnap, ReplayGivesTheKnownAnswerOfEveryEventKind) {
+    WriteFile(Path("known.json"), kKnownScene);
+    const Result r = Run({"replay", Path("known.json").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), std::size(kKnownOutput)) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        json actual = json::parse(lines[i]);
+        json expected = json::parse(kKnownOutput[i]);
+        if (expected.contains("pos") && expected["pos"] == json::array({33.05, 13.05})) {
+            // The polar foot is computed; compare it to rounding.
+            EXPECT_NEAR(actual["pos"][0].get<double>(), 33.05, 1e-12);
+            EXPECT_NEAR(actual["pos"][1].get<double>(), 13.05, 1e-12);
+            actual["pos"] = expected["pos"];
+        } else {
+            EXPECT_EQ(lines[i], kKnownOutput[i]) << "the documented spelling, key order and spacing";
+        }
+        EXPECT_EQ(actual, expected) << lines[i];
+    }
+}
+
+TEST_F(Zemsnap, ReplayNumbersTheDrawingsEntitiesFirst) {
+    const fs::path lm2 = SharedDrawing("LM2.dxf");
+    if (lm2.empty()) GTEST_SKIP() << "no shared drawings";
+    const Result imported = Run({"import", lm2.string()});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    const json drawing = json::parse(imported.out);
+    ASSERT_EQ(drawing.at("points").size(), 31u);
+    const json first = drawing.at("points")[0];
+    json scene = {{"drawing", lm2.string()},
+                  {"points", json::array({json::array({1000.0, 1000.0})})},
+                  {"events", json::array({json{{"move", first}}, json{{"move", json::array({1000.0, 1000.0})}}})}};
+    WriteFile(Path("lm2.json"), scene.dump());
+    const Result r = Run({"replay", Path("lm2.json").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[0]).at("points"), json::array({0}));
+    EXPECT_EQ(json::parse(lines[1]).at("points"), json::array({31})) << "the scene's own point comes after the drawing's";
+    EXPECT_NE(r.err.find("imported 31 points"), std::string::npos) << r.err;
+}
+
+TEST_F(Zemsnap, ImportsRealDrawingsWithTheirCounts) {
+    struct Case {
+        const char* file;
+        const char* report;
+        std::size_t points;
+        std::size_t polylines;
+    };
+    const Case cases[] = {
+        {"floorplan.dxf",
+         "imported 0 points, 685 lines, 124 polylines (447 vertices, 8 bulged), 84 arcs, 27 circles, 0 ellipses; 10 "
+         "inserts expanded (9 mirrored)",
+         0, 920},
+        {"LM2.dxf", "imported 31 points, 0 lines, 4 polylines (268 vertices, 6 bulged), 0 arcs, 36 circles", 31, 40},
+        {"polylines.dxf", "12 polylines (316 vertices, 0 bulged)", 0, 12},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = SharedDrawing(c.file);
+        if (path.empty()) GTEST_SKIP() << "no shared drawings";
+        const fs::path out = Path(std::string(c.file) + ".json");
+        const Result r = Run({"import", path.string(), "-o", out.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
+        const json scene = json::parse(ReadFile(out));
+        EXPECT_EQ(scene.at("points").size(), c.points) << c.file;
+        EXPECT_EQ(scene.at("polylines").size(), c.polylines) << c.file;
+        EXPECT_EQ(scene.at("events"), json::array());
+    }
+}
+
+TEST_F(Zemsnap, ChordToleranceFlagSetsTheTessellation) {
+    const std::string circle = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n10\n0\nENDSEC\n0\nEOF\n";
+    WriteFile(Path("circle.dxf"), circle);
+    const Result fine = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "0.001"});
+    const Result coarse = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "1"});
+    ASSERT_EQ(fine.status, 0) << fine.err;
+    ASSERT_EQ(coarse.status, 0) << coarse.err;
+    EXPECT_EQ(json::parse(fine.out)["polylines"][0].size(), 224u);   // 2 acos(1 - 0.0001) per chord: 223 chords
+    EXPECT_EQ(json::parse(coarse.out)["polylines"][0].size(), 9u);  // 2 acos(0.9) is above 45 degrees: 8 chords
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;  // "@" stands for the test's folder
+    const char* message;            // standard error's one line contains this
+    const char* absent;             // a file that must not exist afterwards, or ""
+};
+
+class ZemsnapRejects : public Zemsnap, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
+    WriteFile(Path("bad.json"), "{\n  \"a\": x\n}\n");
+    WriteFile(Path("event.json"), R"({"events": [{"move": [0, 0]}, {"jump": 1}]})");
+    WriteFile(Path("tool.json"), R"({"tools": ["CZemPointSnapTool", "CZemWarpSnapTool"]})");
+    WriteFile(Path("huge.json"), R"({"points": [[0, 1e999]]})");
+    WriteFile(Path("ok.json"), R"({"points": [[0, 0]], "events": [{"move": [0, 0]}]})");
+    WriteFile(Path("nodrawing.json"), R"({"drawing": "absent.dxf"})");
+    WriteFile(Path("binary.dxf"), std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02\x03");
+    WriteFile(Path("words.dxf"), "this is not a drawing\n");
+    WriteFile(Path("plan.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    const std::string planBefore = ReadFile(Path("plan.dxf"));
+    const std::string okBefore = ReadFile(Path("ok.json"));
+
+    std::vector<std::string> args;
+    for (std::string a : GetParam().args) {
+        if (a.rfind("@/", 0) == 0) a = (m_dir / a.substr(2)).string();
+        args.push_back(a);
+    }
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    if (*GetParam().absent != '\0') {
+        EXPECT_FALSE(fs::exists(Path(GetParam().absent)));
+    }
+    EXPECT_EQ(ReadFile(Path("plan.dxf")), planBefore) << "an input file is never modified";
+    EXPECT_EQ(ReadFile(Path("ok.json")), okBefore) << "an input file is never modified";
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.rfind(".out", 0) != 0 && name.rfind(".plan", 0) != 0) << "temporary file left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZemsnapRejects,
+    ::testing::Values(
+        BadInput{"MissingScene", {"replay", "@/missing.json", "--svg", "@/out.svg"}, "missing.json: cannot open: No such file", "out.svg"},
+        BadInput{"MalformedJson", {"replay", "@/bad.json"}, "bad.json:2:8: malformed JSON: syntax error", ""},
+        BadInput{"UnknownEvent", {"replay", "@/event.json", "--svg", "@/out.svg"}, "event.json: events[1]: unknown event \"jump\"", "out.svg"},
+        BadInput{"UnknownTool", {"replay", "@/tool.json"}, "tool.json: tools: unknown tool \"CZemWarpSnapTool\"", ""},
+        BadInput{"NonFiniteCoordinate", {"replay", "@/huge.json"}, "huge.json:1:17: malformed JSON: number overflow", ""},
+        BadInput{"MissingDrawing", {"replay", "@/nodrawing.json"}, "absent.dxf: cannot open", ""},
+        BadInput{"SvgOverTheScene", {"replay", "@/ok.json", "--svg", "@/ok.json"}, "ok.json: is an input file", ""},
+        BadInput{"MissingDxf", {"import", "@/absent.dxf", "-o", "@/out.json"}, "absent.dxf: cannot open", "out.json"},
+        BadInput{"BinaryDxf", {"import", "@/binary.dxf", "-o", "@/out.json"}, "binary.dxf: binary DXF is not supported", "out.json"},
+        BadInput{"NotADxf", {"import", "@/words.dxf", "-o", "@/out.json"}, "words.dxf: no geometry", "out.json"},
+        BadInput{"ImportOverItsInput", {"import", "@/plan.dxf", "-o", "@/plan.dxf"}, "plan.dxf: is an input file", ""},
+        BadInput{"OutputFolderMissing", {"import", "@/plan.dxf", "-o", "@/no/such/out.json"}, "out.json: cannot write", ""},
+        BadInput{"BadChordTolerance", {"import", "@/plan.dxf", "--chord-tolerance", "0", "-o", "@/out.json"}, "chord tolerance", "out.json"},
+        BadInput{"NoCommand", {}, "zemsnap: A subcommand is required", ""},
+        BadInput{"UnknownOption", {"demo", "--colour"}, "--colour", ""},
+        BadInput{"SceneWithSvg", {"demo", "--scene", "--svg", "@/out.svg"}, "--scene", "out.svg"}),
+    [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });
+
+TEST_F(Zemsnap, AnswersVersionAndHelp) {
+    const Result version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zemsnap 1.0.0\n");
+    for (const char* command : {"demo", "replay", "import"}) {
+        const Result help = Run({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find("Usage"), std::string::npos) << command;
+    }
+}
+
+}  // namespace

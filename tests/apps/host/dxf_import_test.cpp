@@ -1,0 +1,372 @@
+// DXF import: which entities become geometry, how curves are tessellated,
+// how blocks are placed, what is skipped, and the real drawings' counts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/ZemDxfImport.h"
+#include "host/ZemHostError.h"
+
+namespace {
+
+using zemsnap::DxfImportOptions;
+using zemsnap::DxfImportReport;
+using zemsnap::Geometry;
+using zemsnap::InputError;
+
+using Group = std::pair<int, std::string>;
+
+// A DXF text of group pairs.
+std::string Dxf(std::initializer_list<std::vector<Group>> parts) {
+    std::ostringstream out;
+    for (const auto& part : parts) {
+        for (const auto& [code, value] : part) out << code << "\n" << value << "\n";
+    }
+    return out.str();
+}
+
+std::vector<Group> Entities(std::vector<Group> body) {
+    std::vector<Group> all{{0, "SECTION"}, {2, "ENTITIES"}};
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back({0, "ENDSEC"});
+    return all;
+}
+
+std::vector<Group> Blocks(std::vector<Group> body) {
+    std::vector<Group> all{{0, "SECTION"}, {2, "BLOCKS"}};
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back({0, "ENDSEC"});
+    return all;
+}
+
+const std::vector<Group> kEof{{0, "EOF"}};
+
+std::vector<Group> Line(double x1, double y1, double x2, double y2) {
+    return {{0, "LINE"},
+            {8, "0"},
+            {10, std::to_string(x1)},
+            {20, std::to_string(y1)},
+            {11, std::to_string(x2)},
+            {21, std::to_string(y2)}};
+}
+
+std::vector<Group> Join(std::initializer_list<std::vector<Group>> parts) {
+    std::vector<Group> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+Geometry Import(const std::string& text, DxfImportReport* pReport = nullptr, double tolerance = 0.01) {
+    DxfImportOptions options;
+    options.chordTolerance = tolerance;
+    return zemsnap::ImportDxfText(text, "t.dxf", options, pReport);
+}
+
+std::string ImportError(const std::string& text) {
+    try {
+        Import(text);
+    } catch (const InputError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+void ExpectDot(const D_DOT& d, double x, double y) {
+    EXPECT_NEAR(d.x, x, 1e-9);
+    EXPECT_NEAR(d.y, y, 1e-9);
+}
+
+TEST(DxfImport, LineAndPointBecomeAPolylineAndAPoint) {
+    DxfImportReport report;
+    const Geometry g = Import(
+        Dxf({Entities(Join({Line(1, 2, 3, 4), {{0, "POINT"}, {8, "0"}, {10, "5"}, {20, "6"}}})), kEof}), &report);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    ASSERT_EQ(g.polylines[0].size(), 2u);
+    ExpectDot(g.polylines[0][0], 1, 2);
+    ExpectDot(g.polylines[0][1], 3, 4);
+    ASSERT_EQ(g.points.size(), 1u);
+    ExpectDot(g.points[0], 5, 6);
+    EXPECT_EQ(report.lines, 1);
+    EXPECT_EQ(report.points, 1);
+}
+
+TEST(DxfImport, ClosedPolylinesRepeatTheirFirstVertexOnce) {
+    const auto square = [](const char* lastX, const char* lastY) {
+        return std::vector<Group>{{0, "LWPOLYLINE"}, {8, "0"},   {90, "4"},   {70, "1"},   {10, "0"},
+                                  {20, "0"},         {10, "10"}, {20, "0"},   {10, "10"},  {20, "10"},
+                                  {10, lastX},       {20, lastY}};
+    };
+    // Old-style POLYLINE / VERTEX / SEQEND, closed, followed by another entity.
+    const std::vector<Group> old{{0, "POLYLINE"}, {8, "0"},      {66, "1"},  {70, "1"},      {0, "VERTEX"},
+                                 {8, "0"},        {10, "0"},     {20, "0"},  {0, "VERTEX"},  {8, "0"},
+                                 {10, "5"},       {20, "0"},     {0, "VERTEX"}, {8, "0"},    {10, "5"},
+                                 {20, "5"},       {0, "SEQEND"}, {8, "0"}};
+    DxfImportReport report;
+    const Geometry g =
+        Import(Dxf({Entities(Join({square("0", "10"), square("0", "0"), old, Line(7, 7, 8, 8)})), kEof}), &report);
+    ASSERT_EQ(g.polylines.size(), 4u);
+    EXPECT_EQ(g.polylines[0].size(), 5u);
+    ExpectDot(g.polylines[0].back(), 0, 0);
+    EXPECT_EQ(g.polylines[1].size(), 4u) << "a DXF that repeats the first vertex itself gets no second copy";
+    EXPECT_EQ(g.polylines[2].size(), 4u);
+    ExpectDot(g.polylines[2][2], 5, 5);
+    ExpectDot(g.polylines[2][3], 0, 0);
+    EXPECT_EQ(g.polylines[3].size(), 2u);
+    EXPECT_EQ(report.polylines, 3);
+    EXPECT_EQ(report.polylineVertices, 11);
+}
+
+TEST(DxfImport, BulgedVertexStartsAnArcWithinTheChordTolerance) {
+    // Bulge 1 from (0, 0) to (2, 0): a counter-clockwise half circle around
+    // (1, 0), through (1, -1).
+    DxfImportReport report;
+    const Geometry g =
+        Import(Dxf({Entities({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, "1"},
+                              {10, "2"}, {20, "0"}, {10, "2"}, {20, "5"}}),
+                    kEof}),
+               &report, 0.001);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    const auto& v = g.polylines[0];
+    ASSERT_GT(v.size(), 4u);
+    ExpectDot(v.front(), 0, 0);
+    ExpectDot(v[v.size() - 2], 2, 0);
+    ExpectDot(v.back(), 2, 5);
+    bool passesBottom = false;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+        EXPECT_NEAR(std::hypot(v[i].x - 1.0, v[i].y), 1.0, 1e-9);
+        EXPECT_LE(v[i].y, 1e-12);
+        passesBottom = passesBottom || std::fabs(v[i].y + 1.0) < 0.01;
+        if (i + 2 < v.size()) {
+            // The chord's midpoint stays within the tolerance of the circle.
+            const double mx = (v[i].x + v[i + 1].x) / 2, my = (v[i].y + v[i + 1].y) / 2;
+            EXPECT_LE(1.0 - std::hypot(mx - 1.0, my), 0.001 + 1e-12);
+        }
+    }
+    EXPECT_TRUE(passesBottom);
+    EXPECT_EQ(report.bulgedVertices, 1);
+    EXPECT_EQ(report.polylineVertices, 3);
+}
+
+TEST(DxfImport, CirclesArcsAndEllipsesAreTessellated) {
+    DxfImportReport report;
+    const std::vector<Group> circle{{0, "CIRCLE"}, {8, "0"}, {10, "100"}, {20, "0"}, {40, "10"}};
+    const std::vector<Group> arc{{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.01"}, {50, "0"}, {51, "90"}};
+    const std::vector<Group> ellipse{{0, "ELLIPSE"}, {8, "0"}, {10, "0"},  {20, "50"}, {11, "2"},
+                                     {21, "0"},      {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}};
+    const Geometry g = Import(Dxf({Entities(Join({circle, arc, ellipse})), kEof}), &report, 0.01);
+    ASSERT_EQ(g.polylines.size(), 3u);
+
+    // Circle: closed, every vertex on it, every chord within 0.01 of it.
+    const auto& c = g.polylines[0];
+    EXPECT_EQ(c.front().x, c.back().x);
+    EXPECT_EQ(c.front().y, c.back().y);
+    for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+        EXPECT_NEAR(std::hypot(c[i].x - 100.0, c[i].y), 10.0, 1e-9);
+        const double mx = (c[i].x + c[i + 1].x) / 2, my = (c[i].y + c[i + 1].y) / 2;
+        EXPECT_LE(10.0 - std::hypot(mx - 100.0, my), 0.01 + 1e-12);
+    }
+    EXPECT_EQ(c.size(), 72u) << "2 acos(1 - 0.01 / 10) per chord: 71 chords";
+
+    // Quarter arc of radius 0.01: the tolerance would allow any chord, the
+    // 45 degree cap makes two.
+    const auto& a = g.polylines[1];
+    ASSERT_EQ(a.size(), 3u);
+    ExpectDot(a[0], 0.01, 0);
+    ExpectDot(a[1], 0.01 * std::sqrt(0.5), 0.01 * std::sqrt(0.5));
+    ExpectDot(a[2], 0, 0.01);
+
+    // Full ellipse with semi-axes 2 and 1 around (0, 50), closed.
+    const auto& e = g.polylines[2];
+    EXPECT_EQ(e.front().x, e.back().x);
+    for (const D_DOT& d : e) EXPECT_NEAR((d.x / 2) * (d.x / 2) + (d.y - 50) * (d.y - 50), 1.0, 1e-9);
+    EXPECT_EQ(report.circles, 1);
+    EXPECT_EQ(report.arcs, 1);
+    EXPECT_EQ(report.ellipses, 1);
+}
+
+std::vector<Group> BlockOf(const char* name, double baseX, double baseY, std::vector<Group> body) {
+    std::vector<Group> all{{0, "BLOCK"},
+                           {8, "0"},
+                           {2, name},
+                           {70, "0"},
+                           {10, std::to_string(baseX)},
+                           {20, std::to_string(baseY)}};
+    all.insert(all.end(), body.begin(), body.end());
+    all.push_back({0, "ENDBLK"});
+    all.push_back({8, "0"});
+    return all;
+}
+
+std::vector<Group> Insert(const char* name, std::vector<Group> more) {
+    std::vector<Group> all{{0, "INSERT"}, {8, "0"}, {2, name}};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+}
+
+TEST(DxfImport, InsertPlacesTheBlockWithBasePointScaleAndRotation) {
+    const auto block = BlockOf("B", 1, 0, Join({Line(1, 0, 2, 0), {{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "1"}}}));
+    DxfImportReport report;
+    const Geometry g = Import(
+        Dxf({Blocks(block),
+             Entities(Insert("B", {{10, "10"}, {20, "10"}, {41, "2"}, {42, "2"}, {50, "90"}})), kEof}),
+        &report);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    ExpectDot(g.polylines[0][0], 10, 10);
+    ExpectDot(g.polylines[0][1], 10, 12);
+    ASSERT_EQ(g.points.size(), 1u);
+    ExpectDot(g.points[0], 8, 10);
+    EXPECT_EQ(report.inserts, 1);
+}
+
+TEST(DxfImport, NegativeExtrusionMirrorsTheInsertAlongX) {
+    const auto block = BlockOf("B", 0, 0, Line(0, 0, 1, 2));
+    DxfImportReport report;
+    const Geometry g = Import(
+        Dxf({Blocks(block), Entities(Insert("B", {{10, "5"}, {20, "1"}, {210, "0"}, {220, "0"}, {230, "-1"}})), kEof}),
+        &report);
+    ASSERT_EQ(g.polylines.size(), 1u);
+    ExpectDot(g.polylines[0][0], -5, 1);
+    ExpectDot(g.polylines[0][1], -6, 3);
+    EXPECT_EQ(report.mirroredInserts, 1);
+}
+
+TEST(DxfImport, ArrayInsertPlacesRowsAndColumnsAlongTheRotatedAxes) {
+    const auto block = BlockOf("P", 0, 0, {{0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"}});
+    const Geometry g = Import(Dxf({Blocks(block),
+                                   Entities(Insert("P", {{10, "1"}, {20, "1"}, {50, "90"}, {70, "2"}, {71, "3"},
+                                                         {44, "10"}, {45, "20"}})),
+                                   kEof}));
+    ASSERT_EQ(g.points.size(), 6u);
+    // Columns run along the rotated x axis (world +y), rows along world -x.
+    ExpectDot(g.points[0], 1, 1);
+    ExpectDot(g.points[1], 1, 11);
+    ExpectDot(g.points[2], -19, 1);
+    ExpectDot(g.points[5], -39, 11);
+}
+
+TEST(DxfImport, NestedBlocksExpandAndRecursionStops) {
+    const auto inner = BlockOf("IN", 0, 0, Line(0, 0, 1, 0));
+    const auto outer = BlockOf("OUT", 0, 0, Insert("IN", {{10, "0"}, {20, "5"}}));
+    const auto loop = BlockOf("LOOP", 0, 0, Join({Line(0, 0, 0, 1), Insert("LOOP", {{10, "1"}, {20, "0"}})}));
+    DxfImportReport report;
+    const Geometry g = Import(Dxf({Blocks(Join({inner, outer, loop})),
+                                   Entities(Join({Insert("OUT", {{10, "100"}, {20, "0"}}),
+                                                  Insert("LOOP", {{10, "0"}, {20, "0"}}),
+                                                  Insert("MISSING", {{10, "0"}, {20, "0"}})})),
+                                   kEof}),
+                              &report);
+    ExpectDot(g.polylines[0][0], 100, 5);
+    ExpectDot(g.polylines[0][1], 101, 5);
+    EXPECT_EQ(g.polylines.size(), 1u + 32u) << "the self-inserting block stops at the nesting limit";
+    EXPECT_EQ(report.skipped["INSERT (nested too deep)"], 1);
+    EXPECT_EQ(report.skipped["INSERT (unknown block)"], 1);
+}
+
+TEST(DxfImport, SkipsWhatIsNotGeometryAndCountsIt) {
+    DxfImportReport report;
+    const Geometry g = Import(Dxf({Entities(Join({Line(0, 0, 1, 1),
+                                                  {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}},
+                                                  {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "y"}},
+                                                  {{0, "MLINE"}, {8, "0"}, {10, "0"}, {20, "0"}},
+                                                  {{0, "LINE"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"},
+                                                   {21, "0"}},
+                                                  {{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0"}}})),
+                                   kEof}),
+                              &report);
+    EXPECT_EQ(g.polylines.size(), 1u);
+    EXPECT_EQ(report.skipped["TEXT"], 2);
+    EXPECT_EQ(report.skipped["MLINE"], 1);
+    EXPECT_EQ(report.skipped["paper-space entities"], 1);
+    EXPECT_EQ(report.skipped["CIRCLE (zero radius)"], 1);
+    const std::string text = zemsnap::FormatImportReport("t.dxf", report);
+    EXPECT_NE(text.find("t.dxf: skipped 5: 1 CIRCLE (zero radius), 1 MLINE, 2 TEXT, 1 paper-space entities"),
+              std::string::npos)
+        << text;
+}
+
+TEST(DxfImport, RejectsWhatCannotBecomeADrawing) {
+    EXPECT_EQ(ImportError(Dxf({Entities(Line(0, 0, 1, 1)), kEof})), "(no error)");
+    const std::string nonFinite = ImportError(
+        Dxf({Entities({{0, "LINE"}, {8, "0"}, {10, "1e999"}, {20, "0"}, {11, "1"}, {21, "0"}}), kEof}));
+    EXPECT_EQ(nonFinite, "t.dxf: non-finite value \"1e999\" (group 10) in LINE");
+    const std::string nan = ImportError(
+        Dxf({Entities({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "nan"}}), kEof}));
+    EXPECT_EQ(nan, "t.dxf: non-finite value \"nan\" (group 40) in CIRCLE");
+    const std::string textOnly =
+        ImportError(Dxf({Entities({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {1, "x"}}), kEof}));
+    EXPECT_NE(textOnly.find("t.dxf: no geometry"), std::string::npos) << textOnly;
+    EXPECT_NE(ImportError("not a drawing at all\n").find("no geometry"), std::string::npos);
+    EXPECT_NE(ImportError(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "junk").find("binary DXF"),
+              std::string::npos);
+    EXPECT_NE(ImportError(std::string()).find("no geometry"), std::string::npos);
+}
+
+TEST(DxfImport, RejectsABadChordToleranceAndAMissingFile) {
+    DxfImportOptions options;
+    options.chordTolerance = 0.0;
+    EXPECT_THROW(zemsnap::ImportDxfText(Dxf({Entities(Line(0, 0, 1, 1)), kEof}), "t.dxf", options, nullptr),
+                 InputError);
+    try {
+        zemsnap::ImportDxfFile("/nonexistent/plan.dxf", DxfImportOptions(), nullptr);
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/plan.dxf: cannot open: No such file or directory");
+    }
+}
+
+// The shared real drawings: counts of expanded model space, as their
+// manifest lists them.
+struct Drawing {
+    const char* file;
+    long points, lines, polylines, vertices, bulged, arcs, circles, inserts, mirrored;
+};
+
+class RealDrawing : public ::testing::TestWithParam<Drawing> {};
+
+TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
+    const char* folder = std::getenv("ZEMSNAP_DRAWINGS");
+    const std::filesystem::path path = std::filesystem::path(folder ? folder : "") / GetParam().file;
+    if (folder == nullptr || !std::filesystem::exists(path)) GTEST_SKIP() << "no shared drawings at " << path;
+    DxfImportReport r;
+    const Geometry g = zemsnap::ImportDxfFile(path, DxfImportOptions(), &r);
+    const Drawing& d = GetParam();
+    EXPECT_EQ(r.points, d.points);
+    EXPECT_EQ(r.lines, d.lines);
+    EXPECT_EQ(r.polylines, d.polylines);
+    EXPECT_EQ(r.polylineVertices, d.vertices);
+    EXPECT_EQ(r.bulgedVertices, d.bulged);
+    EXPECT_EQ(r.arcs, d.arcs);
+    EXPECT_EQ(r.circles, d.circles);
+    EXPECT_EQ(r.inserts, d.inserts);
+    EXPECT_EQ(r.mirroredInserts, d.mirrored);
+    EXPECT_EQ(static_cast<long>(g.points.size()), d.points);
+    EXPECT_EQ(static_cast<long>(g.polylines.size()), d.lines + d.polylines + d.arcs + d.circles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manifest, RealDrawing,
+    ::testing::Values(Drawing{"floorplan.dxf", 0, 685, 124, 447, 8, 84, 27, 10, 9},
+                      Drawing{"api-cw750-details.dxf", 0, 654, 296, 5146, 1359, 61, 58, 130, 0},
+                      Drawing{"125_aluminum_srcMH.DXF", 0, 112, 0, 0, 0, 90, 97, 0, 0},
+                      Drawing{"LM2.dxf", 31, 0, 4, 268, 6, 0, 36, 0, 0},
+                      Drawing{"usa.dxf", 0, 0, 59, 5650, 0, 0, 0, 0, 0},
+                      Drawing{"3_us_main.dxf", 0, 10052, 0, 0, 0, 0, 0, 0, 0},
+                      Drawing{"AC1003_LINE_Example.dxf", 0, 13, 0, 0, 0, 9, 0, 0, 0},
+                      Drawing{"polylines.dxf", 0, 0, 12, 316, 0, 0, 0, 0, 0}),
+    [](const ::testing::TestParamInfo<Drawing>& param) {
+        std::string name = param.param.file;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        }
+        return name;
+    });
+
+}  // namespace

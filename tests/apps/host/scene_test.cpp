@@ -1,0 +1,160 @@
+// The scene reader and writer: what a scene file may hold, and the one-line
+// error a bad one gets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "host/ZemHostError.h"
+#include "host/ZemScene.h"
+
+namespace {
+
+using zemsnap::EventKind;
+using zemsnap::InputError;
+using zemsnap::ReadSceneText;
+using zemsnap::Scene;
+using zemsnap::ToolSpec;
+
+std::string ErrorOf(const std::string& text) {
+    try {
+        ReadSceneText(text, "s.json");
+    } catch (const InputError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(SceneReader, ReadsEverySettingEntityAndEvent) {
+    const Scene scene = ReadSceneText(R"({
+        "aperture": 0.5, "angleStep": 30, "maxTrace": 3, "tools": ["CZemPointSnapTool", "CZemPortPntSnapTool"],
+        "drawing": "plan.dxf",
+        "points": [[1, 2], [-3.5, 4e-3]],
+        "polylines": [[[0, 0], [1, 0], [1, 1]], [[5, 5]]],
+        "events": [
+          {"move": [1, 2]}, {"move": [3, 4], "aperture": 2}, {"dwell": 2}, {"wait": 1500}, {"angleStep": 45},
+          {"tools": "simple"}, {"maxTrace": 1}, {"removePoints": [0, 1]}, {"removeLines": [1, 0]},
+          {"clearTrace": true}
+        ]})",
+                                      "s.json");
+    EXPECT_EQ(scene.aperture, 0.5);
+    EXPECT_EQ(scene.angleStep, 30.0);
+    EXPECT_EQ(scene.maxTrace, 3);
+    ASSERT_EQ(scene.tools.kind, ToolSpec::Kind::List);
+    EXPECT_EQ(scene.tools.names, (std::vector<std::string>{"CZemPointSnapTool", "CZemPortPntSnapTool"}));
+    EXPECT_EQ(scene.drawing, "plan.dxf");
+    ASSERT_EQ(scene.geometry.points.size(), 2u);
+    EXPECT_EQ(scene.geometry.points[1].x, -3.5);
+    EXPECT_EQ(scene.geometry.points[1].y, 4e-3);
+    ASSERT_EQ(scene.geometry.polylines.size(), 2u);
+    EXPECT_EQ(scene.geometry.polylines[0].size(), 3u);
+    EXPECT_EQ(scene.geometry.polylines[1].size(), 1u);
+
+    ASSERT_EQ(scene.events.size(), 10u);
+    const auto& e = scene.events;
+    EXPECT_EQ(e[0].kind, EventKind::Move);
+    EXPECT_FALSE(e[0].aperture.has_value());
+    EXPECT_EQ(e[1].position.x, 3.0);
+    EXPECT_EQ(e[1].aperture.value_or(0), 2.0);
+    EXPECT_EQ(e[2].kind, EventKind::Dwell);
+    EXPECT_EQ(e[2].count, 2);
+    EXPECT_EQ(e[3].kind, EventKind::Wait);
+    EXPECT_EQ(e[3].count, 1500);
+    EXPECT_EQ(e[4].kind, EventKind::AngleStep);
+    EXPECT_EQ(e[4].value, 45.0);
+    EXPECT_EQ(e[5].kind, EventKind::Tools);
+    EXPECT_EQ(e[5].tools.kind, ToolSpec::Kind::Simple);
+    EXPECT_EQ(e[6].kind, EventKind::MaxTrace);
+    EXPECT_EQ(e[6].count, 1);
+    EXPECT_EQ(e[7].kind, EventKind::RemovePoints);
+    EXPECT_EQ(e[7].index, 0);
+    EXPECT_EQ(e[7].removeCount, 1);
+    EXPECT_EQ(e[8].kind, EventKind::RemoveLines);
+    EXPECT_EQ(e[8].index, 1);
+    EXPECT_EQ(e[9].kind, EventKind::ClearTrace);
+}
+
+TEST(SceneReader, DefaultsForAnEmptyScene) {
+    const Scene scene = ReadSceneText("{}", "s.json");
+    EXPECT_EQ(scene.aperture, 1.0);
+    EXPECT_EQ(scene.angleStep, 90.0);
+    EXPECT_EQ(scene.maxTrace, 7);
+    EXPECT_EQ(scene.tools.kind, ToolSpec::Kind::Full);
+    EXPECT_TRUE(scene.drawing.empty());
+    EXPECT_TRUE(scene.geometry.Empty());
+    EXPECT_TRUE(scene.events.empty());
+}
+
+struct BadScene {
+    const char* text;
+    const char* message;  // the error must contain this
+};
+
+class SceneReaderRejects : public ::testing::TestWithParam<BadScene> {};
+
+TEST_P(SceneReaderRejects, WithOneLineNamingTheFileAndTheProblem) {
+    const std::string error = ErrorOf(GetParam().text);
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("s.json", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneReaderRejects,
+    ::testing::Values(
+        BadScene{"{", "s.json:1:2: malformed JSON"}, BadScene{"{\n  \"points\": [[1, 2]],\n  \"x\" 3}", "s.json:3:7: malformed JSON"},
+        BadScene{"{\"points\": [[1e400, 0]]}", "s.json:1:14: malformed JSON: number overflow"},
+        BadScene{"[]", "a scene is a JSON object"}, BadScene{"{\"colour\": 1}", "unknown key \"colour\""},
+        BadScene{"{\"aperture\": \"big\"}", "aperture: needs a number"},
+        BadScene{"{\"maxTrace\": 0}", "maxTrace: needs a whole number from 1"},
+        BadScene{"{\"maxTrace\": 2.5}", "maxTrace: needs a whole number"},
+        BadScene{"{\"points\": [[1, 2, 3]]}", "points[0]: needs [x, y]"},
+        BadScene{"{\"polylines\": [[[0, 0], [1]]]}", "polylines[0][1]: needs [x, y]"},
+        BadScene{"{\"polylines\": [[0, 0]]}", "polylines[0][0]: needs [x, y]"},
+        BadScene{"{\"tools\": \"fancy\"}", "tools: needs \"full\", \"simple\""},
+        BadScene{"{\"tools\": [\"CZemNoSuchSnapTool\"]}", "unknown tool \"CZemNoSuchSnapTool\""},
+        BadScene{"{\"tools\": [\"CZemSnapBasePoint\"]}", "\"CZemSnapBasePoint\" is not a snap tool class"},
+        BadScene{"{\"drawing\": 3}", "drawing: needs a file name"},
+        BadScene{"{\"events\": {}}", "events: needs an array"},
+        BadScene{"{\"events\": [{\"jump\": [0, 0]}]}", "events[0]: unknown event \"jump\""},
+        BadScene{"{\"events\": [{}]}", "events[0]: empty event"}, BadScene{"{\"events\": [3]}", "an event is a JSON object"},
+        BadScene{"{\"events\": [{\"move\": [0, 0], \"dwell\": 1}]}", "holds both"},
+        BadScene{"{\"events\": [{\"move\": [0, 0], \"speed\": 1}]}", "unknown key \"speed\" in a move event"},
+        BadScene{"{\"events\": [{\"dwell\": 1, \"aperture\": 1}]}", "unknown key \"aperture\" in a dwell event"},
+        BadScene{"{\"events\": [{\"move\": [0, \"a\"]}]}", "events[0].move: needs [x, y]"},
+        BadScene{"{\"events\": [{\"move\": [0, 0], \"aperture\": null}]}", "events[0].aperture: needs a number"},
+        BadScene{"{\"events\": [{\"dwell\": -1}]}", "events[0].dwell: needs a whole number from 0"},
+        BadScene{"{\"events\": [{\"wait\": 0.5}]}", "events[0].wait: needs a whole number"},
+        BadScene{"{\"events\": [{\"wait\": 100000000000}]}", "events[0].wait: needs a whole number from 0 to 86400000"},
+        BadScene{"{\"events\": [{\"angleStep\": \"45\"}]}", "events[0].angleStep: needs a number"},
+        BadScene{"{\"events\": [{\"tools\": [1]}]}", "events[0].tools[0]: needs a tool class name"},
+        BadScene{"{\"events\": [{\"maxTrace\": -2}]}", "events[0].maxTrace"},
+        BadScene{"{\"events\": [{\"removePoints\": [-1, 1]}]}", "events[0].removePoints[0]"},
+        BadScene{"{\"events\": [{\"removeLines\": [0]}]}", "events[0].removeLines: needs [index, count]"},
+        BadScene{"{\"events\": [{\"clearTrace\": false}]}", "events[0].clearTrace: needs true"}));
+
+TEST(SceneWriter, WritesWhatReadsBackTheSame) {
+    Scene scene = ReadSceneText(R"({
+        "aperture": 0.1, "angleStep": 7.5, "maxTrace": 2, "tools": ["CZemMidPntSnapTool"], "drawing": "a \"b\".dxf",
+        "points": [[0.1, 1e-300], [123456789.12345679, -0.0]],
+        "polylines": [[[0.30000000000000004, 2], [3, 4]]],
+        "events": [{"move": [1, 2], "aperture": 0.25}, {"dwell": 3}, {"wait": 500}, {"angleStep": 15},
+                   {"tools": "full"}, {"maxTrace": 4}, {"removePoints": [1, 2]}, {"removeLines": [0, 1]},
+                   {"clearTrace": true}]})",
+                                "s.json");
+    const std::string text = zemsnap::WriteSceneText(scene);
+    const Scene again = ReadSceneText(text, "again.json");
+    EXPECT_EQ(zemsnap::WriteSceneText(again), text);
+    EXPECT_EQ(again.aperture, 0.1);
+    EXPECT_EQ(again.drawing, "a \"b\".dxf");
+    EXPECT_EQ(again.geometry.points[0].y, 1e-300);
+    EXPECT_EQ(again.geometry.points[1].x, 123456789.12345679);
+    EXPECT_TRUE(std::signbit(again.geometry.points[1].y));
+    EXPECT_EQ(again.geometry.polylines[0][0].x, 0.30000000000000004);
+    ASSERT_EQ(again.events.size(), scene.events.size());
+    EXPECT_EQ(again.events[0].aperture.value_or(0), 0.25);
+    EXPECT_EQ(again.events[6].index, 1);
+    EXPECT_EQ(again.events[6].removeCount, 2);
+}
+
+}  // namespace
