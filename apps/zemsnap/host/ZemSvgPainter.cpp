@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace zemsnap {
@@ -51,6 +52,9 @@ public:
     double Width() const { return m_width; }
     double Height() const { return m_height; }
 
+    // Height of the legend's band below the drawing.
+    static double LegendBand(double unit) { return unit * 5.0; }
+
     static std::string Num(double v) {
         char buffer[32];
         std::snprintf(buffer, sizeof(buffer), "%.9g", v);
@@ -83,7 +87,7 @@ const char* MarkerColour(CZemSvgPainter::Marker kind) {
 // midpoint a triangle, crossing an X, foot a perpendicular sign, point a
 // circle, tracking position a plus.
 void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, const D_DOT& p) {
-    const double s = v.Unit() * 1.6;
+    const double s = v.Unit() * 2.0;
     const std::string colour = MarkerColour(kind);
     const std::string stroke = " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + View::Num(v.Unit() / 3) + "\"";
     const D_DOT a{p.x - s, p.y - s}, b{p.x + s, p.y + s};
@@ -159,8 +163,8 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     const double scale = pixels / std::max(v.Width(), v.Height());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << View::Num(v.Width() * scale) << "\" height=\""
-        << View::Num(v.Height() * scale) << "\" viewBox=\"0 0 " << View::Num(v.Width()) << " "
-        << View::Num(v.Height()) << "\">\n";
+        << View::Num((v.Height() + View::LegendBand(u)) * scale) << "\" viewBox=\"0 0 " << View::Num(v.Width()) << " "
+        << View::Num(v.Height() + View::LegendBand(u)) << "\">\n";
     out << "<title>";
     for (char c : title) {
         if (c == '<') out << "&lt;";
@@ -186,8 +190,8 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     out << "</g>\n";
 
     if (!m_cursors.empty()) {
-        out << "<g id=\"cursor\" fill=\"#4a90d9\" stroke=\"#4a90d9\">\n<polyline fill=\"none\" stroke-width=\"" << thin
-            << "\" stroke-dasharray=\"" << View::Num(u) << "," << View::Num(u) << "\" points=\"";
+        out << "<g id=\"cursor\" fill=\"#4a90d9\" stroke=\"#4a90d9\" stroke-opacity=\"0.3\">\n"
+            << "<polyline fill=\"none\" stroke-width=\"" << thin << "\" points=\"";
         for (std::size_t i = 0; i < m_cursors.size(); ++i) out << (i == 0 ? "" : " ") << v.XY(m_cursors[i]);
         out << "\"/>\n";
         for (const D_DOT& d : m_cursors) {
@@ -195,7 +199,7 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
                 << View::Num(u * 0.35) << "\"/>\n";
         }
         for (const auto& [from, to] : m_jumps) {
-            out << "<line stroke-width=\"" << thin << "\" x1=\"" << v.X(from.x) << "\" y1=\"" << v.Y(from.y)
+            out << "<line stroke-opacity=\"0.8\" stroke-width=\"" << thin << "\" x1=\"" << v.X(from.x) << "\" y1=\"" << v.Y(from.y)
                 << "\" x2=\"" << v.X(to.x) << "\" y2=\"" << v.Y(to.y) << "\"/>\n";
         }
         out << "</g>\n";
@@ -224,24 +228,27 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     }
     out << "</g>\n";
 
-    // Legend, in picture units at the top left corner.
+    // Legend: one row in the band below the drawing.
     struct Entry {
-        Marker kind;
+        const char* colour;
         const char* label;
     };
-    const Entry entries[] = {{Marker::Point, "point"},        {Marker::Vertex, "vertex"},
-                             {Marker::Midpoint, "midpoint"},  {Marker::Intersection, "intersection"},
-                             {Marker::Foot, "foot"},          {Marker::Trace, "tracking position"}};
-    out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"" << View::Num(u * 3) << "\">\n";
-    double row = u * 4;
+    const Entry entries[] = {{MarkerColour(Marker::Point), "point"},
+                             {MarkerColour(Marker::Vertex), "vertex"},
+                             {MarkerColour(Marker::Midpoint), "midpoint"},
+                             {MarkerColour(Marker::Intersection), "intersection"},
+                             {MarkerColour(Marker::Foot), "foot"},
+                             {MarkerColour(Marker::Trace), "tracking position"},
+                             {"#17becf", "extension line"},
+                             {"#e377c2", "polar line"}};
+    out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"" << View::Num(u * 2.6) << "\">\n";
+    double x = u * 2;
+    const std::string y = View::Num(v.Height() + View::LegendBand(u) * 0.65);
     for (const Entry& e : entries) {
-        out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"" << MarkerColour(e.kind)
-            << "\">" << e.label << "</text>\n";
-        row += u * 3.6;
+        out << "<text x=\"" << View::Num(x) << "\" y=\"" << y << "\" fill=\"" << e.colour << "\">" << e.label
+            << "</text>\n";
+        x += u * (2.6 * 0.6 * static_cast<double>(std::strlen(e.label)) + 4.0);
     }
-    out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"#17becf\">extension line</text>\n";
-    row += u * 3.6;
-    out << "<text x=\"" << View::Num(u * 2) << "\" y=\"" << View::Num(row) << "\" fill=\"#e377c2\">polar line</text>\n";
     out << "</g>\n</svg>\n";
     return out.str();
 }

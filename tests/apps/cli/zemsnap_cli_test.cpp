@@ -3,6 +3,8 @@
 // standard error naming the file, no output file).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -317,6 +319,9 @@ struct BadInput {
     const char* message;            // standard error's one line contains this
     const char* absent;             // a file that must not exist afterwards, or ""
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 
 class ZemsnapRejects : public Zemsnap, public ::testing::WithParamInterface<BadInput> {};
 

@@ -2,6 +2,8 @@
 // how blocks are placed, what is skipped, and the real drawings' counts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -328,6 +330,9 @@ struct Drawing {
     const char* file;
     long points, lines, polylines, vertices, bulged, arcs, circles, inserts, mirrored;
 };
+
+void PrintTo(const Drawing& c, std::ostream* os) { *os << c.file; }
+
 
 class RealDrawing : public ::testing::TestWithParam<Drawing> {};
 

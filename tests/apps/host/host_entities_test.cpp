@@ -3,6 +3,8 @@
 // touches it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "host/ZemHostEntities.h"
@@ -14,6 +16,9 @@ struct InsideCase {
     std::vector<D_DOT> vertices;
     bool inside;  // of the rectangle (0, 0)..(10, 10)
 };
+
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
+
 
 class PolylineInside : public ::testing::TestWithParam<InsideCase> {};
 

@@ -2,6 +2,8 @@
 // error a bad one gets.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 
@@ -89,6 +91,9 @@ struct BadScene {
     const char* text;
     const char* message;  // the error must contain this
 };
+
+void PrintTo(const BadScene& c, std::ostream* os) { *os << c.text; }
+
 
 class SceneReaderRejects : public ::testing::TestWithParam<BadScene> {};
 
