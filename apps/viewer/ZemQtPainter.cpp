@@ -1,0 +1,90 @@
+#include "ZemQtPainter.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QVector>
+
+namespace zemviewer {
+
+namespace {
+
+void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c) {
+    const double r = CZemQtPainter::kMarkerRadius;
+    switch (kind) {
+        case CZemQtPainter::Marker::Vertex:
+            painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+            break;
+        case CZemQtPainter::Marker::Midpoint: {
+            const QPolygonF triangle(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y() + r), QPointF(c.x() - r, c.y() + r),
+                                     QPointF(c.x(), c.y() - r)});
+            painter.drawPolyline(triangle);
+            break;
+        }
+        case CZemQtPainter::Marker::Intersection:
+            painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() + r));
+            painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() - r));
+            break;
+        case CZemQtPainter::Marker::Foot:
+            // The right-angle sign: an L with a small square in its corner.
+            painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() - r, c.y() + r));
+            painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() + r));
+            painter.drawLine(QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y()));
+            painter.drawLine(QPointF(c.x(), c.y()), QPointF(c.x(), c.y() + r));
+            break;
+        case CZemQtPainter::Marker::Point:
+            painter.drawEllipse(c, r, r);
+            painter.drawLine(QPointF(c.x() - 2, c.y()), QPointF(c.x() + 2, c.y()));
+            break;
+        case CZemQtPainter::Marker::Trace: {
+            const QPolygonF diamond(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r),
+                                    QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y() - r)});
+            painter.drawPolyline(diamond);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void CZemQtPainter::Clear() {
+    m_markers.clear();
+    m_lines.clear();
+}
+
+int CZemQtPainter::AddMarker(Marker kind, const D_DOT* pPos) {
+    if (pPos == nullptr) return 0;
+    m_markers.push_back(MarkerRecord{kind, *pPos});
+    return 1;
+}
+
+int CZemQtPainter::AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo) {
+    if (pFrom == nullptr || pTo == nullptr) return 0;
+    m_lines.push_back(LineRecord{bPolar, *pFrom, *pTo});
+    return 1;
+}
+
+void CZemQtPainter::Render(QPainter& painter, const ViewTransform& view) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    for (const LineRecord& line : m_lines) {
+        QPen pen(line.bPolar ? OverlayColors::PolarLine() : OverlayColors::ExtensionLine(), 1.0, Qt::DashLine);
+        painter.setPen(pen);
+        painter.drawLine(view.ToScreen(line.from), view.ToScreen(line.to));
+    }
+    painter.setPen(QPen(OverlayColors::Marker(), 2.0));
+    for (const MarkerRecord& marker : m_markers) DrawMarker(painter, marker.kind, view.ToScreen(marker.position));
+    painter.restore();
+}
+
+void DrawTraceCross(QPainter& painter, const QPointF& p) {
+    constexpr double r = 5.0;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(OverlayColors::TracePoint(), 2.0));
+    painter.drawLine(QPointF(p.x() - r, p.y()), QPointF(p.x() + r, p.y()));
+    painter.drawLine(QPointF(p.x(), p.y() - r), QPointF(p.x(), p.y() + r));
+    painter.restore();
+}
+
+}  // namespace zemviewer

@@ -1,0 +1,363 @@
+// The viewer driven as a person drives it: a small scene opened from a file,
+// the mouse moved onto known positions, the status bar read, and the grabbed
+// picture searched for what the library painted. Runs on the offscreen
+// platform with the real event loop: the dwell timer really waits.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QMouseEvent>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "ZemSnapCanvas.h"
+#include "ZemTimerPump.h"
+#include "ZemViewerWindow.h"
+
+using zemviewer::OverlayColors;
+using zemviewer::SnapCanvas;
+using zemviewer::ViewerWindow;
+
+namespace {
+
+// Outer walls (polyline 0, closed), an L-shaped wall with its corner at
+// (16, 14) (polyline 1), a wall crossing it at (24, 14) (polyline 2), one
+// column centre (point 0).
+const char* const kScene = R"({
+  "angleStep": 90,
+  "points": [[8, 8]],
+  "polylines": [
+    [[0, 0], [40, 0], [40, 24], [0, 24], [0, 0]],
+    [[16, 0], [16, 14], [28, 14]],
+    [[24, 4], [24, 20]]
+  ]
+})";
+
+// Longer than the second tick of the 500 ms dwell timer after a move.
+constexpr int kRestMs = 1200;
+
+struct PixelBox {
+    int count = 0;
+    int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    QPointF Center() const { return QPointF((minX + maxX) / 2.0, (minY + maxY) / 2.0); }
+};
+
+// The pixels of exactly this colour, within radius of around (all of the
+// image when radius is negative).
+PixelBox FindColor(const QImage& image, const QColor& color, QPointF around = QPointF(), int radius = -1) {
+    PixelBox box;
+    const QRgb want = color.rgb();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (radius >= 0 && (std::abs(x - around.x()) > radius || std::abs(y - around.y()) > radius)) continue;
+            if ((image.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF)) continue;
+            if (box.count++ == 0) {
+                box.minX = box.maxX = x;
+                box.minY = box.maxY = y;
+            }
+            box.minX = std::min(box.minX, x);
+            box.maxX = std::max(box.maxX, x);
+            box.minY = std::min(box.minY, y);
+            box.maxY = std::max(box.maxY, y);
+        }
+    }
+    return box;
+}
+
+bool Near(const D_DOT& a, const D_DOT& b, double tolerance) {
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+}  // namespace
+
+class ViewerTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    ViewerWindow* m_pWindow = nullptr;
+
+    SnapCanvas* Canvas() const { return m_pWindow->Canvas(); }
+
+    // Moves the mouse to a drawing position, plus a few pixels.
+    void MoveTo(const D_DOT& d, QPoint offset = QPoint()) {
+        const QPoint p = Canvas()->View().ToScreen(d).toPoint() + offset;
+        QTest::mouseMove(Canvas(), p);
+        QApplication::processEvents();
+    }
+
+    // A move with a button held. (QTest's own moves carry no buttons.)
+    void DragTo(QPoint p, Qt::MouseButton button) {
+        QMouseEvent move(QEvent::MouseMove, p, Canvas()->mapToGlobal(p), Qt::NoButton, button, Qt::NoModifier);
+        QApplication::sendEvent(Canvas(), &move);
+    }
+
+    QImage Grab() const { return Canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    // The library's marker is drawn, once, centred where the snap landed.
+    void CheckMarkerAt(const D_DOT& position) {
+        const QImage image = Grab();
+        const PixelBox box = FindColor(image, OverlayColors::Marker());
+        QVERIFY2(box.count > 0, "no marker drawn");
+        const QPointF expected = Canvas()->View().ToScreen(position);
+        QVERIFY2(std::abs(box.Center().x() - expected.x()) <= 1.5 && std::abs(box.Center().y() - expected.y()) <= 1.5,
+                 qPrintable(QStringLiteral("marker centred at (%1, %2), snap at (%3, %4)")
+                                .arg(box.Center().x())
+                                .arg(box.Center().y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+        const double size = 2 * zemviewer::CZemQtPainter::kMarkerRadius + 3;
+        QVERIFY(box.maxX - box.minX <= size && box.maxY - box.minY <= size);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        QFile file(m_dir.filePath(QStringLiteral("plan.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kScene);
+    }
+
+    void init() {
+        m_pWindow = new ViewerWindow;
+        QString error;
+        QVERIFY2(m_pWindow->Open(m_dir.filePath(QStringLiteral("plan.json")), &error), qPrintable(error));
+        m_pWindow->resize(900, 640);
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow));
+        m_pWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pWindow));
+        Canvas()->setFocus();
+    }
+
+    void cleanup() {
+        delete m_pWindow;
+        m_pWindow = nullptr;
+    }
+
+    void opensFittedWithItsSettings() {
+        // The whole plan shows: both far corners lie inside the canvas.
+        for (const D_DOT& corner : {D_DOT{0, 0}, D_DOT{40, 24}}) {
+            const QPointF p = Canvas()->View().ToScreen(corner);
+            QVERIFY(Canvas()->rect().contains(p.toPoint()));
+        }
+        QVERIFY(Canvas()->IsFullTools());
+        QCOMPARE(Canvas()->GetPolarStep(), 90.0);
+        QCOMPARE(m_pWindow->SettingsStatusText(), QStringLiteral("full tools | polar 90° | aperture 8 px | 0 tracking points"));
+    }
+
+    void snapsShowKindPositionAndMarker_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QString>("status");  // the status bar's text starts with it
+        QTest::addColumn<double>("sx");
+        QTest::addColumn<double>("sy");
+        QTest::addColumn<bool>("footX");  // x of the snap is the cursor's x
+        QTest::newRow("point entity") << 8.0 << 8.0 << QPoint(3, -2) << "point   (8.0" << 8.0 << 8.0 << false;
+        QTest::newRow("vertex") << 16.0 << 14.0 << QPoint(-3, 4) << "vertex   (16.0" << 16.0 << 14.0 << false;
+        QTest::newRow("midpoint") << 20.0 << 0.0 << QPoint(2, -3) << "midpoint   (20.0" << 20.0 << 0.0 << false;
+        QTest::newRow("crossing") << 24.0 << 14.0 << QPoint(4, 3) << "intersection   (24.0" << 24.0 << 14.0 << false;
+        QTest::newRow("perpendicular foot") << 31.0 << 0.0 << QPoint(0, -5) << "perpendicular foot   (31.0" << 31.0 << 0.0
+                                            << true;
+    }
+
+    void snapsShowKindPositionAndMarker() {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QPoint, offset);
+        QFETCH(QString, status);
+        QFETCH(double, sx);
+        QFETCH(double, sy);
+        QFETCH(bool, footX);
+        MoveTo(D_DOT{x, y}, offset);
+        const zemviewer::SnapInfo& snap = Canvas()->LastSnap();
+        QVERIFY(snap.snapped);
+        if (footX) sx = snap.cursor.x;
+        QVERIFY2(Near(snap.position, D_DOT{sx, sy}, 1e-9), qPrintable(m_pWindow->SnapStatusText()));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(status), qPrintable(m_pWindow->SnapStatusText()));
+        CheckMarkerAt(snap.position);
+    }
+
+    void statusNamesTheEntitiesInvolved() {
+        MoveTo(D_DOT{16, 14}, QPoint(2, 2));
+        QVERIFY2(m_pWindow->SnapStatusText().endsWith(QStringLiteral("polyline 1 vertex 1")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        MoveTo(D_DOT{24, 14}, QPoint(2, 2));
+        QVERIFY2(m_pWindow->SnapStatusText().endsWith(QStringLiteral("polyline 1 segment 1, polyline 2 segment 0")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+    }
+
+    void missShowsCursorAndNoMarker() {
+        MoveTo(D_DOT{10, 18});
+        QVERIFY(!Canvas()->LastSnap().snapped);
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("no snap   cursor (10.")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        QCOMPARE(FindColor(Grab(), OverlayColors::Marker()).count, 0);
+        // The marker of an earlier snap goes with the miss.
+        MoveTo(D_DOT{16, 14});
+        QVERIFY(Canvas()->LastSnap().snapped);
+        MoveTo(D_DOT{10, 18});
+        QCOMPARE(FindColor(Grab(), OverlayColors::Marker()).count, 0);
+    }
+
+    void apertureIsInPixelsAtEveryZoom() {
+        // 10 px right of the corner (40, 24): outside 8 px, inside 12 px.
+        MoveTo(D_DOT{40, 24}, QPoint(10, 0));
+        QVERIFY(!Canvas()->LastSnap().snapped);
+        m_pWindow->findChild<QSpinBox*>(QStringLiteral("aperture"))->setValue(12);
+        QCOMPARE(Canvas()->GetAperturePixels(), 12);
+        QVERIFY(Canvas()->LastSnap().snapped);  // the change snaps again where the mouse is
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_PORTPNT));
+        // Zoomed in twice as far the same 10 px are half the drawing units.
+        const double before = Canvas()->LastSnap().aperture;
+        Canvas()->ZoomAt(Canvas()->View().ToScreen(D_DOT{40, 24}), 2.0);
+        MoveTo(D_DOT{40, 24}, QPoint(10, 0));
+        QVERIFY(Canvas()->LastSnap().snapped);
+        QCOMPARE(Canvas()->LastSnap().aperture, before / 2.0);
+    }
+
+    void restingAcquiresFollowsAndReleasesATrackingPoint() {
+        QCOMPARE(zemviewer::ZemTimerPump::Instance().ArmedMilliseconds() >= 0, true);  // the tip window's timer is armed
+        const D_DOT corner{16, 14};
+        MoveTo(corner, QPoint(2, -1));
+        QTest::qWait(kRestMs);
+        QCOMPARE(Canvas()->TracePoints().size(), std::size_t{1});
+        QVERIFY(Near(Canvas()->TracePoints()[0], corner, 0.0));
+        QVERIFY(m_pWindow->SettingsStatusText().endsWith(QStringLiteral("1 tracking point")));
+
+        // Along the vertical wall's extension above the corner.
+        MoveTo(D_DOT{16, 19}, QPoint(3, 0));
+        const zemviewer::SnapInfo& snap = Canvas()->LastSnap();
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("extension trace   (16.0")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        QCOMPARE(snap.position.x, 16.0);
+        const auto& lines = Canvas()->Painter().Lines();
+        QCOMPARE(lines.size(), std::size_t{1});
+        QVERIFY(!lines[0].bPolar);
+        QVERIFY(Near(lines[0].to, snap.position, 0.0));
+        const QImage image = Grab();
+        CheckMarkerAt(snap.position);
+        // The tracking line shows between the corner and the snap, the
+        // tracking point's cross on the corner.
+        const D_DOT middle{16, (14 + snap.position.y) / 2};
+        QVERIFY(FindColor(image, OverlayColors::ExtensionLine(), Canvas()->View().ToScreen(middle), 3).count > 0);
+        QVERIFY(FindColor(image, OverlayColors::TracePoint(), Canvas()->View().ToScreen(corner), 6).count > 0);
+
+        // With a polar step of 45 degrees, along the diagonal from the corner.
+        QTest::keyClick(m_pWindow, Qt::Key_P);
+        QCOMPARE(Canvas()->GetPolarStep(), 45.0);
+        MoveTo(D_DOT{20, 18}, QPoint(2, 0));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("polar trace")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        QCOMPARE(Canvas()->Painter().Lines().size(), std::size_t{1});
+        QVERIFY(Canvas()->Painter().Lines()[0].bPolar);
+        QVERIFY(Near(Canvas()->LastSnap().position, D_DOT{20.0 + 1.0 / 2, 18.0 + 1.0 / 2}, 0.5));
+
+        // Resting on it again releases it.
+        MoveTo(corner, QPoint(-2, 1));
+        QTest::qWait(kRestMs);
+        QVERIFY(Canvas()->TracePoints().empty());
+        QCOMPARE(FindColor(Grab(), OverlayColors::TracePoint()).count, 0);
+    }
+
+    void keysSwitchToolsStepAndClearTracking() {
+        MoveTo(D_DOT{24, 14}, QPoint(3, 3));
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
+        QTest::keyClick(m_pWindow, Qt::Key_T);
+        QVERIFY(Canvas()->IsSimpleTools());
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_NEARLINEFOOT));
+        QVERIFY(m_pWindow->SettingsStatusText().startsWith(QStringLiteral("simple tools")));
+        QTest::keyClick(m_pWindow, Qt::Key_T);
+        QVERIFY(Canvas()->IsFullTools());
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
+
+        const double expected[] = {45, 30, 15, 5, 90};
+        for (double step : expected) {
+            QTest::keyClick(m_pWindow, Qt::Key_P);
+            QCOMPARE(Canvas()->GetPolarStep(), step);
+            QCOMPARE(CZemSnapTracePoint::s_dAngleStep, step);
+        }
+
+        MoveTo(D_DOT{16, 14});
+        QTest::qWait(kRestMs);
+        MoveTo(D_DOT{8, 8});
+        QTest::qWait(kRestMs);
+        QCOMPARE(Canvas()->TracePoints().size(), std::size_t{2});
+        QCOMPARE(Canvas()->Manager().GetSnapTraceBuffer()->GetTracePointList()->GetCount(), 2);
+        QTest::keyClick(m_pWindow, Qt::Key_C);
+        QVERIFY(Canvas()->TracePoints().empty());
+        QCOMPARE(Canvas()->Manager().GetSnapTraceBuffer()->GetTracePointList()->GetCount(), 0);
+    }
+
+    void wheelZoomsAroundTheCursorPanAndFit() {
+        const double fitted = Canvas()->View().scale;
+        const QPointF anchor(300, 200);
+        const D_DOT under = Canvas()->View().ToDrawing(anchor);
+        QWheelEvent wheel(anchor, QPointF(Canvas()->mapToGlobal(anchor.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Canvas(), &wheel);
+        QCOMPARE(Canvas()->View().scale, fitted * 1.2);
+        QVERIFY(Near(Canvas()->View().ToDrawing(anchor), under, 1e-9));
+
+        // Middle drag, then space + left drag: the drawing follows the mouse.
+        for (bool bSpace : {false, true}) {
+            const D_DOT before = Canvas()->View().ToDrawing(QPointF(100, 100));
+            const Qt::MouseButton button = bSpace ? Qt::LeftButton : Qt::MiddleButton;
+            if (bSpace) QTest::keyPress(Canvas(), Qt::Key_Space);
+            QTest::mousePress(Canvas(), button, Qt::NoModifier, QPoint(100, 100));
+            DragTo(QPoint(120, 110), button);
+            DragTo(QPoint(130, 120), button);
+            QTest::mouseRelease(Canvas(), button, Qt::NoModifier, QPoint(130, 120));
+            if (bSpace) QTest::keyRelease(Canvas(), Qt::Key_Space);
+            QVERIFY(Near(Canvas()->View().ToDrawing(QPointF(130, 120)), before, 1e-9));
+            QVERIFY(Canvas()->TracePoints().empty());  // panning acquires nothing
+        }
+
+        QTest::keyClick(m_pWindow, Qt::Key_F);
+        QCOMPARE(Canvas()->View().scale, fitted);
+        // The picture follows the view: a wall corner is drawn where it now is.
+        const QImage image = Grab();
+        const QPoint corner = Canvas()->View().ToScreen(D_DOT{0, 0}).toPoint();
+        int lit = 0;  // the drawing is antialiased: pixels much brighter than the background
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) lit += qGray(image.pixel(corner + QPoint(dx, dy))) > 100 ? 1 : 0;
+        }
+        QVERIFY(lit > 0);
+        QCOMPARE(qGray(image.pixel(corner + QPoint(20, 20))), qGray(OverlayColors::Background().rgb()));
+    }
+
+    void opensARealDrawing() {
+        const QByteArray folder = qgetenv("ZEMSNAP_DRAWINGS");
+        if (folder.isEmpty()) QSKIP("ZEMSNAP_DRAWINGS is not set");
+        QString error;
+        QVERIFY2(m_pWindow->Open(QString::fromLocal8Bit(folder) + QStringLiteral("/3_us_main.dxf"), &error),
+                 qPrintable(error));
+        QCOMPARE(Canvas()->GetDocument().geometry.polylines.size(), std::size_t{10052});
+        QVERIFY(m_pWindow->windowTitle().startsWith(QStringLiteral("3_us_main.dxf")));
+        // Every line end is shared by two lines: the first one's start snaps as a vertex.
+        const D_DOT end = Canvas()->GetDocument().geometry.polylines[0][0];
+        Canvas()->SetView(end, 2000.0);
+        MoveTo(end, QPoint(2, 2));
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_PORTPNT));
+        QVERIFY(Near(Canvas()->LastSnap().position, end, 0.0));
+        CheckMarkerAt(end);
+    }
+
+    void badFileKeepsTheDrawing() {
+        QString error;
+        QVERIFY(!m_pWindow->Open(m_dir.filePath(QStringLiteral("missing.dxf")), &error));
+        QVERIFY2(error.contains(QStringLiteral("missing.dxf")), qPrintable(error));
+        QCOMPARE(Canvas()->GetDocument().geometry.polylines.size(), std::size_t{3});
+    }
+};
+
+QTEST_MAIN(ViewerTest)
+#include "viewer_test.moc"
