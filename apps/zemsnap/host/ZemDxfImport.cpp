@@ -143,7 +143,7 @@ public:
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override {
         const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
-        if (entitySection && IsRealGroup(groupCode)) CheckFinite(groupCode, groupValue);
+        if (entitySection && IsRealGroup(groupCode) && Converted(m_entity)) CheckFinite(groupCode, groupValue);
         if (groupCode == 0) {
             m_entity = groupValue;
             CommitPendingSkip();
@@ -309,6 +309,16 @@ private:
     static bool Handled(const std::string& name) {
         static const char* const kNames[] = {"POINT", "LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "ARC",
                                              "CIRCLE", "ELLIPSE", "INSERT",  "BLOCK",    "ENDBLK", "EOF"};
+        for (const char* n : kNames) {
+            if (name == n) return true;
+        }
+        return false;
+    }
+
+    // The objects whose numbers become geometry.
+    static bool Converted(const std::string& name) {
+        static const char* const kNames[] = {"POINT",  "LINE",    "LWPOLYLINE", "POLYLINE", "VERTEX",
+                                             "ARC",    "CIRCLE",  "ELLIPSE",    "INSERT",   "BLOCK"};
         for (const char* n : kNames) {
             if (name == n) return true;
         }
@@ -601,6 +611,100 @@ private:
     long long m_nCopies = 0;
 };
 
+// dxflib trusts two things in a file that a malformed one can break: the
+// vertex, knot and leader counts it allocates arrays for (a huge count
+// exhausts memory), and the order of an LWPOLYLINE's groups (a bulge (42)
+// after the count (90) and before the first vertex (10) is written before
+// the start of its vertex array). This walks the group pairs as dxflib's
+// reader pairs them (lines of at most 1023 bytes, whitespace stripped) and
+// refuses those files before dxflib reads them.
+constexpr long kMaxDxfListCount = 10000000;
+
+class DxfGroupWalker {
+public:
+    explicit DxfGroupWalker(const std::string& text) : m_text(text) {}
+
+    // The next group pair; false at the end, as dxflib's reader ends.
+    bool Next(int* pCode, std::string* pValue) {
+        if (m_bDone) return false;
+        const bool haveCode = Line(&m_code);
+        const bool haveValue = haveCode && Line(&m_value);
+        m_bDone = m_bEof;
+        if (!haveValue) return false;
+        *pCode = static_cast<int>(std::strtol(m_code.c_str(), nullptr, 10));
+        *pValue = m_value;
+        return true;
+    }
+
+private:
+    // One fgets of at most 1023 bytes. At the end of the text it reports a
+    // line but leaves the last value in place, as dxflib's reader does.
+    bool Line(std::string* pLine) {
+        if (m_bEof) {
+            pLine->clear();
+            return false;
+        }
+        if (m_pos >= m_text.size()) {
+            m_bEof = true;
+            return true;
+        }
+        std::size_t end = m_pos;
+        while (end < m_text.size() && end - m_pos < 1023 && m_text[end] != '\n') ++end;
+        if (end < m_text.size() && m_text[end] == '\n' && end - m_pos < 1023) ++end;
+        if (end >= m_text.size() && (end == m_pos || m_text[end - 1] != '\n')) m_bEof = true;
+        std::string line = m_text.substr(m_pos, end - m_pos);
+        m_pos = end;
+        line = line.substr(0, line.find('\0'));
+        const std::size_t first = line.find_first_not_of(" \t");
+        const std::size_t last = line.find_last_not_of(" \t\r\n");
+        if (!line.empty()) *pLine = first == std::string::npos || last < first ? "" : line.substr(first, last - first + 1);
+        return true;
+    }
+
+    const std::string& m_text;
+    std::size_t m_pos = 0;
+    bool m_bEof = false;
+    bool m_bDone = false;
+    std::string m_code;
+    std::string m_value;
+};
+
+// Empty when dxflib can read the text safely, else the problem.
+std::string CheckDxflibLimits(const std::string& text) {
+    DxfGroupWalker walker(text);
+    std::string object;
+    bool polyline = false;     // the object is a POLYLINE or an LWPOLYLINE
+    int maxVertices = 0;       // dxflib's vertex count and index, which
+    int vertexIndex = 0;       // persist from one LWPOLYLINE to the next
+    int code = 0;
+    std::string value;
+    while (walker.Next(&code, &value)) {
+        if (code == 0 || code == 9) {
+            if (polyline) maxVertices = std::min(maxVertices, vertexIndex + 1);
+            object = code == 0 ? value : std::string();
+            polyline = object == "LWPOLYLINE" || object == "POLYLINE";
+            continue;
+        }
+        const long n = std::strtol(value.c_str(), nullptr, 10);
+        const bool counts = (object == "LWPOLYLINE" && code == 90) ||
+                            (object == "SPLINE" && (code == 72 || code == 73 || code == 74)) ||
+                            (object == "LEADER" && code == 76);
+        if (counts && (n > kMaxDxfListCount || static_cast<int>(n) > kMaxDxfListCount)) {
+            return object + " lists " + value + " items (at most " + std::to_string(kMaxDxfListCount) + ")";
+        }
+        if (object != "LWPOLYLINE") continue;
+        if (code == 90) {
+            maxVertices = static_cast<int>(n);
+            vertexIndex = -1;
+        } else if (code == 10 && vertexIndex < maxVertices - 1) {
+            ++vertexIndex;
+        } else if (code == 42 && vertexIndex < 0 && vertexIndex < maxVertices) {
+            return "malformed LWPOLYLINE: a bulge (group 42) before its first vertex";
+        }
+    }
+    return std::string();
+}
+
 bool LooksBinary(const std::string& head) { return head.rfind("AutoCAD Binary DXF", 0) == 0; }
 
 Geometry Finish(Collector& collector, const std::string& sourceName, const DxfImportOptions& options,
@@ -645,14 +749,18 @@ Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions
     CheckOptions(options, name);
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) throw InputError(name + ": is a directory, not a DXF file");
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) throw InputError(name + ": cannot open: " + std::strerror(errno));
-    char head[32] = {};
-    probe.read(head, sizeof(head) - 1);
-    if (LooksBinary(std::string(head, static_cast<std::size_t>(probe.gcount())))) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw InputError(name + ": cannot open: " + std::strerror(errno));
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad()) throw InputError(name + ": cannot read: " + std::strerror(errno));
+    in.close();
+    const std::string text = content.str();
+    if (LooksBinary(text.substr(0, 32))) {
         throw InputError(name + ": binary DXF is not supported; save the drawing as ASCII DXF");
     }
-    probe.close();
+    const std::string limits = CheckDxflibLimits(text);
+    if (!limits.empty()) throw InputError(name + ": " + limits);
 
     Collector collector;
     DL_Dxf dxf;
@@ -672,6 +780,8 @@ Geometry ImportDxfText(const std::string& text, const std::string& sourceName, c
     if (LooksBinary(text.substr(0, 32))) {
         throw InputError(sourceName + ": binary DXF is not supported; save the drawing as ASCII DXF");
     }
+    const std::string limits = CheckDxflibLimits(text);
+    if (!limits.empty()) throw InputError(sourceName + ": " + limits);
     // dxflib reads a stream without telling its group pairs to the creation
     // interface, so the text goes through a file in memory and is read like a
     // file on disk.

@@ -306,9 +306,30 @@ TEST(DxfImport, RejectsWhatCannotBecomeADrawing) {
         ImportError(Dxf({Entities({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {1, "x"}}), kEof}));
     EXPECT_NE(textOnly.find("t.dxf: no geometry"), std::string::npos) << textOnly;
     EXPECT_NE(ImportError("not a drawing at all\n").find("no geometry"), std::string::npos);
+    // A non-finite number in what is skipped does not matter.
+    EXPECT_EQ(ImportError(Dxf({Entities(Join({Line(0, 0, 1, 1), {{0, "TEXT"}, {8, "0"}, {40, "nan"}, {1, "x"}}})),
+                               kEof})),
+              "(no error)");
     EXPECT_NE(ImportError(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "junk").find("binary DXF"),
               std::string::npos);
     EXPECT_NE(ImportError(std::string()).find("no geometry"), std::string::npos);
+}
+
+// Files that would make dxflib write outside its arrays or exhaust memory are
+// refused before dxflib reads them.
+TEST(DxfImport, RefusesWhatDxflibCannotReadSafely) {
+    const std::vector<Group> bulgeFirst{{0, "LWPOLYLINE"}, {8, "0"},  {90, "2"},  {70, "0"}, {42, "0.5"},
+                                        {10, "0"},         {20, "0"}, {10, "1"},  {20, "0"}};
+    EXPECT_EQ(ImportError(Dxf({Entities(bulgeFirst), kEof})),
+              "t.dxf: malformed LWPOLYLINE: a bulge (group 42) before its first vertex");
+    const std::vector<Group> huge{{0, "LWPOLYLINE"}, {8, "0"}, {90, "2000000000"}, {10, "0"}, {20, "0"}};
+    EXPECT_EQ(ImportError(Dxf({Entities(huge), kEof})), "t.dxf: LWPOLYLINE lists 2000000000 items (at most 10000000)");
+    const std::vector<Group> spline{{0, "SPLINE"}, {8, "0"}, {72, "99999999999"}};
+    EXPECT_NE(ImportError(Dxf({Entities(spline), kEof})).find("SPLINE lists 99999999999 items"), std::string::npos);
+    // The same groups in the usual order read.
+    const std::vector<Group> usual{{0, "LWPOLYLINE"}, {8, "0"},  {90, "2"},  {70, "0"}, {10, "0"},
+                                   {20, "0"},         {42, "0.5"}, {10, "1"}, {20, "0"}};
+    EXPECT_EQ(ImportError(Dxf({Entities(usual), kEof})), "(no error)");
 }
 
 TEST(DxfImport, RejectsABadChordToleranceAndAMissingFile) {
