@@ -19,16 +19,12 @@ IMPLEMENT_DYNCREATE(CZemNearLineFootSnapTool, CZemBaseSnapTool)
 CZemNearLineFootSnapTool::CZemNearLineFootSnapTool() = default;
 CZemNearLineFootSnapTool::~CZemNearLineFootSnapTool() = default;
 
-int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
-                                     CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                                     CZemTracePointList*, CZemSnapResult* pResult) {
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<FootCandidate> nearest;
-    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
-        D_DOT* pDots = nullptr;
-        long nCount = 0;
-        if (!zem::GetVertices(pLine, zem::kMinSegmentCount, &pDots, &nCount)) continue;
+    zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i + 1 < nCount; ++i) {
             // The foot is never clamped: a foot beyond either end (-1) or a
             // zero-length segment (0) offers nothing.
@@ -37,7 +33,7 @@ int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapP
             if (zem::CalcLineFoot(segment, pCursor->x, pCursor->y, &foot) != 1) continue;
             nearest.Offer(zem::CalcDotDistance(&foot, pCursor), FootCandidate{pLine, i, foot});
         }
-    }
+    });
     if (!nearest.IsInside(dAperture)) return 0;
 
     const FootCandidate& winner = nearest.Best();

@@ -16,6 +16,18 @@ struct LineCandidate {
     D_DOT position{0.0, 0.0};
 };
 
+// Fills the result with the winning polyline, section and position when the
+// winner lies strictly inside the aperture; 0 and untouched otherwise.
+int FillLineResult(CZemBaseSnapTool* pTool, const zem::NearestCandidate<LineCandidate>& nearest, double dAperture,
+                   CZemSnapResult* pResult) {
+    if (!nearest.IsInside(dAperture)) return 0;
+    const LineCandidate& winner = nearest.Best();
+    pResult->SetBaseSnapTool(pTool);
+    pResult->AppendLine(winner.pLine, winner.lSection);
+    pResult->SetPosition(&winner.position);
+    return 1;
+}
+
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZemPointSnapTool, CZemBaseSnapTool)
@@ -46,18 +58,13 @@ int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLis
 
     // Every candidate vertex on the point, one entry per vertex, so that a
     // tracking point acquired here offers the extension lines of each.
-    if (pLineList == nullptr) return 1;
-    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
-        D_DOT* pDots = nullptr;
-        long nCount = 0;
-        if (!zem::GetVertices(pLine, zem::kMinVertexCount, &pDots, &nCount)) continue;
+    zem::ForEachVertexArray(pLineList, zem::kMinVertexCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i < nCount; ++i) {
             if (std::fabs(pDots[i].x - pPosition->x) < zem::kCoincideTolerance &&
                 std::fabs(pDots[i].y - pPosition->y) < zem::kCoincideTolerance)
                 pResult->AppendLine(pLine, i);
         }
-    }
+    });
     return 1;
 }
 
@@ -77,21 +84,11 @@ int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointL
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
-    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
-        D_DOT* pDots = nullptr;
-        long nCount = 0;
-        if (!zem::GetVertices(pLine, zem::kMinVertexCount, &pDots, &nCount)) continue;
+    zem::ForEachVertexArray(pLineList, zem::kMinVertexCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i < nCount; ++i)
             nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
-    }
-    if (!nearest.IsInside(dAperture)) return 0;
-
-    const LineCandidate& winner = nearest.Best();
-    pResult->SetBaseSnapTool(this);
-    pResult->AppendLine(winner.pLine, winner.lSection);
-    pResult->SetPosition(&winner.position);
-    return 1;
+    });
+    return FillLineResult(this, nearest, dAperture, pResult);
 }
 
 int CZemPortPntSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
@@ -110,24 +107,14 @@ int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLi
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
-    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
-        D_DOT* pDots = nullptr;
-        long nCount = 0;
-        if (!zem::GetVertices(pLine, zem::kMinSegmentCount, &pDots, &nCount)) continue;
+    zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         // A zero-length segment is not skipped: its midpoint is its vertex.
         for (long i = 0; i + 1 < nCount; ++i) {
             const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
             nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
         }
-    }
-    if (!nearest.IsInside(dAperture)) return 0;
-
-    const LineCandidate& winner = nearest.Best();
-    pResult->SetBaseSnapTool(this);
-    pResult->AppendLine(winner.pLine, winner.lSection);
-    pResult->SetPosition(&winner.position);
-    return 1;
+    });
+    return FillLineResult(this, nearest, dAperture, pResult);
 }
 
 int CZemMidPntSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {

@@ -1,6 +1,7 @@
 // Reading a candidate polyline's vertices safely, for the entity snap tools.
 #pragma once
 
+#include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 
 namespace zem {
@@ -24,5 +25,18 @@ inline bool GetVertices(CZemSnapBaseLine* pLine, long nMinCount, D_DOT** ppDots,
 // segment (two vertices) for the segment tools.
 constexpr long kMinVertexCount = 1;
 constexpr long kMinSegmentCount = 2;
+
+// Calls visit(pLine, pDots, nCount) for every candidate polyline in list
+// order whose vertex array GetVertices accepts with nMinCount.
+template <class Visit>
+void ForEachVertexArray(CZemSnapLineList* pLineList, long nMinCount, Visit visit) {
+    if (pLineList == nullptr) return;
+    for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseLine* pLine = pLineList->GetNext(pos);
+        D_DOT* pDots = nullptr;
+        long nCount = 0;
+        if (GetVertices(pLine, nMinCount, &pDots, &nCount)) visit(pLine, pDots, nCount);
+    }
+}
 
 }  // namespace zem
