@@ -1,8 +1,11 @@
 // zemsnap: a command-line host of the snap engine. It replays recorded cursor
 // paths over drawings, imports DXF drawings as scenes, and draws what it
 // snapped. Exit status: 0 success, 2 bad input or usage, 1 internal error.
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <ZemSnapMng/ZemSnapMng.h>
