@@ -53,7 +53,7 @@ void Run(const Scene& scene, const Geometry& geometry, bool table, const std::st
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
 
-    CLI::App app{"zemsnap: replays cursor paths over drawings through the ZemSnapMng snap engine"};
+    CLI::App app{"zemsnap: replays cursor paths over drawings through the ZemSnapMng snap engine", "zemsnap"};
     app.set_version_flag("--version", std::string("zemsnap ") + ZEMSNAPMNG_VERSION_STRING);
     app.require_subcommand(1);
     app.failure_message([](const CLI::App*, const CLI::Error& e) {
