@@ -63,15 +63,23 @@ int CZemQtPainter::AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo) {
     return 1;
 }
 
-void CZemQtPainter::Render(QPainter& painter, const ViewTransform& view) const {
+void CZemQtPainter::RenderLines(QPainter& painter, const ViewTransform& view) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     for (const LineRecord& line : m_lines) {
-        QPen pen(line.bPolar ? OverlayColors::PolarLine() : OverlayColors::ExtensionLine(), 1.0, Qt::DashLine);
+        QPen pen(line.bPolar ? OverlayColors::PolarLine() : OverlayColors::ExtensionLine(), 2.0);
+        pen.setDashPattern({3.0, 2.0});
         painter.setPen(pen);
         painter.drawLine(view.ToScreen(line.from), view.ToScreen(line.to));
     }
+    painter.restore();
+}
+
+void CZemQtPainter::RenderMarkers(QPainter& painter, const ViewTransform& view) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(OverlayColors::Marker(), 2.0));
     for (const MarkerRecord& marker : m_markers) DrawMarker(painter, marker.kind, view.ToScreen(marker.position));
     painter.restore();

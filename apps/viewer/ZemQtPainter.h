@@ -68,8 +68,10 @@ public:
     const std::vector<MarkerRecord>& Markers() const { return m_markers; }
     const std::vector<LineRecord>& Lines() const { return m_lines; }
 
-    // Draws the record: the tracking lines first, the markers over them.
-    void Render(QPainter& painter, const ViewTransform& view) const;
+    // Draws the record's tracking lines, or its markers; the canvas puts the
+    // tracking points' crosses between the two.
+    void RenderLines(QPainter& painter, const ViewTransform& view) const;
+    void RenderMarkers(QPainter& painter, const ViewTransform& view) const;
 
     // Half the size of a marker, pixels.
     static constexpr double kMarkerRadius = 6.0;

@@ -301,9 +301,8 @@ void SnapCanvas::paintEvent(QPaintEvent* /*event*/) {
     const QPointF shift = m_view.ToScreen(m_pictureView.center) - m_pictureView.ToScreen(m_pictureView.center);
     painter.drawPixmap(shift, m_picture);
 
-    for (const D_DOT& d : m_tracePoints) DrawTraceCross(painter, m_view.ToScreen(d));
-
-    if (m_bMouseInside && !m_bPanning) {
+    const bool bOverlay = m_bMouseInside && !m_bPanning;
+    if (bOverlay) {
         const QPointF c = m_lastSnap.valid ? m_view.ToScreen(m_lastSnap.position) : m_mousePos;
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(OverlayColors::Crosshair(), 1.0));
@@ -312,9 +311,11 @@ void SnapCanvas::paintEvent(QPaintEvent* /*event*/) {
         const double r = m_nAperturePixels;
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
-        // What the library painted during the last snap, on top.
-        m_painter.Render(painter, m_view);
+        m_painter.RenderLines(painter, m_view);
     }
+    for (const D_DOT& d : m_tracePoints) DrawTraceCross(painter, m_view.ToScreen(d));
+    // The library's marker of the last snap, on top of everything.
+    if (bOverlay) m_painter.RenderMarkers(painter, m_view);
 }
 
 void SnapCanvas::showEvent(QShowEvent* event) {

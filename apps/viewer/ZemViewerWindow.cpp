@@ -40,10 +40,10 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
     m_pSnapLabel = new QLabel(this);
     m_pSnapLabel->setObjectName(QStringLiteral("snapStatus"));
     m_pSnapLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_pSettingsLabel = new QLabel(this);
-    m_pSettingsLabel->setObjectName(QStringLiteral("settingsStatus"));
+    m_pTraceLabel = new QLabel(this);
+    m_pTraceLabel->setObjectName(QStringLiteral("traceStatus"));
     statusBar()->addWidget(m_pSnapLabel, 1);
-    statusBar()->addPermanentWidget(m_pSettingsLabel);
+    statusBar()->addPermanentWidget(m_pTraceLabel);
 
     BuildToolBar();
 
@@ -72,6 +72,8 @@ void ViewerWindow::BuildToolBar() {
     auto* tools = new QActionGroup(this);
     m_pFullTools = bar->addAction(tr("Full tools"), [this] { m_pCanvas->SetSimpleTools(false); });
     m_pSimpleTools = bar->addAction(tr("Simple tools"), [this] { m_pCanvas->SetSimpleTools(true); });
+    m_pFullTools->setObjectName(QStringLiteral("fullTools"));
+    m_pSimpleTools->setObjectName(QStringLiteral("simpleTools"));
     for (QAction* a : {m_pFullTools, m_pSimpleTools}) {
         a->setCheckable(true);
         tools->addAction(a);
@@ -170,7 +172,7 @@ QString ViewerWindow::FormatSnap(const SnapInfo& snap, double scale) {
 }
 
 QString ViewerWindow::SnapStatusText() const { return m_pSnapLabel->text(); }
-QString ViewerWindow::SettingsStatusText() const { return m_pSettingsLabel->text(); }
+QString ViewerWindow::TraceStatusText() const { return m_pTraceLabel->text(); }
 
 void ViewerWindow::UpdateSnapStatus() { m_pSnapLabel->setText(FormatSnap(m_pCanvas->LastSnap(), m_pCanvas->View().scale)); }
 
@@ -196,14 +198,8 @@ void ViewerWindow::UpdateSettings() {
         m_pAperture->setValue(m_pCanvas->GetAperturePixels());
     }
 
-    const QString tools = bFull ? tr("full tools") : bSimple ? tr("simple tools") : tr("scene's tools");
     const auto nTrace = m_pCanvas->TracePoints().size();
-    m_pSettingsLabel->setText(QStringLiteral("%1 | polar %2° | aperture %3 px | %4 tracking point%5")
-                                  .arg(tools)
-                                  .arg(step)
-                                  .arg(m_pCanvas->GetAperturePixels())
-                                  .arg(nTrace)
-                                  .arg(nTrace == 1 ? QString() : QStringLiteral("s")));
+    m_pTraceLabel->setText(nTrace == 1 ? tr("1 tracking point") : tr("%1 tracking points").arg(nTrace));
 }
 
 }  // namespace zemviewer

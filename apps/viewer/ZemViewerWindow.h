@@ -33,7 +33,7 @@ public:
 
     SnapCanvas* Canvas() const { return m_pCanvas; }
     QString SnapStatusText() const;
-    QString SettingsStatusText() const;
+    QString TraceStatusText() const;
 
     // The status bar's text for a snap: kind, position, what it involves.
     static QString FormatSnap(const SnapInfo& snap, double scale);
@@ -47,7 +47,7 @@ private:
 
     SnapCanvas* m_pCanvas = nullptr;
     QLabel* m_pSnapLabel = nullptr;
-    QLabel* m_pSettingsLabel = nullptr;
+    QLabel* m_pTraceLabel = nullptr;
     QAction* m_pFullTools = nullptr;
     QAction* m_pSimpleTools = nullptr;
     QComboBox* m_pPolarStep = nullptr;

@@ -6,6 +6,7 @@
 //   view:X,Y,W   centre the view on (X, Y), W drawing units across the canvas
 //   move:X,Y     move the mouse to the drawing position (X, Y)
 //   rest:X,Y     move there and rest 1.2 s, so that the point is acquired
+//   movepx:X,Y, restpx:X,Y   the same at a position of the canvas, in pixels
 //   polar:DEG    set the polar step
 // The picture is the whole window after the last step.
 #include <cstdio>
@@ -38,7 +39,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
-        std::cerr << "usage: zemsnap-viewer-screenshot DRAWING OUT.png [view:X,Y,W] [move:X,Y] [rest:X,Y] [polar:DEG]...\n";
+        std::cerr << "usage: zemsnap-viewer-screenshot DRAWING OUT.png [view:X,Y,W] [move:X,Y] [rest:X,Y] [movepx:X,Y] "
+                     "[restpx:X,Y] [polar:DEG]...\n";
         return 2;
     }
     zemviewer::ViewerWindow window;
@@ -62,10 +64,15 @@ int main(int argc, char** argv) {
         if (kind == QLatin1String("view") && ParseNumbers(value, 3, v) && v[2] > 0.0) {
             canvas->SetView(D_DOT{v[0], v[1]}, canvas->width() / v[2]);
             ok = true;
-        } else if ((kind == QLatin1String("move") || kind == QLatin1String("rest")) && ParseNumbers(value, 2, v)) {
-            QTest::mouseMove(canvas, canvas->View().ToScreen(D_DOT{v[0], v[1]}).toPoint());
+        } else if ((kind == QLatin1String("move") || kind == QLatin1String("rest") || kind == QLatin1String("movepx") ||
+                    kind == QLatin1String("restpx")) &&
+                   ParseNumbers(value, 2, v)) {
+            const bool bPixels = kind.endsWith(QLatin1String("px"));
+            const QPoint p = bPixels ? QPoint(static_cast<int>(v[0]), static_cast<int>(v[1]))
+                                     : canvas->View().ToScreen(D_DOT{v[0], v[1]}).toPoint();
+            QTest::mouseMove(canvas, p);
             QApplication::processEvents();
-            if (kind == QLatin1String("rest")) QTest::qWait(kRestMilliseconds);
+            if (kind.startsWith(QLatin1String("rest"))) QTest::qWait(kRestMilliseconds);
             ok = true;
         } else if (kind == QLatin1String("polar") && ParseNumbers(value, 1, v)) {
             canvas->SetPolarStep(v[0]);

@@ -150,7 +150,8 @@ private slots:
         }
         QVERIFY(Canvas()->IsFullTools());
         QCOMPARE(Canvas()->GetPolarStep(), 90.0);
-        QCOMPARE(m_pWindow->SettingsStatusText(), QStringLiteral("full tools | polar 90° | aperture 8 px | 0 tracking points"));
+        QCOMPARE(Canvas()->GetAperturePixels(), 8);
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("0 tracking points"));
     }
 
     void snapsShowKindPositionAndMarker_data() {
@@ -231,7 +232,7 @@ private slots:
         QTest::qWait(kRestMs);
         QCOMPARE(Canvas()->TracePoints().size(), std::size_t{1});
         QVERIFY(Near(Canvas()->TracePoints()[0], corner, 0.0));
-        QVERIFY(m_pWindow->SettingsStatusText().endsWith(QStringLiteral("1 tracking point")));
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("1 tracking point"));
 
         // Along the vertical wall's extension above the corner.
         MoveTo(D_DOT{16, 19}, QPoint(3, 0));
@@ -274,7 +275,7 @@ private slots:
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsSimpleTools());
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_NEARLINEFOOT));
-        QVERIFY(m_pWindow->SettingsStatusText().startsWith(QStringLiteral("simple tools")));
+        QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("simpleTools"))->isChecked());
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsFullTools());
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
