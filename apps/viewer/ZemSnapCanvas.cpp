@@ -146,6 +146,7 @@ void SnapCanvas::ZoomToFit() {
         return;
     }
     m_bFitPending = false;
+    m_bFitted = true;
     const Bounds b = GeometryBounds(m_document.geometry);
     if (b.Empty()) {
         m_view.center = D_DOT{0.0, 0.0};
@@ -167,6 +168,7 @@ void SnapCanvas::ZoomToFit() {
 
 void SnapCanvas::SetView(const D_DOT& center, double scale) {
     m_bFitPending = false;
+    m_bFitted = false;
     m_view.size = QSizeF(size());
     m_view.center = center;
     m_view.scale = std::clamp(scale, kMinScale, kMaxScale);
@@ -176,6 +178,7 @@ void SnapCanvas::SetView(const D_DOT& center, double scale) {
 }
 
 void SnapCanvas::ZoomAt(const QPointF& anchor, double factor) {
+    m_bFitted = false;
     const D_DOT fixed = m_view.ToDrawing(anchor);
     m_view.scale = std::clamp(m_view.scale * factor, kMinScale, kMaxScale);
     m_view.center = D_DOT{fixed.x - (anchor.x() - m_view.size.width() / 2.0) / m_view.scale,
@@ -186,6 +189,7 @@ void SnapCanvas::ZoomAt(const QPointF& anchor, double factor) {
 }
 
 void SnapCanvas::PanBy(const QPointF& offsetPixels) {
+    m_bFitted = false;
     m_view.center.x -= offsetPixels.x() / m_view.scale;
     m_view.center.y += offsetPixels.y() / m_view.scale;
     update();
@@ -325,10 +329,10 @@ void SnapCanvas::showEvent(QShowEvent* event) {
 
 void SnapCanvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The centre stays where it is; the fit waits for a real size.
+    // A fitted view fits again; a moved one keeps its centre and scale.
     m_view.size = QSizeF(size());
     m_bPictureStale = true;
-    if (m_bFitPending) ZoomToFit();
+    if (m_bFitPending || m_bFitted) ZoomToFit();
 }
 
 void SnapCanvas::mouseMoveEvent(QMouseEvent* event) {

@@ -121,6 +121,7 @@ private:
 
     ViewTransform m_view;
     bool m_bFitPending = true;
+    bool m_bFitted = false;  // the view is a fit nobody has moved since: a resize fits again
     int m_nAperturePixels = kDefaultAperturePixels;
 
     QPixmap m_picture;            // the drawing as m_pictureView shows it

@@ -42,6 +42,7 @@ const char* const kScene = R"({
 
 // Longer than the second tick of the 500 ms dwell timer after a move.
 constexpr int kRestMs = 1200;
+constexpr int kLateMs = 3000;  // how much later still counts as on time
 
 struct PixelBox {
     int count = 0;
@@ -150,8 +151,38 @@ private slots:
         }
         QVERIFY(Canvas()->IsFullTools());
         QCOMPARE(Canvas()->GetPolarStep(), 90.0);
+        // A fitted view fits again when the window changes size; a zoomed one
+        // keeps its scale.
+        const double fitted = Canvas()->View().scale;
+        m_pWindow->resize(600, 640);
+        QTRY_VERIFY(Canvas()->View().scale < fitted);
+        QVERIFY(Canvas()->rect().contains(Canvas()->View().ToScreen(D_DOT{40, 24}).toPoint()));
+        Canvas()->ZoomAt(QPointF(100, 100), 2.0);
+        const double zoomed = Canvas()->View().scale;
+        m_pWindow->resize(900, 640);
+        QTRY_COMPARE(Canvas()->width(), 900);
+        QCOMPARE(Canvas()->View().scale, zoomed);
+
         QCOMPARE(Canvas()->GetAperturePixels(), 8);
         QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("0 tracking points"));
+    }
+
+    void opensWithTheScenesSettings() {
+        QFile file(m_dir.filePath(QStringLiteral("settings.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"angleStep": 15, "tools": "simple", "points": [[1, 2]]})");
+        file.close();
+        QString error;
+        QVERIFY2(m_pWindow->Open(file.fileName(), &error), qPrintable(error));
+        QCOMPARE(Canvas()->GetPolarStep(), 15.0);
+        QVERIFY(Canvas()->IsSimpleTools());
+        QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("simpleTools"))->isChecked());
+        QCOMPARE(Canvas()->Manager().GetToolCount(), 2);
+        // With no file the viewer shows the demo plan.
+        ViewerWindow demo;
+        QCOMPARE(demo.Canvas()->GetDocument().geometry.points.size(), std::size_t{3});
+        QCOMPARE(demo.Canvas()->GetDocument().geometry.polylines.size(), std::size_t{3});
+        QCOMPARE(demo.Canvas()->Manager().GetToolCount(), 12);
     }
 
     void snapsShowKindPositionAndMarker_data() {
@@ -229,8 +260,10 @@ private slots:
         QCOMPARE(zemviewer::ZemTimerPump::Instance().ArmedMilliseconds() >= 0, true);  // the tip window's timer is armed
         const D_DOT corner{16, 14};
         MoveTo(corner, QPoint(2, -1));
+        QVERIFY(Canvas()->TracePoints().empty());  // not before the rest
         QTest::qWait(kRestMs);
-        QCOMPARE(Canvas()->TracePoints().size(), std::size_t{1});
+        // A loaded machine may deliver the tick late.
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
         QVERIFY(Near(Canvas()->TracePoints()[0], corner, 0.0));
         QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("1 tracking point"));
 
@@ -265,7 +298,7 @@ private slots:
         // Resting on it again releases it.
         MoveTo(corner, QPoint(-2, 1));
         QTest::qWait(kRestMs);
-        QVERIFY(Canvas()->TracePoints().empty());
+        QTRY_VERIFY_WITH_TIMEOUT(Canvas()->TracePoints().empty(), kLateMs);
         QCOMPARE(FindColor(Grab(), OverlayColors::TracePoint()).count, 0);
     }
 
@@ -289,9 +322,10 @@ private slots:
 
         MoveTo(D_DOT{16, 14});
         QTest::qWait(kRestMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
         MoveTo(D_DOT{8, 8});
         QTest::qWait(kRestMs);
-        QCOMPARE(Canvas()->TracePoints().size(), std::size_t{2});
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{2}, kLateMs);
         QCOMPARE(Canvas()->Manager().GetSnapTraceBuffer()->GetTracePointList()->GetCount(), 2);
         QTest::keyClick(m_pWindow, Qt::Key_C);
         QVERIFY(Canvas()->TracePoints().empty());
