@@ -1,0 +1,257 @@
+#include "reference/ZemReferenceTools.h"
+
+#include <map>
+#include <new>
+#include <vector>
+
+#include "geometry/ZemGeometry.h"
+#include "tools/ZemLineFootTool.h"
+#include "tools/ZemLineIntersectTool.h"
+#include "tools/ZemNearest.h"
+#include "tools/ZemPointTools.h"
+#include "tools/ZemTraceFollowToolsInternal.h"
+#include "tools/ZemTraceIntersectToolsInternal.h"
+#include "tools/ZemTraceLineIntersectToolsInternal.h"
+#include "tools/ZemTrackingLines.h"
+#include "tools/ZemVertexArray.h"
+#include "tracking/ZemAnalyzeLineBuilders.h"
+
+// Each tool is written the plain way: build every record, test every pair in
+// the enumeration order, keep the strictly nearest crossing (the first pair
+// wins ties), succeed strictly inside the aperture.
+
+namespace {
+
+// The two sources of a crossing, first the first record of the pair.
+struct Crossing {
+    CZemSnapBaseLine* pFirstLine = nullptr;
+    long lFirstSection = 0;
+    CZemSnapBaseLine* pSecondLine = nullptr;
+    long lSecondSection = 0;
+    D_DOT position{0.0, 0.0};
+};
+
+// One segment record per segment at least kMinLineLength long, candidate
+// polylines in list order, segments in index order. With bStopLineOnNoMemory
+// a failed allocation ends the segments of that polyline only (the segment
+// crossing tool); otherwise it passes to the caller.
+std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList, bool bStopLineOnNoMemory) {
+    std::vector<CZemAnalyzeLine> records;
+    zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        for (long i = 0; i + 1 < nCount; ++i) {
+            CZemAnalyzeLine record;
+            if (!zem::SetAnalyzeLine(&pDots[i], &pDots[i + 1], ANALYZELINE_SEGMENT, &record)) continue;
+            record.m_pSnapLine = pLine;
+            record.m_lSection = i;
+            if (!bStopLineOnNoMemory) {
+                records.push_back(record);
+                continue;
+            }
+            try {
+                records.push_back(record);
+            } catch (const std::bad_alloc&) {
+                break;
+            }
+        }
+    });
+    return records;
+}
+
+// The usable records of every tracking point, oldest first, each point's own
+// order; false at a null entry of the trace list.
+bool CollectUsable(CZemTracePointList* pTraceList, zem::ExportTrackingLines pfnExport,
+                   std::vector<const CZemAnalyzeLine*>* pOut) {
+    CZemAnalyzeLineList lines;
+    if (!zem::CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
+    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
+        if (zem::IsUsableTrackingLine(pLine)) pOut->push_back(pLine);
+    }
+    return true;
+}
+
+void Offer(zem::NearestCandidate<Crossing>* pNearest, const CZemAnalyzeLine* pFirst, const CZemAnalyzeLine* pSecond,
+           D_DOT* pCursor) {
+    D_DOT crossing;
+    if (!zem::IntersectAnalyzeLine(pFirst, pSecond, &crossing)) return;
+    pNearest->Offer(zem::CalcDotDistance(&crossing, pCursor),
+                    Crossing{pFirst->m_pSnapLine, pFirst->m_lSection, pSecond->m_pSnapLine, pSecond->m_lSection,
+                             crossing});
+}
+
+int Finish(const zem::NearestCandidate<Crossing>& nearest, double dAperture, CZemBaseSnapTool* pTool,
+           CZemSnapResult* pResult) {
+    if (!nearest.IsInside(dAperture)) return 0;
+    const Crossing& winner = nearest.Best();
+    pResult->SetBaseSnapTool(pTool);
+    pResult->AppendLine(winner.pFirstLine, winner.lFirstSection);
+    pResult->AppendLine(winner.pSecondLine, winner.lSecondSection);
+    pResult->SetPosition(&winner.position);
+    return 1;
+}
+
+// Segment records (outer, in order) with tracking records (inner, in order),
+// the segment record first.
+int SnapSegmentWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor,
+                            double dAperture, CZemSnapLineList* pLineList, CZemTracePointList* pTraceList,
+                            CZemSnapResult* pResult) {
+    if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    const std::vector<CZemAnalyzeLine> segments = BuildSegmentRecords(pLineList, false);
+    std::vector<const CZemAnalyzeLine*> tracking;
+    if (!CollectUsable(pTraceList, pfnExport, &tracking)) return 0;
+
+    zem::NearestCandidate<Crossing> nearest;
+    for (const CZemAnalyzeLine& segment : segments)
+        for (const CZemAnalyzeLine* pLine : tracking) Offer(&nearest, &segment, pLine, pCursor);
+    return Finish(nearest, dAperture, pTool, pResult);
+}
+
+// With pfnSecond null every pair i < j of one kind, record i first; otherwise
+// every first-kind record (outer) with every second-kind record (inner).
+int SnapTrackingWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnFirst,
+                             zem::ExportTrackingLines pfnSecond, D_DOT* pCursor, double dAperture,
+                             CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
+    if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
+    std::vector<const CZemAnalyzeLine*> first;
+    std::vector<const CZemAnalyzeLine*> second;
+    if (!CollectUsable(pTraceList, pfnFirst, &first)) return 0;
+    if (pfnSecond != nullptr && !CollectUsable(pTraceList, pfnSecond, &second)) return 0;
+
+    zem::NearestCandidate<Crossing> nearest;
+    if (pfnSecond == nullptr) {
+        for (std::size_t i = 0; i < first.size(); ++i)
+            for (std::size_t j = i + 1; j < first.size(); ++j) Offer(&nearest, first[i], first[j], pCursor);
+    } else {
+        for (const CZemAnalyzeLine* pFirst : first)
+            for (const CZemAnalyzeLine* pSecond : second) Offer(&nearest, pFirst, pSecond, pCursor);
+    }
+    return Finish(nearest, dAperture, pTool, pResult);
+}
+
+struct Twin {
+    const CRuntimeClass* pLibrary;
+    const CRuntimeClass* pReference;
+};
+
+const Twin* Twins(std::size_t* pCount) {
+    static const Twin kTwins[] = {
+        {RUNTIME_CLASS(CZemLineIntersectSnapTool), RUNTIME_CLASS(CZemRefLineIntersectSnapTool)},
+        {RUNTIME_CLASS(CZemExtendLineIntersectSnapTool), RUNTIME_CLASS(CZemRefExtendLineIntersectSnapTool)},
+        {RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleLineIntersectSnapTool)},
+        {RUNTIME_CLASS(CZemPoleExtIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleExtIntersectSnapTool)},
+        {RUNTIME_CLASS(CZemPoleIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleIntersectSnapTool)},
+        {RUNTIME_CLASS(CZemExtIntersectSnapTool), RUNTIME_CLASS(CZemRefExtIntersectSnapTool)},
+    };
+    *pCount = sizeof(kTwins) / sizeof(kTwins[0]);
+    return kTwins;
+}
+
+const CRuntimeClass* const* LibraryFullSet(std::size_t* pCount) {
+    static const CRuntimeClass* const kClasses[] = {
+        RUNTIME_CLASS(CZemPointSnapTool),
+        RUNTIME_CLASS(CZemPortPntSnapTool),
+        RUNTIME_CLASS(CZemMidPntSnapTool),
+        RUNTIME_CLASS(CZemLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleLineIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
+        RUNTIME_CLASS(CZemPoleIntersectSnapTool),
+        RUNTIME_CLASS(CZemExtIntersectSnapTool),
+        RUNTIME_CLASS(CZemNearLineFootSnapTool),
+        RUNTIME_CLASS(CZemExtendTraceSnapTool),
+        RUNTIME_CLASS(CZemPoleTraceSnapTool),
+    };
+    *pCount = sizeof(kClasses) / sizeof(kClasses[0]);
+    return kClasses;
+}
+
+}  // namespace
+
+#define ZEMREF_IMPLEMENT_SEGMENT_TOOL(name, exportFn)                                                          \
+    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                \
+    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,        \
+                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                           \
+        return SnapSegmentWithTracking(this, exportFn, pCursor, dAperture, pLineList, pTracePointList, pResult); \
+    }
+
+#define ZEMREF_IMPLEMENT_TRACKING_TOOL(name, firstFn, secondFn)                                                  \
+    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                  \
+    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList*,                    \
+                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                             \
+        return SnapTrackingWithTracking(this, firstFn, secondFn, pCursor, dAperture, pTracePointList, pResult); \
+    }
+
+IMPLEMENT_DYNCREATE(CZemRefLineIntersectSnapTool, CZemBaseSnapTool)
+
+int CZemRefLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                         CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList, true);
+    zem::NearestCandidate<Crossing> nearest;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        for (std::size_t j = i + 1; j < records.size(); ++j) Offer(&nearest, &records[i], &records[j], pCursor);
+    return Finish(nearest, dAperture, this, pResult);
+}
+
+ZEMREF_IMPLEMENT_SEGMENT_TOOL(CZemRefExtendLineIntersectSnapTool, &CZemSnapTracePoint::ExportExtension)
+ZEMREF_IMPLEMENT_SEGMENT_TOOL(CZemRefPoleLineIntersectSnapTool, &CZemSnapTracePoint::ExportPoleLine)
+ZEMREF_IMPLEMENT_TRACKING_TOOL(CZemRefPoleExtIntersectSnapTool, &CZemSnapTracePoint::ExportExtension,
+                               &CZemSnapTracePoint::ExportPoleLine)
+ZEMREF_IMPLEMENT_TRACKING_TOOL(CZemRefPoleIntersectSnapTool, &CZemSnapTracePoint::ExportPoleLine, nullptr)
+ZEMREF_IMPLEMENT_TRACKING_TOOL(CZemRefExtIntersectSnapTool, &CZemSnapTracePoint::ExportExtension, nullptr)
+
+namespace zemref {
+
+void SetReferenceFullSnapTool(CZemSnapManager& manager) {
+    manager.RemoveAllTool();
+    std::size_t nClasses = 0;
+    const CRuntimeClass* const* ppClasses = LibraryFullSet(&nClasses);
+    for (std::size_t i = 0; i < nClasses; ++i)
+        manager.AppendTool(const_cast<CRuntimeClass*>(ReferenceClassOf(ppClasses[i])));
+}
+
+const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
+    std::size_t nTwins = 0;
+    const Twin* pTwins = Twins(&nTwins);
+    for (std::size_t i = 0; i < nTwins; ++i)
+        if (pTwins[i].pReference == pClass) return pTwins[i].pLibrary;
+    std::size_t nClasses = 0;
+    const CRuntimeClass* const* ppClasses = LibraryFullSet(&nClasses);
+    for (std::size_t i = 0; i < nClasses; ++i)
+        if (ppClasses[i] == pClass) return pClass;
+    return nullptr;
+}
+
+const CRuntimeClass* ReferenceClassOf(const CRuntimeClass* pLibraryClass) {
+    std::size_t nTwins = 0;
+    const Twin* pTwins = Twins(&nTwins);
+    for (std::size_t i = 0; i < nTwins; ++i)
+        if (pTwins[i].pLibrary == pLibraryClass) return pTwins[i].pReference;
+    return pLibraryClass;
+}
+
+enum_ZemSnapType SnapTypeOf(const CRuntimeClass* pClass) {
+    static std::map<const CRuntimeClass*, enum_ZemSnapType> s_types;
+    const CRuntimeClass* pLibrary = LibraryClassOf(pClass);
+    if (pLibrary == nullptr) return SNAPTYPE_NONE;
+    const auto found = s_types.find(pLibrary);
+    if (found != s_types.end()) return found->second;
+    // The library's own answer, from a result naming a tool of that class.
+    OwnedTool tool(pLibrary);
+    CZemSnapResult result;
+    result.SetBaseSnapTool(tool.get());
+    const enum_ZemSnapType type = result.GetSnapType();
+    result.SetNull();
+    s_types[pLibrary] = type;
+    return type;
+}
+
+OwnedTool::OwnedTool(const CRuntimeClass* pClass) {
+    CObject* pObject = pClass != nullptr ? pClass->CreateObject() : nullptr;
+    m_pTool = static_cast<CZemBaseSnapTool*>(pObject);
+}
+
+OwnedTool::~OwnedTool() { delete static_cast<CObject*>(m_pTool); }
+
+}  // namespace zemref

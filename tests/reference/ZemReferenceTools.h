@@ -1,0 +1,72 @@
+// The reference crossing tools: the straightforward algorithms, every pair in
+// the order the algorithms give, each pair through the library's kernel
+// (zem::IntersectAnalyzeLine, zem::CalcDotDistance). They cost the product
+// of what they pair, and the library's tools must return exactly what they
+// return; the differential test and the benchmark compare the two.
+//
+// Test and benchmark code only, never installed. The reference tools snap and
+// nothing else: they paint nothing and are never tracked.
+#pragma once
+
+#include "ZemSnapMng/ZemSnapMng.h"
+
+#define ZEMREF_DECLARE_TOOL(name)                                                                          \
+    class name : public CZemBaseSnapTool {                                                                 \
+        DECLARE_DYNCREATE(name)                                                                            \
+                                                                                                           \
+    public:                                                                                                \
+        using CZemBaseSnapTool::ExportAnalyzeLine;                                                         \
+        int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList, \
+                   CZemTracePointList* pTracePointList, CZemSnapResult* pResult) override;                 \
+                                                                                                           \
+    protected:                                                                                             \
+        name() = default;                                                                                  \
+        ~name() override = default;                                                                        \
+    };
+
+// Segment with segment: every pair i < j of the candidate segments.
+ZEMREF_DECLARE_TOOL(CZemRefLineIntersectSnapTool)
+// Extension line, polar line with segment: every segment with every record.
+ZEMREF_DECLARE_TOOL(CZemRefExtendLineIntersectSnapTool)
+ZEMREF_DECLARE_TOOL(CZemRefPoleLineIntersectSnapTool)
+// Tracking line with tracking line: polar with extension (every extension
+// record with every polar record), polar with polar and extension with
+// extension (every pair i < j).
+ZEMREF_DECLARE_TOOL(CZemRefPoleExtIntersectSnapTool)
+ZEMREF_DECLARE_TOOL(CZemRefPoleIntersectSnapTool)
+ZEMREF_DECLARE_TOOL(CZemRefExtIntersectSnapTool)
+
+#undef ZEMREF_DECLARE_TOOL
+
+namespace zemref {
+
+// The twelve tools of the full set in snapping order, with the reference
+// crossing tools at positions 4 to 9 instead of the library's; the other six
+// are the library's own (they make one pass each and are not optimised).
+void SetReferenceFullSnapTool(CZemSnapManager& manager);
+
+// The library tool class a tool class stands for: a reference tool's library
+// twin, a library tool itself, null for anything else.
+const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass);
+
+// The library's twin of a reference tool class, or the class itself.
+const CRuntimeClass* ReferenceClassOf(const CRuntimeClass* pLibraryClass);
+
+// The snap type the library gives a result of the tool class's library twin.
+enum_ZemSnapType SnapTypeOf(const CRuntimeClass* pClass);
+
+// A tool created from its class (library or reference) and deleted with it.
+class OwnedTool {
+public:
+    explicit OwnedTool(const CRuntimeClass* pClass);
+    ~OwnedTool();
+    OwnedTool(const OwnedTool&) = delete;
+    OwnedTool& operator=(const OwnedTool&) = delete;
+    CZemBaseSnapTool* get() const { return m_pTool; }
+    CZemBaseSnapTool* operator->() const { return m_pTool; }
+
+private:
+    CZemBaseSnapTool* m_pTool = nullptr;
+};
+
+}  // namespace zemref
