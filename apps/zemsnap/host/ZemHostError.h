@@ -11,7 +11,16 @@ namespace zemsnap {
 
 class InputError : public std::runtime_error {
 public:
-    explicit InputError(const std::string& message) : std::runtime_error(message) {}
+    // Control characters quoted from the input (a newline in a key, say)
+    // become '?', so that the message stays one line.
+    explicit InputError(const std::string& message) : std::runtime_error(OneLine(message)) {}
+
+private:
+    static std::string OneLine(std::string s) {
+        for (char& c : s)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+        return s;
+    }
 };
 
 }  // namespace zemsnap
