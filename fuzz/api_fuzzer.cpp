@@ -50,7 +50,7 @@ constexpr long kMaxVertices = 16;
 constexpr int kMaxDwell = 4;
 // Estimated pairwise intersection tests allowed per input; a Snap that would
 // go past it is skipped (the polar lines of a tiny angle step multiply fast).
-constexpr double kMaxPairWork = 4.0e6;
+constexpr double kMaxPairWork = 1.0e6;
 // The point tool appends a polyline vertex that coincides with the snapped
 // point when each coordinate differs by less than this.
 constexpr double kCoincide = 1e-15;
@@ -691,7 +691,7 @@ struct FuzzHost {
             }
             case 4: {
                 const int before = m.GetToolCount();
-                const int index = in.ConsumeIntegralInRange<int>(-1, before);
+                const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, before));
                 bool raised = false;
                 try {
                     m.RemoveTool(index);
@@ -730,8 +730,8 @@ struct FuzzHost {
             b.Clear();
             FUZZ_CHECK(b.GetPointCount() == 0 && b.GetLineCount() == 0);
         } else {
-            const int index = in.ConsumeIntegralInRange<int>(-1, count);
-            const int n = in.ConsumeIntegralInRange<int>(-1, 3);
+            const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, count));
+            const int n = Extreme(in.ConsumeIntegralInRange<int>(-1, 3));
             bool raised = false;
             try {
                 if (points) b.RemovePointAt(index, n); else b.RemoveLineAt(index, n);
@@ -739,7 +739,7 @@ struct FuzzHost {
                 raised = true;
             }
             const int after = points ? b.GetPointCount() : b.GetLineCount();
-            if (index + n > count) {
+            if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
                 FUZZ_CHECK(raised && after == count);
@@ -748,6 +748,15 @@ struct FuzzHost {
             }
         }
         inManagerWalk = false;
+    }
+
+    // Now and then an index or count at the ends of int instead.
+    int Extreme(int usual) {
+        switch (in.ConsumeIntegralInRange<int>(0, 15)) {
+            case 0: return std::numeric_limits<int>::max();
+            case 1: return std::numeric_limits<int>::min();
+            default: return usual;
+        }
     }
 
     void ChangeLine() {
@@ -762,7 +771,7 @@ struct FuzzHost {
     }
 
     void SetMaxCount() {
-        const int n = in.ConsumeIntegralInRange<int>(-2, 9);
+        const int n = Extreme(in.ConsumeIntegralInRange<int>(-2, 9));
         Trace().SetMaxCount(n);
         // Nothing is dropped before the next acquisition.
         traceLimit = std::max(std::max(1, n), TraceCount());
