@@ -1,0 +1,479 @@
+// Snap on the library and on the reference tools, side by side.
+//
+// Each case is a scene, a list of cursor positions and an aperture; every
+// row snaps each position once per implementation (a manager with the full
+// tool set: the library's own, or the reference's, whose crossing tools pair
+// everything), times every Snap on its own and counts the heap allocations
+// it makes. After the Google Benchmark runs the table prints, per row, Snap
+// p50 and p99 for both, their ratio, the allocations per Snap, and whether
+// the two returned the same result at every position both snapped.
+//
+// Run through scripts/bench.sh (a Release build). Arguments after the
+// script's go to this program: --gtest-style filters are Google Benchmark's
+// --benchmark_filter=<regex>; ZEMSNAP_DRAWINGS names the drawings folder.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ZemSnapMng/ZemSnapMng.h"
+#include "reference/ZemReferenceHost.h"
+#include "reference/ZemReferenceTools.h"
+#include "tools/ZemPointTools.h"
+#ifdef ZEMREF_HAVE_DRAWINGS
+#include "reference/ZemReferenceDrawings.h"
+#endif
+
+// ---------------------------------------------------------------------------
+// Every heap allocation of the program, counted.
+
+namespace {
+std::atomic<long> g_nAllocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n == 0 ? 1 : n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n == 0 ? 1 : n);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+using zemref::Outcome;
+using zemref::Scene;
+using zemref::TraceSpec;
+
+constexpr double kPi = 3.141592653589793;
+
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : m_engine(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+// One case of the table: a scene snapped at positions, by one or both
+// implementations (the reference on the first referencePositions only, when
+// it is slow).
+struct BenchCase {
+    std::string name;
+    std::string size;  // what the scene holds, for the table
+    Scene scene;
+    std::vector<D_DOT> cursors;
+    double dAperture = 1.0;
+    bool bLibrary = true;
+    std::size_t nReferencePositions = 0;  // 0: the reference does not run
+};
+
+struct RowResult {
+    std::vector<double> seconds;
+    std::vector<long> allocations;
+    std::vector<Outcome> outcomes;
+    std::map<std::string, long> winners;
+};
+
+struct CaseResults {
+    RowResult library;
+    RowResult reference;
+};
+
+std::vector<BenchCase>& Cases() {
+    static std::vector<BenchCase> s_cases;
+    return s_cases;
+}
+
+std::map<std::string, CaseResults>& Results() {
+    static std::map<std::string, CaseResults> s_results;
+    return s_results;
+}
+
+// The scene in a manager, with the tool set of one implementation.
+class Loaded {
+public:
+    Loaded(const BenchCase& benchCase, bool bReference) {
+        if (bReference) zemref::SetReferenceFullSnapTool(m_manager);
+        CZemSnapTracePoint::s_dAngleStep = benchCase.scene.dAngleStep;
+        zemref::LoadScene(m_manager, benchCase.scene, m_traceTool.get());
+    }
+    CZemSnapManager& manager() { return m_manager; }
+
+private:
+    zemref::OwnedTool m_traceTool{RUNTIME_CLASS(CZemPortPntSnapTool)};
+    CZemSnapManager m_manager;
+};
+
+void RunRow(benchmark::State& state, std::size_t nCase, bool bReference) {
+    const BenchCase& benchCase = Cases()[nCase];
+    Loaded loaded(benchCase, bReference);
+    CZemSnapManager& manager = loaded.manager();
+    const std::size_t n = bReference ? benchCase.nReferencePositions : benchCase.cursors.size();
+    RowResult& row = bReference ? Results()[benchCase.name].reference : Results()[benchCase.name].library;
+    row = RowResult{};
+    // Warm up: scratch storage and caches settle before anything is counted.
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 20); ++i) {
+        D_DOT cursor = benchCase.cursors[i];
+        CZemBaseSnapTool* pTool = nullptr;
+        manager.Snap(&cursor, benchCase.dAperture, &pTool);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        D_DOT cursor = benchCase.cursors[i % n];
+        CZemBaseSnapTool* pTool = nullptr;
+        const long nBefore = g_nAllocations.load(std::memory_order_relaxed);
+        const auto t0 = std::chrono::steady_clock::now();
+        const enum_ZemSnapType type = manager.Snap(&cursor, benchCase.dAperture, &pTool);
+        const auto t1 = std::chrono::steady_clock::now();
+        const long nAfter = g_nAllocations.load(std::memory_order_relaxed);
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        state.SetIterationTime(seconds);
+        if (row.seconds.size() < n) {
+            row.seconds.push_back(seconds);
+            row.allocations.push_back(nAfter - nBefore);
+            row.outcomes.push_back(zemref::CaptureSnap(manager, type, pTool));
+            ++row.winners[row.outcomes.back().bSnapped ? row.outcomes.back().toolClass : "(no snap)"];
+        }
+        ++i;
+    }
+    CZemSnapTracePoint::s_dAngleStep = 90.0;
+}
+
+// ---------------------------------------------------------------------------
+// The cases.
+
+// A polyline that winds back and forth through the cursor's region: long
+// segments from x = -20 to x = 60 and back, each a step of 0.02 higher than
+// the last with a jitter of up to 1.5 steps, so that some neighbours cross
+// and most do not. Its vertices and midpoints lie far from the cursors; a
+// cursor meets tens of segments within its aperture of 1.
+std::vector<D_DOT> WindingPolyline(int nVertices, Rng& rng) {
+    std::vector<D_DOT> vertices;
+    const double step = 0.02;
+    for (int i = 0; i < nVertices; ++i)
+        vertices.push_back(D_DOT{i % 2 == 0 ? -20.0 : 60.0, i * step + rng.Uniform(-1.5, 1.5) * step});
+    return vertices;
+}
+
+// Cursors in the middle of the winding band, away from vertices and midpoints.
+std::vector<D_DOT> WindingCursors(int nVertices, int nCursors, Rng& rng) {
+    const double height = nVertices * 0.02;
+    std::vector<D_DOT> cursors;
+    for (int i = 0; i < nCursors; ++i)
+        cursors.push_back(D_DOT{rng.Uniform(-2.0, 2.0), height * 0.5 + rng.Uniform(-20.0, 20.0)});
+    return cursors;
+}
+
+// Seven tracking points at vertices of the winding polyline in the band.
+std::vector<TraceSpec> WindingTraces(int nVertices) {
+    std::vector<TraceSpec> traces;
+    const int nMiddle = nVertices / 2;
+    for (int k = 0; k < 7; ++k) {
+        TraceSpec trace;
+        trace.nLine = 0;
+        trace.lSection = nMiddle - 600 + k * 200 + (k % 2);
+        traces.push_back(trace);
+    }
+    return traces;
+}
+
+BenchCase WindingCase(int nVertices, bool bTraces, bool bReference) {
+    Rng rng(11);
+    BenchCase c;
+    c.name = std::string(bTraces ? "winding polyline + 7 tracking points, " : "winding polyline, ") +
+             std::to_string(nVertices) + " vertices";
+    c.size = std::to_string(nVertices - 1) + " segments";
+    c.scene.polylines.push_back(WindingPolyline(nVertices, rng));
+    if (bTraces) c.scene.traces = WindingTraces(nVertices);
+    c.cursors = WindingCursors(nVertices, 2000, rng);
+    c.nReferencePositions = bReference ? 200 : 0;
+    return c;
+}
+
+// 1,000 segments inside the aperture square that cross one another inside
+// the aperture circle while their vertices and midpoints stay outside it:
+// chords that pass at 0.97 to 0.995 of the aperture from the cursor, so the
+// vertex and midpoint tools find nothing and the crossing tool decides.
+BenchCase ChordCase() {
+    Rng rng(13);
+    BenchCase c;
+    c.name = "1,000 segments crossing inside the aperture";
+    c.size = "1000 segments";
+    for (int i = 0; i < 1000; ++i) {
+        const double a = rng.Uniform(0.0, 2.0 * kPi);
+        const double h = rng.Uniform(0.97, 0.995);
+        const double half = std::sqrt(1.0 - h * h);
+        double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
+        if (i % 2 == 1) {
+            t0 = -t0;
+            t1 = -t1;
+        }
+        auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
+        c.scene.polylines.push_back({at(t0), at(t1)});
+    }
+    for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-2e-4, 2e-4), rng.Uniform(-2e-4, 2e-4)});
+    c.nReferencePositions = 500;
+    return c;
+}
+
+// 1,000 short segments tangled around the cursor: the vertex tool wins
+// before any crossing is looked for.
+BenchCase TangleCase() {
+    Rng rng(17);
+    BenchCase c;
+    c.name = "1,000 short segments tangled in the aperture";
+    c.size = "1000 segments";
+    for (int i = 0; i < 1000; ++i) {
+        const D_DOT p{rng.Uniform(-0.9, 0.9), rng.Uniform(-0.9, 0.9)};
+        const double a = rng.Uniform(0.0, 2.0 * kPi);
+        const double len = rng.Uniform(0.05, 0.3);
+        c.scene.polylines.push_back({p, D_DOT{p.x + len * std::cos(a), p.y + len * std::sin(a)}});
+    }
+    for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-0.3, 0.3), rng.Uniform(-0.3, 0.3)});
+    c.nReferencePositions = 500;
+    return c;
+}
+
+// Seven tracking points with a 1-degree step (360 polar lines each), each at
+// the end of its own short polyline far from every cursor, so that no entity
+// is a candidate; cursors near a polar line or near the crossing of two.
+BenchCase PolarCase() {
+    Rng rng(19);
+    BenchCase c;
+    c.name = "7 tracking points, 1-degree polar step";
+    c.size = "2520 polar lines";
+    c.scene.dAngleStep = 1.0;
+    std::vector<D_DOT> points;
+    for (int k = 0; k < 7; ++k) {
+        const D_DOT p{rng.Uniform(-50.0, 50.0), rng.Uniform(-50.0, 50.0)};
+        const double a = rng.Uniform(0.0, 2.0 * kPi);
+        c.scene.polylines.push_back({D_DOT{p.x - 0.5 * std::cos(a), p.y - 0.5 * std::sin(a)}, p});
+        TraceSpec trace;
+        trace.nLine = k;
+        trace.lSection = 1;
+        c.scene.traces.push_back(trace);
+        points.push_back(p);
+    }
+    auto farFromAll = [&](const D_DOT& q) {
+        for (const D_DOT& p : points)
+            if (std::hypot(q.x - p.x, q.y - p.y) < 3.0) return false;
+        return std::fabs(q.x) < 90.0 && std::fabs(q.y) < 90.0;
+    };
+    while (c.cursors.size() < 2000) {
+        const int k = rng.Int(0, 6);
+        const double a = rng.Int(0, 359) * kPi / 180.0;
+        D_DOT q;
+        if (rng.Int(0, 1) == 0) {
+            const double t = rng.Uniform(5.0, 80.0), off = rng.Uniform(-0.8, 0.8);
+            q = D_DOT{points[k].x + t * std::cos(a) - off * std::sin(a), points[k].y + t * std::sin(a) + off * std::cos(a)};
+        } else {
+            const int m = (k + rng.Int(1, 6)) % 7;
+            const double b = rng.Int(0, 359) * kPi / 180.0;
+            // points[k] + s (cos a, sin a) = points[m] + u (cos b, sin b)
+            const double det = std::cos(a) * -std::sin(b) - std::sin(a) * -std::cos(b);
+            if (std::fabs(det) < 1e-3) continue;
+            const double dx = points[m].x - points[k].x, dy = points[m].y - points[k].y;
+            const double s = (dx * -std::sin(b) - dy * -std::cos(b)) / det;
+            const double r = rng.Uniform(0.0, 0.8), w = rng.Uniform(0.0, 2.0 * kPi);
+            q = D_DOT{points[k].x + s * std::cos(a) + r * std::cos(w), points[k].y + s * std::sin(a) + r * std::sin(w)};
+        }
+        if (farFromAll(q)) c.cursors.push_back(q);
+    }
+    c.nReferencePositions = 200;
+    return c;
+}
+
+#ifdef ZEMREF_HAVE_DRAWINGS
+// A real drawing with 10,000 cursors near its vertices and crossings, at an
+// aperture of 5 pixels of a 1000-pixel view of the whole drawing.
+BenchCase DrawingCase(const zemref::Drawing& drawing) {
+    BenchCase c;
+    c.name = drawing.name;
+    long nSegments = 0;
+    for (const auto& polyline : drawing.scene.polylines)
+        nSegments += polyline.size() > 1 ? static_cast<long>(polyline.size()) - 1 : 0;
+    c.size = std::to_string(drawing.scene.polylines.size()) + " polylines, " + std::to_string(nSegments) + " segments";
+    c.scene = drawing.scene;
+    const double size = std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
+    c.dAperture = 5.0 * size / 1000.0;
+    Rng rng(std::hash<std::string>()(drawing.name));
+    std::vector<const std::vector<D_DOT>*> polylines;
+    for (const auto& polyline : drawing.scene.polylines)
+        if (polyline.size() >= 2) polylines.push_back(&polyline);
+    // Crossings: found by the library's own crossing tool around points on
+    // the drawing's segments (the reference agrees; the test proves it).
+    CZemSnapManager finder;
+    finder.RemoveAllTool();
+    finder.AppendTool(CRuntimeClass::FromName("CZemLineIntersectSnapTool"));
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    zemref::LoadScene(finder, drawing.scene, traceTool.get());
+    while (c.cursors.size() < 10000 && !polylines.empty()) {
+        const auto& polyline = *polylines[static_cast<std::size_t>(rng.Int(0, static_cast<int>(polylines.size()) - 1))];
+        const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+        D_DOT base = polyline[i];
+        const int mode = rng.Int(0, 9);
+        if (mode >= 4) {
+            const double t = rng.Uniform(0.0, 1.0);
+            base = D_DOT{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
+                         polyline[i].y + t * (polyline[i + 1].y - polyline[i].y)};
+            if (mode >= 6) {
+                D_DOT probe = base;
+                CZemBaseSnapTool* pTool = nullptr;
+                if (finder.Snap(&probe, c.dAperture * 6.0, &pTool) != SNAPTYPE_NONE)
+                    base = *finder.GetSnapResult()->GetPosition();
+            }
+        }
+        const double r = rng.Uniform(0.0, 1.5) * c.dAperture, w = rng.Uniform(0.0, 2.0 * kPi);
+        c.cursors.push_back(D_DOT{base.x + r * std::cos(w), base.y + r * std::sin(w)});
+    }
+    c.nReferencePositions = c.cursors.size();
+    return c;
+}
+#endif
+
+void BuildCases() {
+    std::vector<BenchCase>& cases = Cases();
+    cases.push_back(WindingCase(100000, false, false));
+    cases.push_back(WindingCase(5000, false, true));
+    cases.push_back(WindingCase(100000, true, false));
+    cases.push_back(WindingCase(5000, true, true));
+    cases.push_back(ChordCase());
+    cases.push_back(TangleCase());
+    cases.push_back(PolarCase());
+#ifdef ZEMREF_HAVE_DRAWINGS
+    const char* pFolder = std::getenv("ZEMSNAP_DRAWINGS");
+    std::vector<std::string> refused;
+    for (const zemref::Drawing& drawing : zemref::LoadDrawings(pFolder != nullptr ? pFolder : "", &refused))
+        cases.push_back(DrawingCase(drawing));
+    for (const std::string& why : refused) std::fprintf(stderr, "skipped %s\n", why.c_str());
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// The table.
+
+double Percentile(std::vector<double> values, double q) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t k = static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size()))) - 1;
+    return values[std::min(k, values.size() - 1)];
+}
+
+std::string Micro(double seconds) {
+    char text[32];
+    const double us = seconds * 1e6;
+    if (us >= 10000.0)
+        std::snprintf(text, sizeof text, "%.1f ms", us / 1000.0);
+    else if (us >= 1000.0)
+        std::snprintf(text, sizeof text, "%.2f ms", us / 1000.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f us", us);
+    return text;
+}
+
+double Mean(const std::vector<long>& values) {
+    if (values.empty()) return 0.0;
+    double sum = 0.0;
+    for (long v : values) sum += static_cast<double>(v);
+    return sum / static_cast<double>(values.size());
+}
+
+void PrintTable() {
+    std::printf("\n| case | size | library p50 | library p99 | reference p50 | reference p99 | ratio p50 | ratio p99 "
+                "| allocations per Snap (library / reference) | same results |\n");
+    std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const BenchCase& benchCase : Cases()) {
+        const auto found = Results().find(benchCase.name);
+        if (found == Results().end()) continue;
+        const RowResult& lib = found->second.library;
+        const RowResult& ref = found->second.reference;
+        const double lib50 = Percentile(lib.seconds, 0.50), lib99 = Percentile(lib.seconds, 0.99);
+        std::string refCells = "— | —", ratioCells = "— | —", allocs, same = "—";
+        char text[160];
+        if (!ref.seconds.empty()) {
+            const double ref50 = Percentile(ref.seconds, 0.50), ref99 = Percentile(ref.seconds, 0.99);
+            refCells = Micro(ref50) + " | " + Micro(ref99);
+            std::snprintf(text, sizeof text, "%.1fx | %.1fx", ref50 / lib50, ref99 / lib99);
+            ratioCells = text;
+            std::size_t nSame = 0;
+            const std::size_t n = std::min(lib.outcomes.size(), ref.outcomes.size());
+            for (std::size_t i = 0; i < n; ++i) nSame += lib.outcomes[i] == ref.outcomes[i] ? 1 : 0;
+            std::snprintf(text, sizeof text, "%s (%zu of %zu)", nSame == n ? "yes" : "NO", nSame, n);
+            same = text;
+            std::snprintf(text, sizeof text, "%.1f / %.1f", Mean(lib.allocations), Mean(ref.allocations));
+        } else {
+            std::snprintf(text, sizeof text, "%.1f / —", Mean(lib.allocations));
+        }
+        allocs = text;
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", benchCase.name.c_str(), benchCase.size.c_str(),
+                    Micro(lib50).c_str(), Micro(lib99).c_str(), refCells.c_str(), ratioCells.c_str(), allocs.c_str(),
+                    same.c_str());
+    }
+    std::printf("\nWinning tools (library), per case:\n");
+    for (const BenchCase& benchCase : Cases()) {
+        const auto found = Results().find(benchCase.name);
+        if (found == Results().end()) continue;
+        std::printf("  %s:", benchCase.name.c_str());
+        for (const auto& [tool, count] : found->second.library.winners) std::printf(" %s %ld;", tool.c_str(), count);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BuildCases();
+    for (std::size_t i = 0; i < Cases().size(); ++i) {
+        const BenchCase& benchCase = Cases()[i];
+        if (benchCase.bLibrary) {
+            benchmark::RegisterBenchmark(("library/" + benchCase.name).c_str(),
+                                         [i](benchmark::State& state) { RunRow(state, i, false); })
+                ->Iterations(static_cast<benchmark::IterationCount>(benchCase.cursors.size()))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+        if (benchCase.nReferencePositions > 0) {
+            benchmark::RegisterBenchmark(("reference/" + benchCase.name).c_str(),
+                                         [i](benchmark::State& state) { RunRow(state, i, true); })
+                ->Iterations(static_cast<benchmark::IterationCount>(benchCase.nReferencePositions))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}
