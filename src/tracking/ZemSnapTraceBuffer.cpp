@@ -11,11 +11,14 @@
 CZemSnapTraceBuffer::CZemSnapTraceBuffer()
     : m_nMaxCount(7), m_pfnDrawTraceProc(nullptr), m_lUserData(0), m_hWnd(nullptr) {}
 
-CZemSnapTraceBuffer::~CZemSnapTraceBuffer() { RemoveAllTracePoint(); }
+CZemSnapTraceBuffer::~CZemSnapTraceBuffer() {
+    while (!m_listTracePoint.IsEmpty()) delete m_listTracePoint.RemoveHead();
+}
 
 CZemTracePointList* CZemSnapTraceBuffer::GetTracePointList() { return &m_listTracePoint; }
 
 int CZemSnapTraceBuffer::SetTracePoint(CZemSnapResult& result) {
+    RefuseDuringAnnouncement("CZemSnapTraceBuffer::SetTracePoint");
     CZemBaseSnapTool* pTool = result.GetBaseSnapTool();
     if (pTool == nullptr || pTool->OnQueryTrace() == 0) return 0;
     const POSITION pos = FindTracePoint(result.GetPosition());
@@ -31,6 +34,7 @@ int CZemSnapTraceBuffer::SetTracePoint(CZemSnapResult& result) {
 // throws leaves no half-added point behind. The check for an empty list keeps
 // a maximum below 1 (a subclass may write the member) from faulting.
 POSITION CZemSnapTraceBuffer::AppendTracePoint(CZemSnapResult& result) {
+    RefuseDuringAnnouncement("CZemSnapTraceBuffer::AppendTracePoint");
     auto pNew = std::make_unique<CZemSnapTracePoint>();
     pNew->SetSnapResult(result);
     while (m_listTracePoint.GetCount() >= m_nMaxCount && !m_listTracePoint.IsEmpty()) {
@@ -46,6 +50,7 @@ POSITION CZemSnapTraceBuffer::AppendTracePoint(CZemSnapResult& result) {
 }
 
 void CZemSnapTraceBuffer::RemoveTracePoint(POSITION pos) {
+    RefuseDuringAnnouncement("CZemSnapTraceBuffer::RemoveTracePoint");
     CZemSnapTracePoint* pPoint = m_listTracePoint.GetAt(pos);
     Announce(pPoint, 0);  // the point is still linked and alive here
     m_listTracePoint.RemoveAt(pos);
@@ -53,6 +58,7 @@ void CZemSnapTraceBuffer::RemoveTracePoint(POSITION pos) {
 }
 
 void CZemSnapTraceBuffer::RemoveAllTracePoint() {
+    RefuseDuringAnnouncement("CZemSnapTraceBuffer::RemoveAllTracePoint");
     while (!m_listTracePoint.IsEmpty()) delete m_listTracePoint.RemoveHead();
 }
 
@@ -86,9 +92,23 @@ POSITION CZemSnapTraceBuffer::FindTracePoint(const D_DOT* pDot) {
     return nullptr;
 }
 
-void CZemSnapTraceBuffer::Announce(const CZemSnapTracePoint* pPoint, int bAdded) const {
+void CZemSnapTraceBuffer::Announce(const CZemSnapTracePoint* pPoint, int bAdded) {
     if (m_pfnDrawTraceProc == nullptr) return;
     const D_DOT* pAt = pPoint->GetSnapResult().GetPosition();
-    m_pfnDrawTraceProc(static_cast<long>(reinterpret_cast<std::intptr_t>(m_hWnd)), pAt->x, pAt->y, bAdded,
-                       m_lUserData);
+    ++m_nAnnouncing;
+    try {
+        m_pfnDrawTraceProc(static_cast<long>(reinterpret_cast<std::intptr_t>(m_hWnd)), pAt->x, pAt->y, bAdded,
+                           m_lUserData);
+    } catch (...) {
+        --m_nAnnouncing;
+        throw;
+    }
+    --m_nAnnouncing;
+}
+
+// The operation under way holds a point or a position of the list across
+// the announcement; a change to the list from inside it would pull that
+// point away.
+void CZemSnapTraceBuffer::RefuseDuringAnnouncement(const char* lpszOperation) const {
+    if (m_nAnnouncing > 0) throw CInvalidArgException(lpszOperation);
 }

@@ -4,6 +4,10 @@
 // tracking point releases it. Every acquisition and release through
 // SetTracePoint, AppendTracePoint and RemoveTracePoint is announced to the
 // host's DrawTraceProc; RemoveAllTracePoint and destruction announce nothing.
+// While an announcement runs, the list stays as the announcement describes
+// it: a DrawTraceProc that calls SetTracePoint, AppendTracePoint,
+// RemoveTracePoint or RemoveAllTracePoint gets CInvalidArgException and the
+// buffer is unchanged.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
@@ -54,5 +58,8 @@ protected:
     HWND m_hWnd;
 
 private:
-    void Announce(const CZemSnapTracePoint* pPoint, int bAdded) const;
+    void Announce(const CZemSnapTracePoint* pPoint, int bAdded);
+    void RefuseDuringAnnouncement(const char* lpszOperation) const;
+
+    int m_nAnnouncing = 0;  // depth of DrawTraceProc calls under way
 };
