@@ -9,7 +9,9 @@
 // answer 0, that are inside every rectangle or none; entity, proxy and
 // draw-trace callbacks that throw, or that call back into the manager while
 // it is walking its lists (which the manager documents: nested Snap answers
-// SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing).
+// SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
+// nested dwell step does nothing), or into the trace buffer while it
+// announces (which it refuses with CInvalidArgException).
 //
 // Each vertex array is allocated at its exact size, so that a read past its
 // end is a heap overflow AddressSanitizer sees.
@@ -76,6 +78,10 @@ enum class Inside : std::uint8_t { Geometry, Always, Never };
 
 // What a callback does once when armed, while the manager walks its lists.
 enum class Nested : std::uint8_t { None, Snap, RemovePoint, RemoveLine, RemoveTool, RemoveAllTool, AppendTool, Dwell };
+
+// What the draw-trace procedure does once when armed: a call that changes the
+// trace list, which the buffer refuses while it announces.
+enum class NestedTrace : std::uint8_t { None, SetTracePoint, AppendTracePoint, RemoveHead, RemoveAll };
 
 struct FuzzHost;
 FuzzHost* g_host = nullptr;
@@ -272,6 +278,7 @@ struct FuzzHost {
     // Callback behaviour.
     int throwCountdown = -1;      // >= 0: the callback that brings it to 0 throws
     Nested nested = Nested::None;  // armed nested call, done by the next callback in a manager walk
+    NestedTrace nestedTrace = NestedTrace::None;  // armed trace-list call, done by the next announcement
     bool inManagerWalk = false;    // the current operation makes the manager walk its lists
     bool hostThrew = false;        // a callback threw during the current operation
     bool tearingDown = false;
@@ -837,7 +844,7 @@ struct FuzzHost {
         const int n = pTool->ExportAnalyzeLine(l, section, nullptr);
         FUZZ_CHECK(n >= 0 && n <= 2);
         if (n == 0) return;
-        FUZZ_CHECK(section >= 0 && section < l->count);
+        FUZZ_CHECK(section >= 0 && section < l->count && l->count >= 2);
         const int records = in.ConsumeIntegralInRange<int>(0, 3);
         FillAndCheck(records, [&](CZemAnalyzeLineArray* a) {
             const int filled = pTool->ExportAnalyzeLine(l, section, a);
@@ -912,11 +919,41 @@ struct FuzzHost {
     }
 
     void Arm() {
-        if (in.ConsumeBool()) {
-            throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
-        } else {
-            nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7));
+        switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+            case 0: throwCountdown = in.ConsumeIntegralInRange<int>(0, 40); break;
+            case 1: nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7)); break;
+            default: nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4)); break;
         }
+    }
+
+    // From inside an announcement: the trace buffer refuses, unchanged.
+    void DoNestedTrace(NestedTrace what) {
+        CZemSnapTraceBuffer& t = Trace();
+        CZemTracePointList* pList = t.GetTracePointList();
+        const int before = pList->GetCount();
+        const POSITION head = pList->GetHeadPosition();
+        bool raised = false;
+        try {
+            switch (what) {
+                case NestedTrace::SetTracePoint: t.SetTracePoint(*manager->GetSnapResult()); break;
+                case NestedTrace::AppendTracePoint: t.AppendTracePoint(*manager->GetSnapResult()); break;
+                case NestedTrace::RemoveHead:
+                    if (head == nullptr) return;
+                    t.RemoveTracePoint(head);
+                    break;
+                case NestedTrace::RemoveAll: t.RemoveAllTracePoint(); break;
+                case NestedTrace::None: return;
+            }
+        } catch (const CInvalidArgException&) {
+            raised = true;
+        }
+        // SetTracePoint on a result whose tool refuses tracking does nothing
+        // and need not raise.
+        const bool mayPass = what == NestedTrace::SetTracePoint &&
+                             (manager->GetSnapResult()->IsNull() ||
+                              manager->GetSnapResult()->GetBaseSnapTool()->OnQueryTrace() == 0);
+        FUZZ_CHECK(raised || mayPass);
+        FUZZ_CHECK(pList->GetCount() == before && pList->GetHeadPosition() == head);
     }
 
     void Step() {
@@ -1038,6 +1075,11 @@ struct FuzzHost {
         FUZZ_CHECK(hWnd == static_cast<long>(reinterpret_cast<std::intptr_t>(h.procWindow)));
         FUZZ_CHECK(bAdded == 0 || bAdded == 1);
         h.OnCallback();
+        if (h.nestedTrace != NestedTrace::None) {
+            const NestedTrace what = h.nestedTrace;
+            h.nestedTrace = NestedTrace::None;
+            h.DoNestedTrace(what);
+        }
         if (bAdded == 1) {
             // The new point is not in the list yet, and there is room for it.
             FUZZ_CHECK(h.TraceCount() + 1 <= h.MaxCount());
@@ -1114,6 +1156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < kMaxOps && in.remaining_bytes() > 0; ++i) host.Step();
         host.throwCountdown = -1;
         host.nested = Nested::None;
+        host.nestedTrace = NestedTrace::None;
         host.tearingDown = true;
         host.manager.reset();
         g_host = nullptr;

@@ -36,6 +36,9 @@ done
 
 scripts/install-deps.sh
 build=${FUZZ_BUILD_DIR:-build-fuzz}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+root=$PWD
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEMSNAP_BUILD_FUZZERS=ON -DZEMSNAP_SANITIZE=ON -DZEMSNAP_WERROR=ON \
   -DZEMSNAP_BUILD_TESTS=OFF -DZEMSNAP_BUILD_APPS=ON -DZEMSNAP_BUILD_VIEWER=OFF >/dev/null
@@ -55,7 +58,7 @@ failed=0
 summary=()
 for name in "${names[@]}"; do
   bin="$build/fuzz/zemsnap_${name}_fuzzer"
-  seeds="fuzz/corpus/$name"
+  seeds="$root/fuzz/corpus/$name"
   work="$build/corpus/$name"
   if [ ! -x "$bin" ]; then
     echo "fuzz.sh: no fuzzer named $name ($bin)" >&2
@@ -64,13 +67,15 @@ for name in "${names[@]}"; do
   mkdir -p "$work" "$seeds"
   args=(-max_total_time="$budget" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1
         -artifact_prefix="$build/artifacts/$name-")
-  [ -f "fuzz/$name.dict" ] && args+=(-dict="fuzz/$name.dict")
+  [ -f "fuzz/$name.dict" ] && args+=(-dict="$root/fuzz/$name.dict")
   [ -f "fuzz/$name.options" ] && read -r -a extra < "fuzz/$name.options" && args+=("${extra[@]}")
   [ "$jobs" -gt 0 ] && args+=(-fork="$jobs" -ignore_crashes=0)
   log="$build/fuzz-$name.log"
   echo "== $name: ${budget}s, seeds $seeds"
   # New inputs go to the first folder, the committed seeds stay as they are.
-  if "$bin" "${args[@]}" "$work" "$seeds" >"$log" 2>&1; then
+  # Run from the artifacts folder: fork mode's workers write slow inputs to
+  # the current folder whatever the prefix.
+  if (cd "$build/artifacts" && "$bin" "${args[@]}" "$work" "$seeds") >"$log" 2>&1; then
     status=ok
   else
     status=FAILED
@@ -82,7 +87,7 @@ for name in "${names[@]}"; do
     runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   fi
   rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1 || true)
-  line="$name: $status, ${runs:-?} executions in ${budget}s (${rate:-?}/s), corpus $(ls "$seeds" | wc -l) seeds + $(ls "$work" | wc -l) found; log $log"
+  line="$name: $status, ${runs:-?} executions in ${budget}s (${rate:-?}/s), corpus $(ls "$seeds" | wc -l) seeds + $(ls "$work" | wc -l) found; log ${log#"$root"/}"
   echo "$line"
   summary+=("$line")
   if [ "$merge" -eq 1 ] && [ "$status" = ok ]; then
