@@ -50,6 +50,18 @@ private:
     CZemSnapManager& m_manager;
 };
 
+// Keeps the trace list as it is while the tools read its points.
+class CZemSnapManager::TraceListGuard {
+public:
+    explicit TraceListGuard(CZemSnapTraceBuffer& buffer) : m_buffer(buffer) { ++m_buffer.m_nGuard; }
+    ~TraceListGuard() { --m_buffer.m_nGuard; }
+    TraceListGuard(const TraceListGuard&) = delete;
+    TraceListGuard& operator=(const TraceListGuard&) = delete;
+
+private:
+    CZemSnapTraceBuffer& m_buffer;
+};
+
 CZemSnapManager::CZemSnapManager() : m_pPaintProxy(nullptr), m_bSnapped(FALSE), m_nDwellCount(0) {
     m_snapBuffer.SetListener(this);
     SetFullSnapTool();
@@ -75,6 +87,7 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     // A nested Snap would drop analysis lines the running tools still hold.
     if (pCursor == nullptr || m_nBusy > 0) return SNAPTYPE_NONE;
     BusyScope busy(*this);
+    TraceListGuard traceGuard(m_snapTraceBuffer);
 
     m_bSnapped = FALSE;
     m_nDwellCount = 0;

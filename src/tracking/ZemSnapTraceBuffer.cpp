@@ -18,7 +18,7 @@ CZemSnapTraceBuffer::~CZemSnapTraceBuffer() {
 CZemTracePointList* CZemSnapTraceBuffer::GetTracePointList() { return &m_listTracePoint; }
 
 int CZemSnapTraceBuffer::SetTracePoint(CZemSnapResult& result) {
-    RefuseDuringAnnouncement("CZemSnapTraceBuffer::SetTracePoint");
+    RefuseWhileGuarded("CZemSnapTraceBuffer::SetTracePoint");
     CZemBaseSnapTool* pTool = result.GetBaseSnapTool();
     if (pTool == nullptr || pTool->OnQueryTrace() == 0) return 0;
     const POSITION pos = FindTracePoint(result.GetPosition());
@@ -34,7 +34,7 @@ int CZemSnapTraceBuffer::SetTracePoint(CZemSnapResult& result) {
 // throws leaves no half-added point behind. The check for an empty list keeps
 // a maximum below 1 (a subclass may write the member) from faulting.
 POSITION CZemSnapTraceBuffer::AppendTracePoint(CZemSnapResult& result) {
-    RefuseDuringAnnouncement("CZemSnapTraceBuffer::AppendTracePoint");
+    RefuseWhileGuarded("CZemSnapTraceBuffer::AppendTracePoint");
     auto pNew = std::make_unique<CZemSnapTracePoint>();
     pNew->SetSnapResult(result);
     while (m_listTracePoint.GetCount() >= m_nMaxCount && !m_listTracePoint.IsEmpty()) {
@@ -50,7 +50,7 @@ POSITION CZemSnapTraceBuffer::AppendTracePoint(CZemSnapResult& result) {
 }
 
 void CZemSnapTraceBuffer::RemoveTracePoint(POSITION pos) {
-    RefuseDuringAnnouncement("CZemSnapTraceBuffer::RemoveTracePoint");
+    RefuseWhileGuarded("CZemSnapTraceBuffer::RemoveTracePoint");
     CZemSnapTracePoint* pPoint = m_listTracePoint.GetAt(pos);
     Announce(pPoint, 0);  // the point is still linked and alive here
     m_listTracePoint.RemoveAt(pos);
@@ -58,7 +58,7 @@ void CZemSnapTraceBuffer::RemoveTracePoint(POSITION pos) {
 }
 
 void CZemSnapTraceBuffer::RemoveAllTracePoint() {
-    RefuseDuringAnnouncement("CZemSnapTraceBuffer::RemoveAllTracePoint");
+    RefuseWhileGuarded("CZemSnapTraceBuffer::RemoveAllTracePoint");
     while (!m_listTracePoint.IsEmpty()) delete m_listTracePoint.RemoveHead();
 }
 
@@ -95,20 +95,20 @@ POSITION CZemSnapTraceBuffer::FindTracePoint(const D_DOT* pDot) {
 void CZemSnapTraceBuffer::Announce(const CZemSnapTracePoint* pPoint, int bAdded) {
     if (m_pfnDrawTraceProc == nullptr) return;
     const D_DOT* pAt = pPoint->GetSnapResult().GetPosition();
-    ++m_nAnnouncing;
+    ++m_nGuard;
     try {
         m_pfnDrawTraceProc(static_cast<long>(reinterpret_cast<std::intptr_t>(m_hWnd)), pAt->x, pAt->y, bAdded,
                            m_lUserData);
     } catch (...) {
-        --m_nAnnouncing;
+        --m_nGuard;
         throw;
     }
-    --m_nAnnouncing;
+    --m_nGuard;
 }
 
-// The operation under way holds a point or a position of the list across
-// the announcement; a change to the list from inside it would pull that
-// point away.
-void CZemSnapTraceBuffer::RefuseDuringAnnouncement(const char* lpszOperation) const {
-    if (m_nAnnouncing > 0) throw CInvalidArgException(lpszOperation);
+// An announcement holds the point it announces, and a Snap's tools hold the
+// points whose lines they read; a change to the list under either would pull
+// those points away.
+void CZemSnapTraceBuffer::RefuseWhileGuarded(const char* lpszOperation) const {
+    if (m_nGuard > 0) throw CInvalidArgException(lpszOperation);
 }

@@ -2,11 +2,10 @@
 // host code that clears the tracking points from inside an entity callback
 // while Snap runs the tools.
 //
-// DISABLED until the library settles how it meets such a call (refuse it with
-// CInvalidArgException while the manager walks its lists, as it refuses
-// removals of entities and tools, or let it work): today a tracking point
-// generating its extension lines is deleted under its own feet. The case
-// asserts only what holds either way.
+// The trace buffer refuses such a call with CInvalidArgException while Snap
+// runs, as the manager refuses removals of entities and tools; before it did,
+// a tracking point generating its extension lines was deleted under its own
+// feet. The case asserts only what holds either way.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -78,7 +77,7 @@ void SnapClearingAt(int n) {
     EXPECT_EQ(m.GetSnapTraceBuffer()->GetTracePointList()->GetCount(), ClearingLine::s_bCleared ? 0 : 1);
 }
 
-TEST(ClearDuringSnap, DISABLED_FromAnyVertexRequest) {
+TEST(ClearDuringSnap, FromAnyVertexRequest) {
     for (int n = 1; n <= 16; ++n) {
         SCOPED_TRACE(n);
         SnapClearingAt(n);

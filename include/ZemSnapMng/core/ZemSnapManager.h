@@ -87,6 +87,7 @@ protected:
 
 private:
     class BusyScope;
+    class TraceListGuard;
     template <class Names>
     void ReleaseWhere(Names names);
     void ReleaseTools(CZemBaseSnapTool* const* ppTools, int nTools);

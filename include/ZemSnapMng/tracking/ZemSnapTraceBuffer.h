@@ -5,9 +5,10 @@
 // SetTracePoint, AppendTracePoint and RemoveTracePoint is announced to the
 // host's DrawTraceProc; RemoveAllTracePoint and destruction announce nothing.
 // While an announcement runs, the list stays as the announcement describes
-// it: a DrawTraceProc that calls SetTracePoint, AppendTracePoint,
-// RemoveTracePoint or RemoveAllTracePoint gets CInvalidArgException and the
-// buffer is unchanged.
+// it, and while the owning manager's Snap runs its tools, the points they
+// read stay alive: SetTracePoint, AppendTracePoint, RemoveTracePoint or
+// RemoveAllTracePoint called then (from a DrawTraceProc, or from host code the
+// tools call) raise CInvalidArgException and leave the buffer unchanged.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
@@ -58,8 +59,10 @@ protected:
     HWND m_hWnd;
 
 private:
-    void Announce(const CZemSnapTracePoint* pPoint, int bAdded);
-    void RefuseDuringAnnouncement(const char* lpszOperation) const;
+    friend class CZemSnapManager;  // guards the list while its tools run
 
-    int m_nAnnouncing = 0;  // depth of DrawTraceProc calls under way
+    void Announce(const CZemSnapTracePoint* pPoint, int bAdded);
+    void RefuseWhileGuarded(const char* lpszOperation) const;
+
+    int m_nGuard = 0;  // depth of announcements and Snaps under way
 };
