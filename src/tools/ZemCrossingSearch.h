@@ -1,0 +1,343 @@
+// The nearest crossing of pairs of analysis records, found without testing
+// the pairs that cannot win, with the same result as testing them all.
+//
+// The crossing tools (segment with segment, tracking line with segment,
+// tracking line with tracking line) each pair records in a fixed order, call
+// zem::IntersectAnalyzeLine on every pair, and keep the first pair at the
+// strictly smallest CalcDotDistance to the cursor. This unit keeps that order
+// and those calls, and skips only pairs for which it has proved that the
+// distance the kernel would compute exceeds a bound no winner can exceed.
+//
+// Why a per-record bound exists (the proof the skipping rests on)
+// ----------------------------------------------------------------
+// u = 2^-53 is the unit roundoff. IntersectAnalyzeLine ends in
+// IntersectLine(L1, L2), L1 the line its dispatch passes first. For each
+// record R it computes from R's own two points, whatever the partner:
+//   vertical   |X0 - X1| < kAxisTolerance, and then X0 is all it uses;
+//   otherwise  k = (Y0 - Y1) / (X0 - X1), b = Y0 - k * X0.
+// MeasureCarrier repeats exactly these expressions, so it holds the very
+// doubles the kernel uses. The point p the kernel reports is
+//   L2 vertical, L1 not:  p = (X0(L2), fl(b1 + fl(k1 * X0(L2))))
+//   L1 vertical, L2 not:  p = (X0(L1), fl(b2 + fl(k2 * X0(L1))))
+//   neither:              x = fl(fl(b2 - b1) / fl(k1 - k2)), y = fl(b1 + fl(k1 * x)).
+// (1) If the computed d = CalcDotDistance(p, c) <= R for a finite R >= 0,
+//     then |p - c| <= rho(R) = R (1 + 2^-40) + 1e-150: the square root, the
+//     squares and the sum each round by at most u, and a square below the
+//     normal range (|dx| < 2e-154) is covered by the 1e-150.
+// (2) A vertical record gives p.x = X0 exactly, so |X0 - cx| <= rho(R).
+// (3) For a non-vertical record, with L(t) = k t + b its line (the doubles k
+//     and b, exact arithmetic), |p.y - L(p.x)| <= e:
+//       as L1: y = fl(b1 + fl(k1 x)), so e1 = u |b1| + 2.01 u |k1 x|;
+//       as L2 against a vertical L1: the same with k2, b2;
+//       as L2 against a non-vertical L1: x (k1 - k2) = (b2 - b1)(1 + eta),
+//         |eta| <= 3.01 u (three roundings), so k1 x + b1 = k2 x + b2 +
+//         (b2 - b1) eta, and e2 = 3.01 u (|b1| + |b2|) + e1 with |k1 x| <=
+//         |y| + |b1| + e1; that is e2 <= u (3.01 |b2| + 6.1 |b1| + 2.1 |y|).
+//     The term in b1 belongs to the partner: it is bounded by the largest
+//     |b| among the records that can be L1 at all (the partner term P).
+//     Then the point (x, L(x)) of the line lies within rho + e of c, so the
+//     line passes within rho + e of the cursor:
+//       |L(cx) - cy| <= (rho + e) sqrt(1 + k^2),
+//     with |x| <= |cx| + rho and |y| <= |cy| + rho in the bounds of e.
+// (4) Reach() evaluates (3) in floating point as
+//       t <= (rho + M) S + M,   t = |fl(k cx + b) - cy|, S = fl(sqrt(1 + k k)),
+//       M = 64 u (|b| + |k| (|cx| + rho + 1e-290) + |cy| + rho + P) + 1e-300,
+//     where M is at least four times the largest of e and of the rounding of
+//     t, S and the test itself (their bounds above have coefficients below
+//     16 u), and the two tiny terms cover products below the normal range.
+//     Solved for R it gives the record's reach: the least radius at which
+//     the record can take part, in that role, in a pair whose computed
+//     distance is at most R; it is rounded down by a relative 2^-38, far
+//     more than its own rounding and far less than the factor four of M.
+// (5) Only finite k and b can give a finite p: an infinite or NaN slope or
+//     intercept makes x or y infinite or NaN, and such a distance never
+//     wins. Overflow elsewhere also gives an infinite or NaN distance,
+//     except in k1 - k2, which needs |k| near 9e307 for one record at least;
+//     a record with |k| >= kSteepSlope switches the bound off for the whole
+//     call (every pair is tested).
+// The side test of IntersectLineSeg and the parallel pre-test only refuse
+// more pairs, so they cannot make a skipped pair win.
+//
+// Why the result is the reference's (the tie rule kept)
+// -----------------------------------------------------
+// Let D be the smallest distance over all pairs and w the first pair in the
+// enumeration order at D (the reference's winner). FindNearest tests a
+// subset of the pairs, in the same order, with the same kernel call and the
+// same strict "<". Every pair it tests is a real pair with its real
+// distance, so its best is never below D. It skips a pair only when a
+// record's reach exceeds the current bound, which is the smallest of the
+// aperture (no pair at or beyond it can succeed), a distance computed for
+// some real pair (so at least D) and the best so far (a pair at or above it
+// cannot replace it). Every pair before w has a distance above D, so when w
+// comes the bound is at least D = d(w) and w is tested and taken; nothing
+// after it is strictly nearer. When the reference fails (no pair, or D not
+// inside the aperture), the subset fails too.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "ZemSnapMng/core/ZemTypes.h"
+#include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
+#include "geometry/ZemTolerance.h"
+#include "tools/ZemNearest.h"
+
+namespace zem {
+
+// A slope at or above this (in absolute value) can overflow the kernel's
+// k1 - k2; one such record switches the per-record bound off for the call.
+constexpr double kSteepSlope = 1e307;
+
+// The reach's error allowance M of (4): its coefficient of u, and the two
+// terms that cover products below the normal range.
+constexpr double kReachMarginUlps = 64.0;
+constexpr double kReachSubnormalSpan = 1e-290;
+constexpr double kReachSubnormalSlack = 1e-300;
+
+// rho(R) of (1): the distance bound grows by this relative amount and by
+// this absolute one.
+constexpr double kDistanceRelativeSlack = 0x1p-40;
+constexpr double kDistanceAbsoluteSlack = 1e-150;
+
+// A reach is rounded down by this relative amount.
+constexpr double kReachRoundDown = 0x1p-38;
+
+// What IntersectLine derives from a record's two points, by its own
+// expressions.
+struct CarrierTerms {
+    double dStartX = 0.0;     // X0: the crossing's x when the record is vertical
+    double dSlope = 0.0;      // k (non-vertical only)
+    double dIntercept = 0.0;  // b (non-vertical only)
+    bool bVertical = false;
+    bool bFinite = true;  // false: a non-vertical record whose k or b is not finite
+    bool bSteep = false;  // |k| >= kSteepSlope
+};
+
+inline CarrierTerms MeasureCarrier(const D_DOT& start, const D_DOT& end) {
+    CarrierTerms terms;
+    terms.dStartX = start.x;
+    terms.bVertical = std::fabs(start.x - end.x) < kAxisTolerance;
+    if (!terms.bVertical) {
+        terms.dSlope = (start.y - end.y) / (start.x - end.x);
+        terms.dIntercept = start.y - terms.dSlope * start.x;
+        terms.bFinite = std::isfinite(terms.dSlope) && std::isfinite(terms.dIntercept);
+        terms.bSteep = terms.bFinite && std::fabs(terms.dSlope) >= kSteepSlope;
+    }
+    return terms;
+}
+
+// A record's points are at least kMinLineLength apart, as SetAnalyzeLine
+// tests it (sqrt(dx * dx + dy * dy) >= kMinLineLength, NaN failing), with
+// the square root taken only where the squared length is too near the bound
+// to decide: sqrt is monotonic, so a square at or above kUsableSquareSure
+// passes and one below kUnusableSquareSure fails.
+constexpr double kUsableSquareSure = 1.0001e-16;
+constexpr double kUnusableSquareSure = 0.9999e-16;
+
+inline bool IsUsableSegment(const D_DOT& start, const D_DOT& end) {
+    const double dx = end.x - start.x;
+    const double dy = end.y - start.y;
+    const double square = dx * dx + dy * dy;
+    if (square >= kUsableSquareSure) return true;
+    if (square < kUnusableSquareSure) return false;
+    return std::sqrt(square) >= kMinLineLength;
+}
+
+// The reach of records around one finite cursor, (2) to (4) above.
+class CrossingReach {
+public:
+    explicit CrossingReach(const D_DOT& cursor);
+
+    // The record's reach as the kernel's first line (L1), and the weight w
+    // such that its reach as the second line against partners whose term is
+    // P is SecondReach(first reach, w, P). A vertical record has the same
+    // reach in both roles (w = 0); a record without a finite k and b never
+    // reaches (+infinity). Any bound that cannot be evaluated gives -infinity.
+    void Measure(const CarrierTerms& terms, double* pFirstReach, double* pWeight) const;
+
+    static double SecondReach(double dFirstReach, double dWeight, double dPartnerTerm);
+
+    // P of (3): from the largest |b| and the largest |k| of the non-vertical
+    // records that can be the first line.
+    static double PartnerTerm(double dMaxIntercept, double dMaxSlope);
+
+private:
+    double m_cx;
+    double m_cy;
+};
+
+// The first, cheap half of CrossingReach for a pass over many carriers: how
+// far a non-vertical carrier with a finite k and b stays beyond what it needs
+// to reach within dRadius as the first line. It bounds sqrt(1 + k^2) by
+// 1 + |k| and so needs no square root; a carrier whose gap is positive is
+// certainly out of reach as the first line, and as the second line against
+// partners of term P unless its gap is at most SecondRoleAllowance(P, k).
+class CarrierScreen {
+public:
+    CarrierScreen(const D_DOT& cursor, double dRadius)
+        : m_cx(cursor.x),
+          m_cy(cursor.y),
+          m_rho(dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack),
+          m_marginBase(kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(cursor.y) + m_rho) + kReachSubnormalSlack),
+          m_slopeSpan(std::fabs(cursor.x) + m_rho + kReachSubnormalSpan) {}
+
+    // NaN when it cannot tell (an overflow), which rejects nothing.
+    double Gap(double dSlope, double dIntercept) const {
+        const double ak = std::fabs(dSlope);
+        const double t = std::fabs(dSlope * m_cx + dIntercept - m_cy);
+        if (!(t <= kLargestDouble)) return kNotANumber;
+        const double m =
+            m_marginBase + kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
+        return t - ((m_rho + m) * (1.0 + ak) + m);
+    }
+
+    static double SecondRoleAllowance(double dPartnerTerm, double dSlope) {
+        return SecondRoleUlps(dPartnerTerm) * (2.0 + std::fabs(dSlope));
+    }
+    // The allowance per unit of 2 + |k|.
+    static double SecondRoleUlps(double dPartnerTerm) {
+        return kReachMarginUlps * kScreenUnitRoundoff * dPartnerTerm * (1.0 + 0x1p-20);
+    }
+
+private:
+    static constexpr double kScreenUnitRoundoff = 0x1p-53;
+    static constexpr double kLargestDouble = std::numeric_limits<double>::max();
+    static constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+    double m_cx;
+    double m_cy;
+    double m_rho;
+    double m_marginBase;
+    double m_slopeSpan;
+};
+
+// Screens segments 0 to nCount - 2 of a vertex array: writes to pOut (room
+// for nCount - 1 entries) the index of every usable segment that the screen
+// cannot put out of reach, and returns how many. A non-vertical segment is
+// out of reach when its gap exceeds dSecondRoleUlps * (2 + |k|) (0: as the
+// first line only; see CarrierScreen::SecondRoleAllowance). Over the
+// segments put out of reach, *pMinGap and *pMaxSlope keep the smallest gap
+// and the largest |k| (a steep slope among them is the caller's to see).
+// The loop calls nothing, so that it runs at the speed of its one division.
+inline long ScreenSegments(const D_DOT* pDots, long nCount, const CarrierScreen& screen, double dSecondRoleUlps,
+                           long* pOut, double* pMinGap, double* pMaxSlope) {
+    long nOut = 0;
+    double dMinGap = *pMinGap;
+    double dMaxSlope = *pMaxSlope;
+    for (long i = 0; i + 1 < nCount; ++i) {
+        const D_DOT& start = pDots[i];
+        const D_DOT& end = pDots[i + 1];
+        if (!IsUsableSegment(start, end)) continue;
+        if (!(std::fabs(start.x - end.x) < kAxisTolerance)) {
+            const double k = (start.y - end.y) / (start.x - end.x);
+            const double b = start.y - k * start.x;
+            const double ak = std::fabs(k);
+            const double dGap = screen.Gap(k, b);
+            if (dGap > dSecondRoleUlps * (2.0 + ak)) {
+                dMinGap = dGap < dMinGap ? dGap : dMinGap;
+                dMaxSlope = ak > dMaxSlope ? ak : dMaxSlope;
+                continue;
+            }
+        }
+        pOut[nOut++] = i;
+    }
+    *pMinGap = dMinGap;
+    *pMaxSlope = dMaxSlope;
+    return nOut;
+}
+
+// One record offered to the search, with its reach in the two roles of the
+// kernel and a rough distance from the cursor to the record itself (its
+// segment, or its line) that picks the records tried first.
+struct CrossingCandidate {
+    const CZemAnalyzeLine* pRecord = nullptr;
+    double dFirstReach = 0.0;
+    double dSecondReach = 0.0;
+    double dSeed = 0.0;
+};
+
+// A crossing of two records, the first record of the pair first.
+struct CrossingPair {
+    const CZemAnalyzeLine* pFirst = nullptr;
+    const CZemAnalyzeLine* pSecond = nullptr;
+    D_DOT position{0.0, 0.0};
+};
+
+// Whether the kernel passes the first record of a pair as its first line:
+// it passes the line first for a segment followed by a line, else the first.
+inline bool KernelTakesFirstAsCarrier(int nFirstKind, int nSecondKind) {
+    return !(nFirstKind == ANALYZELINE_SEGMENT && nSecondKind == ANALYZELINE_LINE);
+}
+
+// The distance from the cursor to the segment between the record's points
+// (to its line for a line record); only for choosing seeds.
+double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor);
+
+// The search, with scratch storage reused from call to call.
+class CrossingSearch {
+public:
+    // Offers to *pNearest, in the enumeration order, the kernel's crossing of
+    // every pair that can lie within dRadius of the cursor and still beat the
+    // best so far: with pSecond null every pair i < j of *pFirst, record i
+    // first; otherwise every record of *pFirst (outer) with every record of
+    // *pSecond (inner). dRadius must not be below the aperture's part in the
+    // search (the smaller of the aperture and kNoCandidateDistance). The
+    // candidate lists are compacted in place (their order kept).
+    void FindNearest(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
+                     const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest);
+
+private:
+    double SeedBound(const std::vector<CrossingCandidate>& first, const std::vector<CrossingCandidate>* pSecond,
+                     std::size_t nSeeds, const D_DOT& cursor, double dBound);
+    void PickSeeds(const std::vector<CrossingCandidate>& candidates, std::size_t nSeeds,
+                   std::vector<std::size_t>* pSeeds);
+
+    std::vector<std::size_t> m_firstSeeds;
+    std::vector<std::size_t> m_secondSeeds;
+    std::vector<std::size_t> m_order;
+};
+
+// Scratch storage of type Scratch, one per thread, lent to one call at a
+// time: a call made while the thread's scratch is lent (a host callback that
+// snaps again) gets its own, freed when it returns.
+template <class Scratch>
+class ScratchLease {
+public:
+    ScratchLease() {
+        Slot& slot = TheSlot();
+        if (!slot.bLent) {
+            slot.bLent = true;
+            m_pSlot = &slot;
+            m_pScratch = &slot.scratch;
+        } else {
+            m_pOwned = std::make_unique<Scratch>();
+            m_pScratch = m_pOwned.get();
+        }
+    }
+    ~ScratchLease() {
+        if (m_pSlot != nullptr) m_pSlot->bLent = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    Scratch& operator*() const { return *m_pScratch; }
+    Scratch* operator->() const { return m_pScratch; }
+
+private:
+    struct Slot {
+        Scratch scratch;
+        bool bLent = false;
+    };
+    static Slot& TheSlot() {
+        thread_local Slot s_slot;
+        return s_slot;
+    }
+
+    Slot* m_pSlot = nullptr;
+    std::unique_ptr<Scratch> m_pOwned;
+    Scratch* m_pScratch = nullptr;
+};
+
+}  // namespace zem
