@@ -87,6 +87,7 @@ for name in "${names[@]}"; do
     runs=$(grep -Eo '^#[0-9]+' "$log" | tail -1 | tr -d '#' || true)
   fi
   rate=$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -1 || true)
+  [ -z "$rate" ] && [ -n "$runs" ] && rate=$((runs / budget))
   line="$name: $status, ${runs:-?} executions in ${budget}s (${rate:-?}/s), corpus $(ls "$seeds" | wc -l) seeds + $(ls "$work" | wc -l) found; log ${log#"$root"/}"
   echo "$line"
   summary+=("$line")
