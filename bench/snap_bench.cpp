@@ -295,7 +295,8 @@ BenchCase PolarCase() {
         D_DOT q;
         if (rng.Int(0, 1) == 0) {
             const double t = rng.Uniform(5.0, 80.0), off = rng.Uniform(-0.8, 0.8);
-            q = D_DOT{points[k].x + t * std::cos(a) - off * std::sin(a), points[k].y + t * std::sin(a) + off * std::cos(a)};
+            q = D_DOT{points[k].x + t * std::cos(a) - off * std::sin(a),
+                      points[k].y + t * std::sin(a) + off * std::cos(a)};
         } else {
             const int m = (k + rng.Int(1, 6)) % 7;
             const double b = rng.Int(0, 359) * kPi / 180.0;
@@ -409,8 +410,9 @@ double Mean(const std::vector<long>& values) {
 }
 
 void PrintTable() {
-    std::printf("\n| case | size | library p50 | library p99 | reference p50 | reference p99 | ratio p50 | ratio p99 "
-                "| allocations per Snap (library / reference) | same results |\n");
+    std::printf(
+        "\n| case | size | library p50 | library p99 | reference p50 | reference p99 | ratio p50 | ratio p99 "
+        "| allocations per Snap (library / reference) | same results |\n");
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const BenchCase& benchCase : Cases()) {
         const auto found = Results().find(benchCase.name);

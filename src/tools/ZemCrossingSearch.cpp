@@ -140,8 +140,8 @@ void CrossingSearch::FindNearest(std::vector<CrossingCandidate>* pFirst, std::ve
 }
 
 double CrossingSearch::SeedBound(const std::vector<CrossingCandidate>& first,
-                                 const std::vector<CrossingCandidate>* pSecond, std::size_t nSeeds,
-                                 const D_DOT& cursor, double dBound) {
+                                 const std::vector<CrossingCandidate>* pSecond, std::size_t nSeeds, const D_DOT& cursor,
+                                 double dBound) {
     PickSeeds(first, nSeeds, &m_firstSeeds);
     const std::vector<CrossingCandidate>& second = pSecond != nullptr ? *pSecond : first;
     if (pSecond != nullptr) PickSeeds(*pSecond, nSeeds, &m_secondSeeds);

@@ -47,6 +47,26 @@ struct Scratch {
     zem::CrossingSearch search;
 };
 
+// Scratch growth that fails leaves the rest of a polyline out, as a failed
+// record allocation does in the plain algorithm.
+bool Reserve(std::vector<long>* pVector, long nCount) {
+    try {
+        if (pVector->size() < static_cast<std::size_t>(nCount)) pVector->resize(static_cast<std::size_t>(nCount));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool Append(std::vector<SegmentEntry>* pEntries, const SegmentEntry& entry) {
+    try {
+        pEntries->push_back(entry);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 // The segments that can take part in a crossing within dRadius of the
 // cursor, in enumeration order; and the partner term their second-role
 // reach needs.
@@ -60,8 +80,8 @@ void CollectSegments(Scratch* pScratch, const D_DOT& cursor, double dRadius, dou
     bool bSteep = false;
     for (std::size_t a = 0; a < pScratch->arrays.size(); ++a) {
         const VertexArray& array = pScratch->arrays[a];
-        if (pScratch->screened.size() < static_cast<std::size_t>(array.nCount))
-            pScratch->screened.resize(static_cast<std::size_t>(array.nCount));
+        // Out of memory: the rest of this polyline takes no part.
+        if (!Reserve(&pScratch->screened, array.nCount)) continue;
         const long nScreened = zem::ScreenSegments(array.pDots, array.nCount, screen, 0.0, pScratch->screened.data(),
                                                    &dMinGap, &dScreenedSlope);
         for (long s = 0; s < nScreened; ++s) {
@@ -71,7 +91,7 @@ void CollectSegments(Scratch* pScratch, const D_DOT& cursor, double dRadius, dou
             double dFirst = 0.0, dWeight = 0.0;
             reach.Measure(terms, &dFirst, &dWeight);
             if (dFirst <= dRadius) {
-                entries.push_back(SegmentEntry{a, i, dFirst, dWeight});
+                if (!Append(&entries, SegmentEntry{a, i, dFirst, dWeight})) break;
                 if (!terms.bVertical) {
                     dMaxIntercept = std::max(dMaxIntercept, std::fabs(terms.dIntercept));
                     dMaxSlope = std::max(dMaxSlope, std::fabs(terms.dSlope));
@@ -98,8 +118,9 @@ void CollectSegments(Scratch* pScratch, const D_DOT& cursor, double dRadius, dou
             if (!zem::IsUsableSegment(array.pDots[i], array.pDots[i + 1])) continue;
             double dFirst = -kInfinity, dWeight = 0.0;
             if (!bSteep) reach.Measure(zem::MeasureCarrier(array.pDots[i], array.pDots[i + 1]), &dFirst, &dWeight);
-            if (std::min(dFirst, zem::CrossingReach::SecondReach(dFirst, dWeight, *pPartnerTerm)) <= dRadius)
-                entries.push_back(SegmentEntry{a, i, dFirst, dWeight});
+            if (std::min(dFirst, zem::CrossingReach::SecondReach(dFirst, dWeight, *pPartnerTerm)) <= dRadius &&
+                !Append(&entries, SegmentEntry{a, i, dFirst, dWeight}))
+                break;
         }
     }
 }
@@ -111,8 +132,8 @@ IMPLEMENT_DYNCREATE(CZemLineIntersectSnapTool, CZemBaseSnapTool)
 CZemLineIntersectSnapTool::CZemLineIntersectSnapTool() = default;
 CZemLineIntersectSnapTool::~CZemLineIntersectSnapTool() = default;
 
-int CZemLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
-                                      CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+int CZemLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                                      CZemTracePointList*, CZemSnapResult* pResult) {
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::ScratchLease<Scratch> scratch;
@@ -130,7 +151,7 @@ int CZemLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnap
     // or NaN aperture, and a cursor that is not finite is at no finite
     // distance from anything.
     const double dRadius = std::min(dAperture, zem::kNoCandidateDistance);
-    if (!(dRadius > 0.0) || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y)) return 0;
+    if (!(dRadius > 0.0) || pCursor == nullptr || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y)) return 0;
 
     const D_DOT cursor = *pCursor;
     double dPartnerTerm = 0.0;
@@ -139,8 +160,13 @@ int CZemLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnap
     std::vector<CZemAnalyzeLine>& records = scratch->records;
     std::vector<zem::CrossingCandidate>& candidates = scratch->candidates;
     records.clear();
-    records.resize(scratch->entries.size());
     candidates.clear();
+    try {
+        records.resize(scratch->entries.size());
+        candidates.reserve(scratch->entries.size());
+    } catch (const std::bad_alloc&) {
+        return 0;  // no memory for the records: nothing can be paired
+    }
     for (std::size_t k = 0; k < scratch->entries.size(); ++k) {
         const SegmentEntry& entry = scratch->entries[k];
         const VertexArray& array = scratch->arrays[entry.nArray];

@@ -102,7 +102,7 @@ int SnapOntoTrackingCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines p
     if (!bOneKind && !CollectUsable(pTraceList, pfnSecond, &scratch->second)) return 0;
 
     const double dRadius = std::min(dAperture, zem::kNoCandidateDistance);
-    if (!(dRadius > 0.0) || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y)) return 0;
+    if (!(dRadius > 0.0) || pCursor == nullptr || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y)) return 0;
     const D_DOT cursor = *pCursor;
     const zem::CrossingReach reach(cursor);
 

@@ -97,7 +97,9 @@ int SnapOntoSegmentCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pf
     }
 
     const double dRadius = std::min(dAperture, zem::kNoCandidateDistance);
-    if (tracking.empty() || !(dRadius > 0.0) || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y)) return 0;
+    if (tracking.empty() || !(dRadius > 0.0) || pCursor == nullptr || !std::isfinite(pCursor->x) ||
+        !std::isfinite(pCursor->y))
+        return 0;
     const D_DOT cursor = *pCursor;
     const zem::CrossingReach reach(cursor);
 
@@ -142,7 +144,7 @@ int SnapOntoSegmentCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pf
     for (std::size_t a = 0; a < scratch->arrays.size(); ++a) {
         const VertexArray& array = scratch->arrays[a];
         if (scratch->screened.size() < static_cast<std::size_t>(array.nCount))
-            scratch->screened.resize(static_cast<std::size_t>(array.nCount));
+            scratch->screened.resize(static_cast<std::size_t>(array.nCount));  // out of memory raises, as records would
         const long nScreened = zem::ScreenSegments(array.pDots, array.nCount, screen, dSecondRoleUlps,
                                                    scratch->screened.data(), &dMinGap, &dScreenedSlope);
         for (long s = 0; s < nScreened; ++s) {

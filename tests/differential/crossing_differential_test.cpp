@@ -137,7 +137,7 @@ private:
 struct ToolTwins {
     ToolTwins() {
         const CRuntimeClass* const classes[] = {
-            RUNTIME_CLASS(CZemLineIntersectSnapTool),    RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
+            RUNTIME_CLASS(CZemLineIntersectSnapTool),     RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
             RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
             RUNTIME_CLASS(CZemPoleIntersectSnapTool),     RUNTIME_CLASS(CZemExtIntersectSnapTool),
         };
@@ -244,7 +244,7 @@ std::vector<D_DOT> RandomPolyline(Rng& rng, const Frame& frame, int nVertices, d
 }
 
 const std::vector<double>& AngleSteps() {
-    static const std::vector<double> steps = {90.0, 90.0, 90.0, 45.0,  30.0, 15.0, 7.0,  13.3,
+    static const std::vector<double> steps = {90.0,  90.0,  90.0,  45.0, 30.0, 15.0, 7.0,   13.3,
                                               100.0, 360.0, 400.0, 22.5, 60.0, 72.0, 120.0, 1.0 / 0.3};
     return steps;
 }
@@ -315,8 +315,8 @@ Scene MakeNearVertical(Rng& rng, Frame* pFrame) {
     pFrame->s = rng.Decade(-2.0, 3.0);
     Scene scene;
     const double tol = static_cast<double>(1e-8f);
-    const std::vector<double> dxs = {0.0,  1e-12, 5e-9, tol, std::nextafter(tol, 0.0), std::nextafter(tol, 1.0),
-                                     1e-8, 2e-8,  1e-7, 1e-6, 1e-3};
+    const std::vector<double> dxs = {0.0,  1e-12, 5e-9, tol, std::nextafter(tol, 0.0), std::nextafter(tol, 1.0), 1e-8,
+                                     2e-8, 1e-7,  1e-6, 1e-3};
     const int n = rng.Int(2, 7);
     for (int i = 0; i < n; ++i) {
         const double x = pFrame->o.x + pFrame->s * rng.Uniform(-1.0, 1.0);
@@ -360,7 +360,8 @@ Scene MakeGrid(Rng& rng, Frame* pFrame) {
     }
     const int nDuplicates = rng.Int(0, 2);
     for (int i = 0; i < nDuplicates; ++i) scene.polylines.push_back(rng.Pick(scene.polylines));
-    std::shuffle(scene.polylines.begin(), scene.polylines.end(), std::mt19937(static_cast<unsigned>(rng.Int(0, 1 << 30))));
+    std::shuffle(scene.polylines.begin(), scene.polylines.end(),
+                 std::mt19937(static_cast<unsigned>(rng.Int(0, 1 << 30))));
     if (rng.Chance(0.4)) {
         // Tracking points on a grid: their polar lines cross at equal distances.
         scene.dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0});
@@ -470,8 +471,8 @@ Scene MakeSteep(Rng& rng, Frame* pFrame) {
         const double x = pFrame->o.x + pFrame->s * rng.Uniform(-1.0, 1.0);
         const double y = pFrame->o.y + pFrame->s * rng.Uniform(-1.0, 1.0);
         const double dx = rng.Pick(std::vector<double>{1e-8, 2e-8, 1e-4, 1.0, 2.0}) * (rng.Chance(0.5) ? 1 : -1);
-        const double dy = rng.Pick(std::vector<double>{1e8, 1e100, 1e290, 1e300, 1e307, 1.7e308}) *
-                          (rng.Chance(0.5) ? 1 : -1);
+        const double dy =
+            rng.Pick(std::vector<double>{1e8, 1e100, 1e290, 1e300, 1e307, 1.7e308}) * (rng.Chance(0.5) ? 1 : -1);
         if (rng.Chance(0.5))
             scene.polylines.push_back({D_DOT{x, y - dy * 0.5}, D_DOT{x + dx, y + dy * 0.5}});
         else
@@ -610,7 +611,8 @@ void RunFamily(const Family& family, int nFamily) {
     Checker checker(family.name);
     ManagerPair pair;
     for (long i = 0; i < nScenes && checker.mismatches() <= 5; ++i) {
-        const std::uint64_t sceneSeed = static_cast<std::uint64_t>(seed) * 1000003u + static_cast<std::uint64_t>(nFamily) * 7919u +
+        const std::uint64_t sceneSeed = static_cast<std::uint64_t>(seed) * 1000003u +
+                                        static_cast<std::uint64_t>(nFamily) * 7919u +
                                         static_cast<std::uint64_t>(i) * 2654435761u;
         Rng rng(sceneSeed);
         Frame frame;
@@ -635,17 +637,21 @@ void RunFamily(const Family& family, int nFamily) {
 }
 
 const Family kFamilies[] = {
-    {"random", MakeRandom},       {"near-parallel", MakeNearParallel}, {"near-vertical", MakeNearVertical},
-    {"grid-and-ties", MakeGrid},  {"stubs", MakeStubs},                {"tracking", MakeTracking},
-    {"extreme", MakeExtreme},     {"non-finite", MakeNonFinite},       {"steep", MakeSteep},
+    {"random", MakeRandom},
+    {"near-parallel", MakeNearParallel},
+    {"near-vertical", MakeNearVertical},
+    {"grid-and-ties", MakeGrid},
+    {"stubs", MakeStubs},
+    {"tracking", MakeTracking},
+    {"extreme", MakeExtreme},
+    {"non-finite", MakeNonFinite},
+    {"steep", MakeSteep},
     {"dense", MakeDense},
 };
 
 class GeneratedScenes : public ::testing::TestWithParam<int> {};
 
-TEST_P(GeneratedScenes, LibraryMatchesReference) {
-    RunFamily(kFamilies[GetParam()], GetParam());
-}
+TEST_P(GeneratedScenes, LibraryMatchesReference) { RunFamily(kFamilies[GetParam()], GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Families, GeneratedScenes,
                          ::testing::Range(0, static_cast<int>(sizeof(kFamilies) / sizeof(kFamilies[0]))),
@@ -671,7 +677,8 @@ TEST(DifferentialScenes, DelicateCasesMatchReference) {
     }
     {
         Scene scene;  // nearly parallel: the computed crossing is far off
-        scene.polylines = {{D_DOT{0.0, 0.0}, D_DOT{1e6, 1.0}}, {D_DOT{0.0, 1e-9}, D_DOT{1e6, 1.0 + 3e-9}},
+        scene.polylines = {{D_DOT{0.0, 0.0}, D_DOT{1e6, 1.0}},
+                           {D_DOT{0.0, 1e-9}, D_DOT{1e6, 1.0 + 3e-9}},
                            {D_DOT{5e5, -1.0}, D_DOT{5e5 + 1e-9, 1.0}}};
         scenes.push_back(scene);
     }
@@ -728,8 +735,7 @@ TEST_P(RealDrawings, LibraryMatchesReference) {
     ManagerPair pair;
     pair.Load(drawing.scene);
     Rng rng(std::hash<std::string>()(drawing.name));
-    const double size =
-        std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
+    const double size = std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
     // 5 pixels of a 1000-pixel view of the whole drawing, and larger.
     const double pixel = size / 1000.0;
     std::vector<const std::vector<D_DOT>*> polylines;

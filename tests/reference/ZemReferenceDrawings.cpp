@@ -23,7 +23,8 @@ std::vector<Drawing> LoadDrawings(const std::string& folder, std::vector<std::st
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         std::string ext = entry.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (!onlyName.empty() && entry.path().filename().string() != onlyName) continue;
         if (entry.is_regular_file() && ext == ".dxf") files.push_back(entry.path());
     }

@@ -12,7 +12,9 @@ IMPLEMENT_DYNCREATE(CZemRefPolyline, CZemSnapBaseLine)
 
 namespace {
 
-bool InRect(const D_DOT& p, const D_RECT& r) { return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY; }
+bool InRect(const D_DOT& p, const D_RECT& r) {
+    return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
+}
 
 // The sign of (b - a) x (c - a).
 int Side(const D_DOT& a, const D_DOT& b, double cx, double cy) {

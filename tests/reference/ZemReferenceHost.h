@@ -87,10 +87,10 @@ void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<T
 // The outcome of one Snap or one tool's OnSnap.
 struct Outcome {
     bool bSnapped = false;
-    int nType = 0;                  // the returned snap type (a reference tool: its library twin's)
-    std::string toolClass;          // the library class of the winning tool
-    std::vector<int> points;        // scene ids
-    std::vector<int> lines;         // scene ids
+    int nType = 0;            // the returned snap type (a reference tool: its library twin's)
+    std::string toolClass;    // the library class of the winning tool
+    std::vector<int> points;  // scene ids
+    std::vector<int> lines;   // scene ids
     std::vector<long> sections;
     std::uint64_t xBits = 0, yBits = 0;
     double x = 0.0, y = 0.0;

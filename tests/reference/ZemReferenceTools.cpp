@@ -74,9 +74,9 @@ void Offer(zem::NearestCandidate<Crossing>* pNearest, const CZemAnalyzeLine* pFi
            D_DOT* pCursor) {
     D_DOT crossing;
     if (!zem::IntersectAnalyzeLine(pFirst, pSecond, &crossing)) return;
-    pNearest->Offer(zem::CalcDotDistance(&crossing, pCursor),
-                    Crossing{pFirst->m_pSnapLine, pFirst->m_lSection, pSecond->m_pSnapLine, pSecond->m_lSection,
-                             crossing});
+    pNearest->Offer(
+        zem::CalcDotDistance(&crossing, pCursor),
+        Crossing{pFirst->m_pSnapLine, pFirst->m_lSection, pSecond->m_pSnapLine, pSecond->m_lSection, crossing});
 }
 
 int Finish(const zem::NearestCandidate<Crossing>& nearest, double dAperture, CZemBaseSnapTool* pTool,
@@ -168,17 +168,17 @@ const CRuntimeClass* const* LibraryFullSet(std::size_t* pCount) {
 
 }  // namespace
 
-#define ZEMREF_IMPLEMENT_SEGMENT_TOOL(name, exportFn)                                                          \
-    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                \
-    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,        \
-                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                           \
+#define ZEMREF_IMPLEMENT_SEGMENT_TOOL(name, exportFn)                                                            \
+    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                  \
+    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,          \
+                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                             \
         return SnapSegmentWithTracking(this, exportFn, pCursor, dAperture, pLineList, pTracePointList, pResult); \
     }
 
-#define ZEMREF_IMPLEMENT_TRACKING_TOOL(name, firstFn, secondFn)                                                  \
-    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                  \
-    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList*,                    \
-                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                             \
+#define ZEMREF_IMPLEMENT_TRACKING_TOOL(name, firstFn, secondFn)                                                 \
+    IMPLEMENT_DYNCREATE(name, CZemBaseSnapTool)                                                                 \
+    int name::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList*,                   \
+                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {                            \
         return SnapTrackingWithTracking(this, firstFn, secondFn, pCursor, dAperture, pTracePointList, pResult); \
     }
 

@@ -10,18 +10,18 @@
 
 #include "ZemSnapMng/ZemSnapMng.h"
 
-#define ZEMREF_DECLARE_TOOL(name)                                                                          \
-    class name : public CZemBaseSnapTool {                                                                 \
-        DECLARE_DYNCREATE(name)                                                                            \
-                                                                                                           \
-    public:                                                                                                \
-        using CZemBaseSnapTool::ExportAnalyzeLine;                                                         \
+#define ZEMREF_DECLARE_TOOL(name)                                                                                \
+    class name : public CZemBaseSnapTool {                                                                       \
+        DECLARE_DYNCREATE(name)                                                                                  \
+                                                                                                                 \
+    public:                                                                                                      \
+        using CZemBaseSnapTool::ExportAnalyzeLine;                                                               \
         int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList, \
-                   CZemTracePointList* pTracePointList, CZemSnapResult* pResult) override;                 \
-                                                                                                           \
-    protected:                                                                                             \
-        name() = default;                                                                                  \
-        ~name() override = default;                                                                        \
+                   CZemTracePointList* pTracePointList, CZemSnapResult* pResult) override;                       \
+                                                                                                                 \
+    protected:                                                                                                   \
+        name() = default;                                                                                        \
+        ~name() override = default;                                                                              \
     };
 
 // Segment with segment: every pair i < j of the candidate segments.
