@@ -35,12 +35,12 @@
 #include <utility>
 #include <vector>
 
-#define FUZZ_CHECK(cond)                                                                      \
-    do {                                                                                      \
-        if (!(cond)) {                                                                        \
+#define FUZZ_CHECK(cond)                                                                         \
+    do {                                                                                         \
+        if (!(cond)) {                                                                           \
             std::fprintf(stderr, "invariant violated: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            __builtin_trap();                                                                 \
-        }                                                                                     \
+            __builtin_trap();                                                                    \
+        }                                                                                        \
     } while (0)
 
 namespace {
@@ -58,16 +58,32 @@ constexpr double kMaxPairWork = 1.0e6;
 constexpr double kCoincide = 1e-15;
 
 const char* const kToolNames[] = {
-    "CZemPointSnapTool",          "CZemPortPntSnapTool",       "CZemMidPntSnapTool",
-    "CZemLineIntersectSnapTool",  "CZemExtendLineIntersectSnapTool", "CZemPoleLineIntersectSnapTool",
-    "CZemPoleExtIntersectSnapTool", "CZemPoleIntersectSnapTool", "CZemExtIntersectSnapTool",
-    "CZemNearLineFootSnapTool",   "CZemExtendTraceSnapTool",   "CZemPoleTraceSnapTool",
+    "CZemPointSnapTool",
+    "CZemPortPntSnapTool",
+    "CZemMidPntSnapTool",
+    "CZemLineIntersectSnapTool",
+    "CZemExtendLineIntersectSnapTool",
+    "CZemPoleLineIntersectSnapTool",
+    "CZemPoleExtIntersectSnapTool",
+    "CZemPoleIntersectSnapTool",
+    "CZemExtIntersectSnapTool",
+    "CZemNearLineFootSnapTool",
+    "CZemExtendTraceSnapTool",
+    "CZemPoleTraceSnapTool",
 };
 const enum_ZemSnapType kToolTypes[] = {
-    SNAPTYPE_POINT,         SNAPTYPE_PORTPNT,           SNAPTYPE_MIDPNT,
-    SNAPTYPE_LINEINTERSECT, SNAPTYPE_EXTENDLINEINTERSECT, SNAPTYPE_POLELINEINTERSECT,
-    SNAPTYPE_POLEEXTINTERSECT, SNAPTYPE_TRACEINTERSECT, SNAPTYPE_TRACEINTERSECT,
-    SNAPTYPE_NEARLINEFOOT,  SNAPTYPE_EXTENDTRACE,       SNAPTYPE_POLETRACE,
+    SNAPTYPE_POINT,
+    SNAPTYPE_PORTPNT,
+    SNAPTYPE_MIDPNT,
+    SNAPTYPE_LINEINTERSECT,
+    SNAPTYPE_EXTENDLINEINTERSECT,
+    SNAPTYPE_POLELINEINTERSECT,
+    SNAPTYPE_POLEEXTINTERSECT,
+    SNAPTYPE_TRACEINTERSECT,
+    SNAPTYPE_TRACEINTERSECT,
+    SNAPTYPE_NEARLINEFOOT,
+    SNAPTYPE_EXTENDTRACE,
+    SNAPTYPE_POLETRACE,
 };
 constexpr int kToolCount = 12;
 
@@ -127,9 +143,12 @@ public:
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
         switch (inside) {
-            case Inside::Always: return 1;
-            case Inside::Never: return 0;
-            case Inside::Geometry: break;
+            case Inside::Always:
+                return 1;
+            case Inside::Never:
+                return 0;
+            case Inside::Geometry:
+                break;
         }
         return InRect(position, *pRect) ? 1 : 0;
     }
@@ -165,9 +184,12 @@ public:
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
         switch (inside) {
-            case Inside::Always: return 1;
-            case Inside::Never: return 0;
-            case Inside::Geometry: break;
+            case Inside::Always:
+                return 1;
+            case Inside::Never:
+                return 0;
+            case Inside::Geometry:
+                break;
         }
         for (long i = 0; i < count; ++i)
             if (InRect(vertices[i], *pRect)) return 1;
@@ -276,11 +298,11 @@ struct FuzzHost {
     CZemManualClock* clock = nullptr;
 
     // Callback behaviour.
-    int throwCountdown = -1;      // >= 0: the callback that brings it to 0 throws
-    Nested nested = Nested::None;  // armed nested call, done by the next callback in a manager walk
+    int throwCountdown = -1;                      // >= 0: the callback that brings it to 0 throws
+    Nested nested = Nested::None;                 // armed nested call, done by the next callback in a manager walk
     NestedTrace nestedTrace = NestedTrace::None;  // armed trace-list call, done by the next announcement
-    bool inManagerWalk = false;    // the current operation makes the manager walk its lists
-    bool hostThrew = false;        // a callback threw during the current operation
+    bool inManagerWalk = false;                   // the current operation makes the manager walk its lists
+    bool hostThrew = false;                       // a callback threw during the current operation
     bool tearingDown = false;
 
     // Trace model.
@@ -300,12 +322,26 @@ struct FuzzHost {
     // ---- input decoding ----
 
     double SpecialDouble() {
-        static const double kSpecial[] = {
-            0.0, -0.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::max(),
-            -std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-            std::numeric_limits<double>::denorm_min(), 1e-300, 1e300, 1e154, -1e154, 1e-15, 2e-15, 1e-8,
-            1.401298e-45, 1e15, 1e17, -1e-15};
+        static const double kSpecial[] = {0.0,
+                                          -0.0,
+                                          std::numeric_limits<double>::quiet_NaN(),
+                                          std::numeric_limits<double>::infinity(),
+                                          -std::numeric_limits<double>::infinity(),
+                                          std::numeric_limits<double>::max(),
+                                          -std::numeric_limits<double>::max(),
+                                          std::numeric_limits<double>::min(),
+                                          std::numeric_limits<double>::denorm_min(),
+                                          1e-300,
+                                          1e300,
+                                          1e154,
+                                          -1e154,
+                                          1e-15,
+                                          2e-15,
+                                          1e-8,
+                                          1.401298e-45,
+                                          1e15,
+                                          1e17,
+                                          -1e-15};
         return kSpecial[in.ConsumeIntegralInRange<std::size_t>(0, sizeof kSpecial / sizeof kSpecial[0] - 1)];
     }
 
@@ -331,12 +367,17 @@ struct FuzzHost {
             case 0:
             case 1:
             case 2:
-            case 3: return in.ConsumeIntegralInRange<int>(-12, 12);
+            case 3:
+                return in.ConsumeIntegralInRange<int>(-12, 12);
             case 4:
-            case 5: return in.ConsumeIntegralInRange<int>(-96, 96) / 8.0;
-            case 6: return in.ConsumeFloatingPoint<double>();
-            case 7: return in.ConsumeFloatingPointInRange<double>(-20.0, 20.0);
-            case 8: return SpecialDouble();
+            case 5:
+                return in.ConsumeIntegralInRange<int>(-96, 96) / 8.0;
+            case 6:
+                return in.ConsumeFloatingPoint<double>();
+            case 7:
+                return in.ConsumeFloatingPointInRange<double>(-20.0, 20.0);
+            case 8:
+                return SpecialDouble();
             default: {
                 D_DOT d;
                 if (!ExistingCoordinate(&d)) return 0.0;
@@ -372,18 +413,36 @@ struct FuzzHost {
         switch (in.ConsumeIntegralInRange<int>(0, 7)) {
             case 0:
             case 1:
-            case 2: return in.ConsumeIntegralInRange<int>(1, 16) / 4.0;
-            case 3: return in.ConsumeFloatingPointInRange<double>(0.0, 30.0);
-            case 4: return -in.ConsumeIntegralInRange<int>(0, 3);
-            case 5: return in.ConsumeFloatingPoint<double>();
-            default: return SpecialDouble();
+            case 2:
+                return in.ConsumeIntegralInRange<int>(1, 16) / 4.0;
+            case 3:
+                return in.ConsumeFloatingPointInRange<double>(0.0, 30.0);
+            case 4:
+                return -in.ConsumeIntegralInRange<int>(0, 3);
+            case 5:
+                return in.ConsumeFloatingPoint<double>();
+            default:
+                return SpecialDouble();
         }
     }
 
     double AngleStep() {
-        static const double kSteps[] = {90.0, 45.0, 30.0, 7.0, 100.0, 360.0, 400.0, 1.0 / 3.0, 0.0, -15.0,
+        static const double kSteps[] = {90.0,
+                                        45.0,
+                                        30.0,
+                                        7.0,
+                                        100.0,
+                                        360.0,
+                                        400.0,
+                                        1.0 / 3.0,
+                                        0.0,
+                                        -15.0,
                                         std::numeric_limits<double>::quiet_NaN(),
-                                        std::numeric_limits<double>::infinity(), 1e-9, 0.1, 0.05, 15.0};
+                                        std::numeric_limits<double>::infinity(),
+                                        1e-9,
+                                        0.1,
+                                        0.05,
+                                        15.0};
         const int sel = in.ConsumeIntegralInRange<int>(0, 16);
         if (sel == 16) return in.ConsumeFloatingPoint<double>();
         return kSteps[sel];
@@ -448,7 +507,8 @@ struct FuzzHost {
     // tool: S segments, P polar and E extension lines.
     double EstimatedPairWork() {
         double s = 0;
-        for (int i = 0; i < Buffer().GetLineCount(); ++i) s += std::max(0L, AsFuzzLine(Buffer().GetLineAt(i))->count - 1);
+        for (int i = 0; i < Buffer().GetLineCount(); ++i)
+            s += std::max(0L, AsFuzzLine(Buffer().GetLineAt(i))->count - 1);
         const double step = CZemSnapTracePoint::s_dAngleStep;
         double polarPerPoint = 1.0;
         if (std::isfinite(step) && step > 0.0) polarPerPoint = std::ceil(360.0 / std::max(step, 0.1)) + 1.0;
@@ -549,7 +609,8 @@ struct FuzzHost {
                 FUZZ_CHECK(d < aperture);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         if (type == SNAPTYPE_POINT) {
             FUZZ_CHECK(r.GetPointCount() == 1);
@@ -559,7 +620,8 @@ struct FuzzHost {
                 FuzzLine* l = AsFuzzLine(r.GetSnapLine(k));
                 const long s = r.GetSnapLineSection(k);
                 FUZZ_CHECK(l != nullptr && s >= 0 && s < l->count);
-                FUZZ_CHECK(std::fabs(l->vertices[s].x - pos.x) < kCoincide && std::fabs(l->vertices[s].y - pos.y) < kCoincide);
+                FUZZ_CHECK(std::fabs(l->vertices[s].x - pos.x) < kCoincide &&
+                           std::fabs(l->vertices[s].y - pos.y) < kCoincide);
             }
         } else if (type == SNAPTYPE_PORTPNT) {
             FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 1);
@@ -608,10 +670,15 @@ struct FuzzHost {
             switch (type) {
                 case SNAPTYPE_MIDPNT:
                 case SNAPTYPE_NEARLINEFOOT:
-                case SNAPTYPE_LINEINTERSECT: segment = true; break;
+                case SNAPTYPE_LINEINTERSECT:
+                    segment = true;
+                    break;
                 case SNAPTYPE_EXTENDLINEINTERSECT:
-                case SNAPTYPE_POLELINEINTERSECT: segment = k == 0; break;
-                default: break;
+                case SNAPTYPE_POLELINEINTERSECT:
+                    segment = k == 0;
+                    break;
+                default:
+                    break;
             }
             FUZZ_CHECK(s >= 0 && s < l->count);
             if (segment) FUZZ_CHECK(s + 1 < l->count);
@@ -684,9 +751,18 @@ struct FuzzHost {
         CZemSnapManager& m = *manager;
         inManagerWalk = true;  // tool removals release tracking points, announcing each
         switch (in.ConsumeIntegralInRange<int>(0, 6)) {
-            case 0: m.SetFullSnapTool(); FUZZ_CHECK(m.GetToolCount() == kToolCount); break;
-            case 1: m.SetSimpleSnapTool(); FUZZ_CHECK(m.GetToolCount() == 2); break;
-            case 2: m.RemoveAllTool(); FUZZ_CHECK(m.GetToolCount() == 0); break;
+            case 0:
+                m.SetFullSnapTool();
+                FUZZ_CHECK(m.GetToolCount() == kToolCount);
+                break;
+            case 1:
+                m.SetSimpleSnapTool();
+                FUZZ_CHECK(m.GetToolCount() == 2);
+                break;
+            case 2:
+                m.RemoveAllTool();
+                FUZZ_CHECK(m.GetToolCount() == 0);
+                break;
             case 3: {
                 CRuntimeClass* pClass = ToolClass();
                 const int before = m.GetToolCount();
@@ -731,7 +807,10 @@ struct FuzzHost {
         const int sel = in.ConsumeIntegralInRange<int>(0, 9);
         inManagerWalk = true;  // removals release the tracking points that name the entities
         if (sel == 9) {
-            if (points) b.RemoveAllPoint(); else b.RemoveAllLine();
+            if (points)
+                b.RemoveAllPoint();
+            else
+                b.RemoveAllLine();
             FUZZ_CHECK((points ? b.GetPointCount() : b.GetLineCount()) == 0);
         } else if (sel == 8) {
             b.Clear();
@@ -741,7 +820,10 @@ struct FuzzHost {
             const int n = Extreme(in.ConsumeIntegralInRange<int>(-1, 3));
             bool raised = false;
             try {
-                if (points) b.RemovePointAt(index, n); else b.RemoveLineAt(index, n);
+                if (points)
+                    b.RemovePointAt(index, n);
+                else
+                    b.RemoveLineAt(index, n);
             } catch (const CInvalidArgException&) {
                 raised = true;
             }
@@ -760,9 +842,12 @@ struct FuzzHost {
     // Now and then an index or count at the ends of int instead.
     int Extreme(int usual) {
         switch (in.ConsumeIntegralInRange<int>(0, 15)) {
-            case 0: return std::numeric_limits<int>::max();
-            case 1: return std::numeric_limits<int>::min();
-            default: return usual;
+            case 0:
+                return std::numeric_limits<int>::max();
+            case 1:
+                return std::numeric_limits<int>::min();
+            default:
+                return usual;
         }
     }
 
@@ -771,9 +856,16 @@ struct FuzzHost {
         if (b.GetLineCount() == 0) return;
         FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
         switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-            case 0: l->hasPosition = !l->hasPosition; break;
-            case 1: l->inside = InsideMode(); break;
-            default: l->SetVertices(Vertices()); l->mutated = true; break;
+            case 0:
+                l->hasPosition = !l->hasPosition;
+                break;
+            case 1:
+                l->inside = InsideMode();
+                break;
+            default:
+                l->SetVertices(Vertices());
+                l->mutated = true;
+                break;
         }
     }
 
@@ -788,13 +880,17 @@ struct FuzzHost {
     void TraceOps() {
         CZemSnapTraceBuffer& t = Trace();
         switch (in.ConsumeIntegralInRange<int>(0, 5)) {
-            case 0: t.ResetAllTracePoint(); break;
+            case 0:
+                t.ResetAllTracePoint();
+                break;
             case 1:
                 t.RemoveAllTracePoint();  // announces nothing
                 FUZZ_CHECK(TraceCount() == 0);
                 acquired.clear();
                 break;
-            case 2: t.SetTracePoint(*manager->GetSnapResult()); break;
+            case 2:
+                t.SetTracePoint(*manager->GetSnapResult());
+                break;
             case 3:
                 if (manager->GetSnapResult()->IsNull()) break;
                 t.AppendTracePoint(*manager->GetSnapResult());
@@ -877,7 +973,10 @@ struct FuzzHost {
         CZemAnalyzeLineList lines;
         for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
             CZemSnapTracePoint* tp = pList->GetNext(pos);
-            if (in.ConsumeBool()) tp->ExportExtension(&lines); else tp->ExportPoleLine(&lines);
+            if (in.ConsumeBool())
+                tp->ExportExtension(&lines);
+            else
+                tp->ExportPoleLine(&lines);
         }
         for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
             const CZemAnalyzeLine* rec = lines.GetNext(pos);
@@ -900,8 +999,13 @@ struct FuzzHost {
 
     void Settings() {
         switch (in.ConsumeIntegralInRange<int>(0, 5)) {
-            case 0: proxy.answer = in.ConsumeIntegral<int>(); manager->SetExternalPaint(&proxy); break;
-            case 1: manager->SetExternalPaint(nullptr); break;
+            case 0:
+                proxy.answer = in.ConsumeIntegral<int>();
+                manager->SetExternalPaint(&proxy);
+                break;
+            case 1:
+                manager->SetExternalPaint(nullptr);
+                break;
             case 2:
                 procWindow = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(in.ConsumeIntegralInRange<int>(0, 9)));
                 FUZZ_CHECK(manager->SetDrawTraceProc(procWindow, &FuzzHost::DrawTrace, procUser) == 1);
@@ -912,17 +1016,26 @@ struct FuzzHost {
                 procInstalled = false;
                 break;
             case 4:
-                if (manager->CreateToolTip(nullptr) != 0) FUZZ_CHECK(manager->GetToolTip()->Show(in.ConsumeBool()) == 1);
+                if (manager->CreateToolTip(nullptr) != 0)
+                    FUZZ_CHECK(manager->GetToolTip()->Show(in.ConsumeBool()) == 1);
                 break;
-            default: manager->DestroyToolTip(); break;
+            default:
+                manager->DestroyToolTip();
+                break;
         }
     }
 
     void Arm() {
         switch (in.ConsumeIntegralInRange<int>(0, 2)) {
-            case 0: throwCountdown = in.ConsumeIntegralInRange<int>(0, 40); break;
-            case 1: nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7)); break;
-            default: nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4)); break;
+            case 0:
+                throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
+                break;
+            case 1:
+                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7));
+                break;
+            default:
+                nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4));
+                break;
         }
     }
 
@@ -935,23 +1048,30 @@ struct FuzzHost {
         bool raised = false;
         try {
             switch (what) {
-                case NestedTrace::SetTracePoint: t.SetTracePoint(*manager->GetSnapResult()); break;
-                case NestedTrace::AppendTracePoint: t.AppendTracePoint(*manager->GetSnapResult()); break;
+                case NestedTrace::SetTracePoint:
+                    t.SetTracePoint(*manager->GetSnapResult());
+                    break;
+                case NestedTrace::AppendTracePoint:
+                    t.AppendTracePoint(*manager->GetSnapResult());
+                    break;
                 case NestedTrace::RemoveHead:
                     if (head == nullptr) return;
                     t.RemoveTracePoint(head);
                     break;
-                case NestedTrace::RemoveAll: t.RemoveAllTracePoint(); break;
-                case NestedTrace::None: return;
+                case NestedTrace::RemoveAll:
+                    t.RemoveAllTracePoint();
+                    break;
+                case NestedTrace::None:
+                    return;
             }
         } catch (const CInvalidArgException&) {
             raised = true;
         }
         // SetTracePoint on a result whose tool refuses tracking does nothing
         // and need not raise.
-        const bool mayPass = what == NestedTrace::SetTracePoint &&
-                             (manager->GetSnapResult()->IsNull() ||
-                              manager->GetSnapResult()->GetBaseSnapTool()->OnQueryTrace() == 0);
+        const bool mayPass =
+            what == NestedTrace::SetTracePoint &&
+            (manager->GetSnapResult()->IsNull() || manager->GetSnapResult()->GetBaseSnapTool()->OnQueryTrace() == 0);
         FUZZ_CHECK(raised || mayPass);
         FUZZ_CHECK(pList->GetCount() == before && pList->GetHeadPosition() == head);
     }
@@ -963,31 +1083,67 @@ struct FuzzHost {
         try {
             switch (op) {
                 case 0:
-                case 1: AddPoint(); break;
+                case 1:
+                    AddPoint();
+                    break;
                 case 2:
-                case 3: AddLine(); break;
+                case 3:
+                    AddLine();
+                    break;
                 case 4:
                 case 5:
                 case 6:
-                case 7: Move(false); break;
+                case 7:
+                    Move(false);
+                    break;
                 case 8:
-                case 9: Dwell(); break;
-                case 10: Wait(); break;
-                case 11: Tools(); break;
-                case 12: RemoveEntities(); break;
-                case 13: SetMaxCount(); break;
-                case 14: CZemSnapTracePoint::s_dAngleStep = AngleStep(); break;
-                case 15: TraceOps(); break;
-                case 16: Paint(); break;
-                case 17: Settings(); break;
-                case 18: Arm(); break;
-                case 19: ChangeLine(); break;
-                case 20: Export(); break;
+                case 9:
+                    Dwell();
+                    break;
+                case 10:
+                    Wait();
+                    break;
+                case 11:
+                    Tools();
+                    break;
+                case 12:
+                    RemoveEntities();
+                    break;
+                case 13:
+                    SetMaxCount();
+                    break;
+                case 14:
+                    CZemSnapTracePoint::s_dAngleStep = AngleStep();
+                    break;
+                case 15:
+                    TraceOps();
+                    break;
+                case 16:
+                    Paint();
+                    break;
+                case 17:
+                    Settings();
+                    break;
+                case 18:
+                    Arm();
+                    break;
+                case 19:
+                    ChangeLine();
+                    break;
+                case 20:
+                    Export();
+                    break;
                 default:
                     switch (in.ConsumeIntegralInRange<int>(0, 2)) {
-                        case 0: Move(true); break;
-                        case 1: TraceLines(); break;
-                        default: Find(); break;
+                        case 0:
+                            Move(true);
+                            break;
+                        case 1:
+                            TraceLines();
+                            break;
+                        default:
+                            Find();
+                            break;
                     }
                     break;
             }
@@ -1033,7 +1189,10 @@ struct FuzzHost {
                 if (before == 0) break;
                 bool raised = false;
                 try {
-                    if (points) b.RemovePointAt(0, 1); else b.RemoveLineAt(0, 1);
+                    if (points)
+                        b.RemovePointAt(0, 1);
+                    else
+                        b.RemoveLineAt(0, 1);
                 } catch (const CInvalidArgException&) {
                     raised = true;
                 }
@@ -1047,7 +1206,10 @@ struct FuzzHost {
                 CZemBaseSnapTool* first = m.GetToolAt(0);
                 bool raised = false;
                 try {
-                    if (what == Nested::RemoveTool) m.RemoveTool(0); else m.SetSimpleSnapTool();
+                    if (what == Nested::RemoveTool)
+                        m.RemoveTool(0);
+                    else
+                        m.SetSimpleSnapTool();
                 } catch (const CInvalidArgException&) {
                     raised = true;
                 }
@@ -1064,7 +1226,8 @@ struct FuzzHost {
                 ++nestedDwells;
                 m.SetTracePoint();
                 break;
-            case Nested::None: break;
+            case Nested::None:
+                break;
         }
     }
 

@@ -14,12 +14,12 @@
 #include "host/ZemHostError.h"
 #include "host/ZemScene.h"
 
-#define FUZZ_CHECK(cond)                                                                      \
-    do {                                                                                      \
-        if (!(cond)) {                                                                        \
+#define FUZZ_CHECK(cond)                                                                         \
+    do {                                                                                         \
+        if (!(cond)) {                                                                           \
             std::fprintf(stderr, "invariant violated: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            __builtin_trap();                                                                 \
-        }                                                                                     \
+            __builtin_trap();                                                                    \
+        }                                                                                        \
     } while (0)
 
 namespace {

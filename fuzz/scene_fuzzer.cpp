@@ -18,12 +18,12 @@
 #include "host/ZemScene.h"
 #include "host/ZemSvgPainter.h"
 
-#define FUZZ_CHECK(cond)                                                                      \
-    do {                                                                                      \
-        if (!(cond)) {                                                                        \
+#define FUZZ_CHECK(cond)                                                                         \
+    do {                                                                                         \
+        if (!(cond)) {                                                                           \
             std::fprintf(stderr, "invariant violated: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
-            __builtin_trap();                                                                 \
-        }                                                                                     \
+            __builtin_trap();                                                                    \
+        }                                                                                        \
     } while (0)
 
 namespace {
@@ -61,15 +61,20 @@ bool CheapToReplay(const zemsnap::Scene& scene) {
     long long wait = 0;
     for (const zemsnap::Event& e : scene.events) {
         switch (e.kind) {
-            case zemsnap::EventKind::Dwell: dwell += e.count; break;
-            case zemsnap::EventKind::Wait: wait += e.count; break;
+            case zemsnap::EventKind::Dwell:
+                dwell += e.count;
+                break;
+            case zemsnap::EventKind::Wait:
+                wait += e.count;
+                break;
             case zemsnap::EventKind::AngleStep:
                 if (std::fabs(e.value) < kMinAngleStep) return false;
                 break;
             case zemsnap::EventKind::MaxTrace:
                 if (e.count > kMaxTrace) return false;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return dwell <= 512 && wait <= 20000;

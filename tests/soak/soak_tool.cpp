@@ -279,9 +279,10 @@ int WriteScene(int argc, char** argv) {
     const std::vector<std::string> events = path.Events(moves);
 
     std::ofstream out(argv[6]);
-    out << "{\n  \"aperture\": " << Num(path.Aperture()) << ",\n  \"drawing\": "
-        << nlohmann::json(std::string(argv[3])).dump() << ",\n  \"events\": [\n";
-    for (std::size_t i = 0; i < events.size(); ++i) out << "    " << events[i] << (i + 1 < events.size() ? ",\n" : "\n");
+    out << "{\n  \"aperture\": " << Num(path.Aperture())
+        << ",\n  \"drawing\": " << nlohmann::json(std::string(argv[3])).dump() << ",\n  \"events\": [\n";
+    for (std::size_t i = 0; i < events.size(); ++i)
+        out << "    " << events[i] << (i + 1 < events.size() ? ",\n" : "\n");
     out << "  ]\n}\n";
     out.close();
     if (!out) {
