@@ -8,9 +8,9 @@
 // p50 and p99 for both, their ratio, the allocations per Snap, and whether
 // the two returned the same result at every position both snapped.
 //
-// Run through scripts/bench.sh (a Release build). Arguments after the
-// script's go to this program: --gtest-style filters are Google Benchmark's
-// --benchmark_filter=<regex>; ZEMSNAP_DRAWINGS names the drawings folder.
+// Run through scripts/bench.sh (a Release build). Arguments go to Google
+// Benchmark (--benchmark_filter=<regex> picks rows); ZEMSNAP_DRAWINGS names
+// the folder of real drawings.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,7 +70,7 @@ namespace {
 
 using zemref::Outcome;
 using zemref::Scene;
-using zemref::TraceSpec;
+using zemref::TracePlan;
 
 constexpr double kPi = 3.141592653589793;
 
@@ -195,11 +195,11 @@ std::vector<D_DOT> WindingCursors(int nVertices, int nCursors, Rng& rng) {
 }
 
 // Seven tracking points at vertices of the winding polyline in the band.
-std::vector<TraceSpec> WindingTraces(int nVertices) {
-    std::vector<TraceSpec> traces;
+std::vector<TracePlan> WindingTraces(int nVertices) {
+    std::vector<TracePlan> traces;
     const int nMiddle = nVertices / 2;
     for (int k = 0; k < 7; ++k) {
-        TraceSpec trace;
+        TracePlan trace;
         trace.nLine = 0;
         trace.lSection = nMiddle - 600 + k * 200 + (k % 2);
         traces.push_back(trace);
@@ -278,7 +278,7 @@ BenchCase PolarCase() {
         const D_DOT p{rng.Uniform(-50.0, 50.0), rng.Uniform(-50.0, 50.0)};
         const double a = rng.Uniform(0.0, 2.0 * kPi);
         c.scene.polylines.push_back({D_DOT{p.x - 0.5 * std::cos(a), p.y - 0.5 * std::sin(a)}, p});
-        TraceSpec trace;
+        TracePlan trace;
         trace.nLine = k;
         trace.lSection = 1;
         c.scene.traces.push_back(trace);

@@ -64,7 +64,7 @@ namespace {
 
 using zemref::Outcome;
 using zemref::Scene;
-using zemref::TraceSpec;
+using zemref::TracePlan;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -115,7 +115,7 @@ public:
         zemref::LoadScene(m_library, scene, m_traceTool.get());
         zemref::LoadScene(m_reference, scene, m_traceTool.get());
     }
-    void SetTraces(const std::vector<TraceSpec>& traces) {
+    void SetTraces(const std::vector<TracePlan>& traces) {
         m_scene.traces = traces;
         zemref::SetTraces(m_library, m_scene, traces, m_traceTool.get());
         zemref::SetTraces(m_reference, m_scene, traces, m_traceTool.get());
@@ -255,7 +255,7 @@ void AddTraces(Rng& rng, Scene* pScene, int nMax) {
     if (pScene->polylines.empty()) return;
     const int n = rng.Int(1, nMax);
     for (int i = 0; i < n; ++i) {
-        TraceSpec trace;
+        TracePlan trace;
         trace.nLine = rng.Int(0, static_cast<int>(pScene->polylines.size()) - 1);
         const auto& vertices = pScene->polylines[static_cast<std::size_t>(trace.nLine)];
         trace.lSection = vertices.empty() ? 0 : rng.Int(0, static_cast<int>(vertices.size()) - 1);
@@ -366,7 +366,7 @@ Scene MakeGrid(Rng& rng, Frame* pFrame) {
         // Tracking points on a grid: their polar lines cross at equal distances.
         scene.dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0});
         for (int k = 0; k < rng.Int(1, 4); ++k) {
-            TraceSpec trace;
+            TracePlan trace;
             trace.nLine = rng.Int(0, static_cast<int>(scene.polylines.size()) - 1);
             trace.lSection = rng.Int(0, 1);
             scene.traces.push_back(trace);
@@ -532,7 +532,7 @@ bool RandomCrossing(Rng& rng, const Scene& scene, D_DOT* pOut) {
     return false;
 }
 
-D_DOT TracePosition(const Scene& scene, const TraceSpec& trace) {
+D_DOT TracePosition(const Scene& scene, const TracePlan& trace) {
     if (trace.nLine >= 0 && trace.bAtVertex) {
         const auto& vertices = scene.polylines[static_cast<std::size_t>(trace.nLine)];
         if (trace.lSection >= 0 && trace.lSection < static_cast<long>(vertices.size()))
@@ -552,7 +552,7 @@ D_DOT PickCursor(Rng& rng, const Scene& scene, const Frame& frame) {
         D_DOT crossing;
         if (RandomCrossing(rng, scene, &crossing)) base = crossing;
     } else if (kind <= 7 && !scene.traces.empty()) {
-        const TraceSpec& trace = rng.Pick(scene.traces);
+        const TracePlan& trace = rng.Pick(scene.traces);
         base = TracePosition(scene, trace);
         if (rng.Chance(0.7)) {
             // Along one of its polar lines.
@@ -689,7 +689,7 @@ TEST(DifferentialScenes, DelicateCasesMatchReference) {
             scene.polylines.push_back({D_DOT{-std::cos(a), -std::sin(a)}, D_DOT{std::cos(a), std::sin(a)}});
         }
         scene.dAngleStep = 45.0;
-        scene.traces = {TraceSpec{0, 0, -1, true, {}}, TraceSpec{0, 1, -1, true, {}}};
+        scene.traces = {TracePlan{0, 0, -1, true, {}}, TracePlan{0, 1, -1, true, {}}};
         scenes.push_back(scene);
     }
     for (const Scene& scene : scenes) {
@@ -745,11 +745,11 @@ TEST_P(RealDrawings, LibraryMatchesReference) {
     for (long k = 0; k < nPositions; ++k) {
         if (k % 20 == 0) {
             // New tracking points at vertices, with a fresh step.
-            std::vector<TraceSpec> traces;
+            std::vector<TracePlan> traces;
             const int n = rng.Int(0, 7);
             CZemSnapTracePoint::s_dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0, 15.0, 5.0});
             for (int t = 0; t < n; ++t) {
-                TraceSpec trace;
+                TracePlan trace;
                 trace.nLine = rng.Int(0, static_cast<int>(drawing.scene.polylines.size()) - 1);
                 const auto& v = drawing.scene.polylines[static_cast<std::size_t>(trace.nLine)];
                 trace.lSection = v.empty() ? 0 : rng.Int(0, static_cast<int>(v.size()) - 1);

@@ -108,13 +108,13 @@ void LoadScene(CZemSnapManager& manager, const Scene& scene, CZemBaseSnapTool* p
     SetTraces(manager, scene, scene.traces, pTraceTool);
 }
 
-void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<TraceSpec>& traces,
+void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<TracePlan>& traces,
                CZemBaseSnapTool* pTraceTool) {
     CZemSnapBuffer* pBuffer = manager.GetSnapBuffer();
     CZemSnapTraceBuffer* pTraces = manager.GetSnapTraceBuffer();
     pTraces->RemoveAllTracePoint();
     pTraces->SetMaxCount(std::max(7, static_cast<int>(traces.size())));
-    for (const TraceSpec& trace : traces) {
+    for (const TracePlan& trace : traces) {
         CZemSnapResult result;
         result.SetBaseSnapTool(pTraceTool);
         D_DOT position = trace.position;

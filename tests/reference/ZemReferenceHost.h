@@ -57,7 +57,7 @@ namespace zemref {
 // nLine at vertex lSection (no line when nLine is -1) and, when nPoint is not
 // -1, that point entity; its position is the vertex when bAtVertex is set
 // (and the vertex exists), else position.
-struct TraceSpec {
+struct TracePlan {
     int nLine = -1;
     long lSection = 0;
     int nPoint = -1;
@@ -68,7 +68,7 @@ struct TraceSpec {
 struct Scene {
     std::vector<D_DOT> points;
     std::vector<std::vector<D_DOT>> polylines;
-    std::vector<TraceSpec> traces;  // oldest first
+    std::vector<TracePlan> traces;  // oldest first
     double dAngleStep = 90.0;       // CZemSnapTracePoint::s_dAngleStep while the scene is snapped
     bool bAlwaysInside = false;     // every polyline accepts every rectangle
 };
@@ -81,7 +81,7 @@ void LoadScene(CZemSnapManager& manager, const Scene& scene, CZemBaseSnapTool* p
 
 // Replaces the manager's tracking points with traces (on the entities a
 // LoadScene of scene registered first in the buffer).
-void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<TraceSpec>& traces,
+void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<TracePlan>& traces,
                CZemBaseSnapTool* pTraceTool);
 
 // The outcome of one Snap or one tool's OnSnap.
