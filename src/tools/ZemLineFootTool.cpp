@@ -1,6 +1,10 @@
 #include "tools/ZemLineFootTool.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "geometry/ZemGeometry.h"
+#include "geometry/ZemTolerance.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemVertexArray.h"
 
@@ -24,11 +28,20 @@ int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapP
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<FootCandidate> nearest;
+    const double dReach = zem::AxisReach(dAperture);
     zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i + 1 < nCount; ++i) {
             // The foot is never clamped: a foot beyond either end (-1) or a
             // zero-length segment (0) offers nothing.
             const D_DOT segment[2] = {pDots[i], pDots[i + 1]};
+            // A foot on the segment lies within its extent along the axis of
+            // CalcLineFoot's inside test, so a cursor farther than the
+            // aperture from that extent cannot win.
+            const bool bAlongX = std::fabs(segment[0].y - segment[1].y) < zem::kAxisTolerance;
+            const double dLow = bAlongX ? std::min(segment[0].x, segment[1].x) : std::min(segment[0].y, segment[1].y);
+            const double dHigh = bAlongX ? std::max(segment[0].x, segment[1].x) : std::max(segment[0].y, segment[1].y);
+            const double dCursor = bAlongX ? pCursor->x : pCursor->y;
+            if (dCursor < dLow - dReach || dCursor > dHigh + dReach) continue;
             D_DOT foot;
             if (zem::CalcLineFoot(segment, pCursor->x, pCursor->y, &foot) != 1) continue;
             nearest.Offer(zem::CalcDotDistance(&foot, pCursor), FootCandidate{pLine, i, foot});

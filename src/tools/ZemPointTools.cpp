@@ -84,9 +84,14 @@ int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointL
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
+    const double dReach = zem::SquaredReach(dAperture);
     zem::ForEachVertexArray(pLineList, zem::kMinVertexCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-        for (long i = 0; i < nCount; ++i)
+        for (long i = 0; i < nCount; ++i) {
+            const double dx = pCursor->x - pDots[i].x;
+            const double dy = pCursor->y - pDots[i].y;
+            if (dx * dx + dy * dy > dReach) continue;
             nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
+        }
     });
     return FillLineResult(this, nearest, dAperture, pResult);
 }
@@ -107,10 +112,14 @@ int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLi
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
+    const double dReach = zem::SquaredReach(dAperture);
     zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         // A zero-length segment is not skipped: its midpoint is its vertex.
         for (long i = 0; i + 1 < nCount; ++i) {
             const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
+            const double dx = mid.x - pCursor->x;
+            const double dy = mid.y - pCursor->y;
+            if (dx * dx + dy * dy > dReach) continue;
             nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
         }
     });

@@ -5,7 +5,7 @@
 // Every check runs the cursor twice: through two managers holding the same
 // scene, one with the library's full tool set and one with the reference set
 // (so the tool order, the candidate filter and the tracking lines are the
-// manager's own), and through each of the six crossing tools directly, the
+// manager's own), and through each of the pruned tools directly (vertex, midpoint, foot and the six crossing tools), the
 // library tool and its reference twin on the same candidates and tracking
 // points (so every crossing tool is compared even where an earlier tool of
 // the set would have won). Directly, every polyline of a generated scene is a
@@ -51,6 +51,7 @@
 #include "geometry/ZemGeometry.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
+#include "tools/ZemLineFootTool.h"
 #include "tools/ZemLineIntersectTool.h"
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
@@ -133,11 +134,12 @@ private:
     Scene m_scene;
 };
 
-// The six crossing tools and their reference twins, created once.
+// The pruned tools and their reference twins, created once.
 struct ToolTwins {
     ToolTwins() {
         const CRuntimeClass* const classes[] = {
-            RUNTIME_CLASS(CZemLineIntersectSnapTool),     RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
+            RUNTIME_CLASS(CZemPortPntSnapTool),           RUNTIME_CLASS(CZemMidPntSnapTool),
+            RUNTIME_CLASS(CZemNearLineFootSnapTool),      RUNTIME_CLASS(CZemLineIntersectSnapTool),     RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
             RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
             RUNTIME_CLASS(CZemPoleIntersectSnapTool),     RUNTIME_CLASS(CZemExtIntersectSnapTool),
         };

@@ -129,6 +129,23 @@ int SnapTrackingWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines p
     return Finish(nearest, dAperture, pTool, pResult);
 }
 
+// One candidate vertex, midpoint or foot and where it lies.
+struct LineCandidate {
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    D_DOT position{0.0, 0.0};
+};
+
+int FinishLine(const zem::NearestCandidate<LineCandidate>& nearest, double dAperture, CZemBaseSnapTool* pTool,
+               CZemSnapResult* pResult) {
+    if (!nearest.IsInside(dAperture)) return 0;
+    const LineCandidate& winner = nearest.Best();
+    pResult->SetBaseSnapTool(pTool);
+    pResult->AppendLine(winner.pLine, winner.lSection);
+    pResult->SetPosition(&winner.position);
+    return 1;
+}
+
 struct Twin {
     const CRuntimeClass* pLibrary;
     const CRuntimeClass* pReference;
@@ -136,6 +153,9 @@ struct Twin {
 
 const Twin* Twins(std::size_t* pCount) {
     static const Twin kTwins[] = {
+        {RUNTIME_CLASS(CZemPortPntSnapTool), RUNTIME_CLASS(CZemRefPortPntSnapTool)},
+        {RUNTIME_CLASS(CZemMidPntSnapTool), RUNTIME_CLASS(CZemRefMidPntSnapTool)},
+        {RUNTIME_CLASS(CZemNearLineFootSnapTool), RUNTIME_CLASS(CZemRefNearLineFootSnapTool)},
         {RUNTIME_CLASS(CZemLineIntersectSnapTool), RUNTIME_CLASS(CZemRefLineIntersectSnapTool)},
         {RUNTIME_CLASS(CZemExtendLineIntersectSnapTool), RUNTIME_CLASS(CZemRefExtendLineIntersectSnapTool)},
         {RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleLineIntersectSnapTool)},
@@ -192,6 +212,51 @@ int CZemRefLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemS
     for (std::size_t i = 0; i < records.size(); ++i)
         for (std::size_t j = i + 1; j < records.size(); ++j) Offer(&nearest, &records[i], &records[j], pCursor);
     return Finish(nearest, dAperture, this, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefPortPntSnapTool, CZemBaseSnapTool)
+
+int CZemRefPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                                   CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    zem::NearestCandidate<LineCandidate> nearest;
+    zem::ForEachVertexArray(pLineList, zem::kMinVertexCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        for (long i = 0; i < nCount; ++i)
+            nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
+    });
+    return FinishLine(nearest, dAperture, this, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefMidPntSnapTool, CZemBaseSnapTool)
+
+int CZemRefMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
+                                  CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    zem::NearestCandidate<LineCandidate> nearest;
+    zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        for (long i = 0; i + 1 < nCount; ++i) {
+            const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
+            nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
+        }
+    });
+    return FinishLine(nearest, dAperture, this, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefNearLineFootSnapTool, CZemBaseSnapTool)
+
+int CZemRefNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                        CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    zem::NearestCandidate<LineCandidate> nearest;
+    zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        for (long i = 0; i + 1 < nCount; ++i) {
+            const D_DOT segment[2] = {pDots[i], pDots[i + 1]};
+            D_DOT foot;
+            if (zem::CalcLineFoot(segment, pCursor->x, pCursor->y, &foot) != 1) continue;
+            nearest.Offer(zem::CalcDotDistance(&foot, pCursor), LineCandidate{pLine, i, foot});
+        }
+    });
+    return FinishLine(nearest, dAperture, this, pResult);
 }
 
 ZEMREF_IMPLEMENT_SEGMENT_TOOL(CZemRefExtendLineIntersectSnapTool, &CZemSnapTracePoint::ExportExtension)

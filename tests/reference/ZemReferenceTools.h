@@ -36,13 +36,35 @@ ZEMREF_DECLARE_TOOL(CZemRefPoleExtIntersectSnapTool)
 ZEMREF_DECLARE_TOOL(CZemRefPoleIntersectSnapTool)
 ZEMREF_DECLARE_TOOL(CZemRefExtIntersectSnapTool)
 
+// Vertex, midpoint and perpendicular foot: every vertex or segment of every
+// candidate, measured without any prefilter.
+ZEMREF_DECLARE_TOOL(CZemRefMidPntSnapTool)
+ZEMREF_DECLARE_TOOL(CZemRefNearLineFootSnapTool)
+
 #undef ZEMREF_DECLARE_TOOL
+
+// The vertex tool's twin is trackable, as the vertex tool is, so that dwell
+// steps acquire the same tracking points on both sides.
+class CZemRefPortPntSnapTool : public CZemBaseSnapTool {
+    DECLARE_DYNCREATE(CZemRefPortPntSnapTool)
+
+public:
+    using CZemBaseSnapTool::ExportAnalyzeLine;
+    int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList,
+               CZemTracePointList* pTracePointList, CZemSnapResult* pResult) override;
+    int OnQueryTrace() override { return 1; }
+
+protected:
+    CZemRefPortPntSnapTool() = default;
+    ~CZemRefPortPntSnapTool() override = default;
+};
 
 namespace zemref {
 
 // The twelve tools of the full set in snapping order, with the reference
-// crossing tools at positions 4 to 9 instead of the library's; the other six
-// are the library's own (they make one pass each and are not optimised).
+// vertex, midpoint, crossing and foot tools instead of the library's; the
+// point tool and the two trace-following tools are the library's own (one
+// pass each, with nothing to prune).
 void SetReferenceFullSnapTool(CZemSnapManager& manager);
 
 // The library tool class a tool class stands for: a reference tool's library
