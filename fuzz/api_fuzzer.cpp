@@ -302,6 +302,7 @@ struct FuzzHost {
     Nested nested = Nested::None;                 // armed nested call, done by the next callback in a manager walk
     NestedTrace nestedTrace = NestedTrace::None;  // armed trace-list call, done by the next announcement
     bool inManagerWalk = false;                   // the current operation makes the manager walk its lists
+    bool inSnap = false;                          // the current operation is a Snap
     bool hostThrew = false;                       // a callback threw during the current operation
     bool tearingDown = false;
 
@@ -546,11 +547,13 @@ struct FuzzHost {
         const int dwellBefore = m.GetDwellCount();
         proxy.expectedPosition = nullptr;
         inManagerWalk = true;
+        inSnap = true;
         enum_ZemSnapType type = SNAPTYPE_NONE;
         try {
             type = m.Snap(nullCursor ? nullptr : &cursor, aperture, in.ConsumeBool() ? &pTool : nullptr);
         } catch (const HostError&) {
             inManagerWalk = false;
+            inSnap = false;
             // A host exception passes through Snap with the current result
             // unchanged and *ppTool unwritten.
             FUZZ_CHECK(pTool == kSentinel);
@@ -559,6 +562,7 @@ struct FuzzHost {
             return;
         }
         inManagerWalk = false;
+        inSnap = false;
 
         if (nullCursor) {
             FUZZ_CHECK(type == SNAPTYPE_NONE && pTool == kSentinel);
@@ -1040,7 +1044,10 @@ struct FuzzHost {
     }
 
     // From inside an announcement: the trace buffer refuses, unchanged.
-    void DoNestedTrace(NestedTrace what) {
+    // From inside an announcement (mustRefuse) the trace buffer refuses,
+    // unchanged; from host code that Snap calls it refuses too while the
+    // tools run, and may let the call work before and after them.
+    void DoNestedTrace(NestedTrace what, bool mustRefuse) {
         CZemSnapTraceBuffer& t = Trace();
         CZemTracePointList* pList = t.GetTracePointList();
         const int before = pList->GetCount();
@@ -1072,8 +1079,12 @@ struct FuzzHost {
         const bool mayPass =
             what == NestedTrace::SetTracePoint &&
             (manager->GetSnapResult()->IsNull() || manager->GetSnapResult()->GetBaseSnapTool()->OnQueryTrace() == 0);
-        FUZZ_CHECK(raised || mayPass);
-        FUZZ_CHECK(pList->GetCount() == before && pList->GetHeadPosition() == head);
+        if (mustRefuse) FUZZ_CHECK(raised || mayPass);
+        if (raised || mustRefuse) {
+            FUZZ_CHECK(pList->GetCount() == before && pList->GetHeadPosition() == head);
+        } else if (what == NestedTrace::RemoveAll) {
+            acquired.clear();  // released without announcements
+        }
     }
 
     void Step() {
@@ -1150,6 +1161,7 @@ struct FuzzHost {
         } catch (const HostError&) {
             FUZZ_CHECK(hostThrew);
             inManagerWalk = false;
+            inSnap = false;
         }
         currentPainted = nullptr;
         CheckInvariants();
@@ -1162,6 +1174,11 @@ struct FuzzHost {
         if (throwCountdown >= 0 && throwCountdown-- == 0) {
             hostThrew = true;
             throw HostError{};
+        }
+        if (nestedTrace != NestedTrace::None && inSnap) {
+            const NestedTrace what = nestedTrace;
+            nestedTrace = NestedTrace::None;
+            DoNestedTrace(what, false);
         }
         if (nested != Nested::None && inManagerWalk) {
             const Nested what = nested;
@@ -1241,7 +1258,7 @@ struct FuzzHost {
         if (h.nestedTrace != NestedTrace::None) {
             const NestedTrace what = h.nestedTrace;
             h.nestedTrace = NestedTrace::None;
-            h.DoNestedTrace(what);
+            h.DoNestedTrace(what, true);
         }
         if (bAdded == 1) {
             // The new point is not in the list yet, and there is room for it.
