@@ -15,8 +15,8 @@ void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c)
             painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
             break;
         case CZemQtPainter::Marker::Midpoint: {
-            const QPolygonF triangle(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y() + r), QPointF(c.x() - r, c.y() + r),
-                                     QPointF(c.x(), c.y() - r)});
+            const QPolygonF triangle(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y() + r),
+                                                      QPointF(c.x() - r, c.y() + r), QPointF(c.x(), c.y() - r)});
             painter.drawPolyline(triangle);
             break;
         }
@@ -36,8 +36,9 @@ void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c)
             painter.drawLine(QPointF(c.x() - 2, c.y()), QPointF(c.x() + 2, c.y()));
             break;
         case CZemQtPainter::Marker::Trace: {
-            const QPolygonF diamond(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r),
-                                    QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y() - r)});
+            const QPolygonF diamond(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()),
+                                                     QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y()),
+                                                     QPointF(c.x(), c.y() - r)});
             painter.drawPolyline(diamond);
             break;
         }

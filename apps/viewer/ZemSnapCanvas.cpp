@@ -21,11 +21,11 @@ static_assert(sizeof(long) >= sizeof(void*), "DrawTraceProc's user value carries
 
 namespace {
 
-constexpr double kFitMargin = 0.92;        // share of the widget a fitted drawing fills
-constexpr double kWheelStepFactor = 1.2;   // zoom per wheel notch
-constexpr double kMinScale = 1e-9;         // pixels per drawing unit
+constexpr double kFitMargin = 0.92;       // share of the widget a fitted drawing fills
+constexpr double kWheelStepFactor = 1.2;  // zoom per wheel notch
+constexpr double kMinScale = 1e-9;        // pixels per drawing unit
 constexpr double kMaxScale = 1e12;
-constexpr double kPointRadius = 2.5;       // pixels, a point entity in the picture
+constexpr double kPointRadius = 2.5;  // pixels, a point entity in the picture
 
 struct Bounds {
     double minX = std::numeric_limits<double>::infinity();
@@ -61,7 +61,8 @@ zemsnap::MoveRecord RecordOf(CZemSnapManager& manager, int type, CZemBaseSnapToo
     record.tool = pTool->GetRuntimeClass()->m_lpszClassName;
     const CZemSnapResult& result = *manager.GetSnapResult();
     record.position = *result.GetPosition();
-    for (int k = 0; k < result.GetPointCount(); ++k) record.points.push_back(zemsnap::HostPointId(result.GetSnapPoint(k)));
+    for (int k = 0; k < result.GetPointCount(); ++k)
+        record.points.push_back(zemsnap::HostPointId(result.GetSnapPoint(k)));
     for (int k = 0; k < result.GetLineCount(); ++k) {
         record.lines.emplace_back(zemsnap::HostPolylineId(result.GetSnapLine(k)), result.GetSnapLineSection(k));
     }
@@ -295,7 +296,8 @@ void SnapCanvas::RebuildPicture() {
 
 void SnapCanvas::paintEvent(QPaintEvent* /*event*/) {
     m_view.size = QSizeF(size());
-    const bool bSameZoom = !m_picture.isNull() && m_pictureView.scale == m_view.scale && m_pictureView.size == m_view.size;
+    const bool bSameZoom =
+        !m_picture.isNull() && m_pictureView.scale == m_view.scale && m_pictureView.size == m_view.size;
     // While panning the old picture moves with the mouse; it is rebuilt once
     // the pan ends.
     if (m_bPictureStale || !bSameZoom || (!m_bPanning && m_pictureView != m_view)) RebuildPicture();

@@ -174,7 +174,9 @@ QString ViewerWindow::FormatSnap(const SnapInfo& snap, double scale) {
 QString ViewerWindow::SnapStatusText() const { return m_pSnapLabel->text(); }
 QString ViewerWindow::TraceStatusText() const { return m_pTraceLabel->text(); }
 
-void ViewerWindow::UpdateSnapStatus() { m_pSnapLabel->setText(FormatSnap(m_pCanvas->LastSnap(), m_pCanvas->View().scale)); }
+void ViewerWindow::UpdateSnapStatus() {
+    m_pSnapLabel->setText(FormatSnap(m_pCanvas->LastSnap(), m_pCanvas->View().scale));
+}
 
 void ViewerWindow::UpdateSettings() {
     const bool bFull = m_pCanvas->IsFullTools();

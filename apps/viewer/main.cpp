@@ -17,8 +17,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(ZEMSNAPMNG_VERSION_STRING));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Opens a drawing and snaps to it as the mouse moves, through the ZemSnapMng snap engine."));
+    parser.setApplicationDescription(
+        QStringLiteral("Opens a drawing and snaps to it as the mouse moves, through the ZemSnapMng snap engine."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("drawing"),
@@ -27,10 +27,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption aperture(QStringLiteral("aperture"),
                                       QStringLiteral("Half-width of the snap aperture in pixels (default 8)."),
                                       QStringLiteral("px"), QStringLiteral("8"));
-    const QCommandLineOption chord(QStringLiteral("chord-tolerance"),
-                                   QStringLiteral("Largest distance between an arc and its chords when a DXF drawing is "
-                                                  "imported, in drawing units (default 0.01)."),
-                                   QStringLiteral("units"), QStringLiteral("0.01"));
+    const QCommandLineOption chord(
+        QStringLiteral("chord-tolerance"),
+        QStringLiteral("Largest distance between an arc and its chords when a DXF drawing is "
+                       "imported, in drawing units (default 0.01)."),
+        QStringLiteral("units"), QStringLiteral("0.01"));
     parser.addOption(aperture);
     parser.addOption(chord);
     parser.process(app);

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
     CLI::App* demo = app.add_subcommand("demo", "Run the built-in floor plan and cursor path, showing every snap kind");
     demo->add_option("--svg", svgPath, "Also draw the run into this SVG file");
     CLI::Option* jsonFlag = demo->add_flag("--json", demoJson, "Print the run in replay's JSON Lines format");
-    CLI::Option* sceneFlag = demo->add_flag("--scene", demoScene, "Print the built-in scene (JSON) instead of running it");
+    CLI::Option* sceneFlag =
+        demo->add_flag("--scene", demoScene, "Print the built-in scene (JSON) instead of running it");
     sceneFlag->excludes(jsonFlag);
 
     std::string scenePath;
@@ -74,9 +75,10 @@ int main(int argc, char** argv) {
     CLI::App* replay = app.add_subcommand("replay", "Replay a scene and print one JSON object per line");
     replay->add_option("SCENE", scenePath, "Scene file (JSON)")->required();
     replay->add_option("--svg", svgPath, "Also draw the run into this SVG file");
-    replay->add_option("--chord-tolerance", chordTolerance,
-                       "Largest distance between an arc and its chords when the scene's drawing is imported, in "
-                       "drawing units")
+    replay
+        ->add_option("--chord-tolerance", chordTolerance,
+                     "Largest distance between an arc and its chords when the scene's drawing is imported, in "
+                     "drawing units")
         ->capture_default_str();
 
     std::string drawingPath;
@@ -84,8 +86,9 @@ int main(int argc, char** argv) {
     CLI::App* import = app.add_subcommand("import", "Convert a DXF drawing into a scene with no events");
     import->add_option("DRAWING", drawingPath, "DXF drawing (ASCII)")->required();
     import->add_option("-o,--output", outputPath, "Write the scene to this file instead of standard output");
-    import->add_option("--chord-tolerance", chordTolerance,
-                       "Largest distance between an arc and its chords, in drawing units")
+    import
+        ->add_option("--chord-tolerance", chordTolerance,
+                     "Largest distance between an arc and its chords, in drawing units")
         ->capture_default_str();
 
     try {

@@ -9,9 +9,7 @@ namespace {
 CRuntimeClass* g_pFirstClass = nullptr;
 }  // namespace
 
-CObject* CRuntimeClass::CreateObject() const {
-    return m_pfnCreateObject == nullptr ? nullptr : m_pfnCreateObject();
-}
+CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject == nullptr ? nullptr : m_pfnCreateObject(); }
 
 BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBase) const {
     if (pBase == nullptr) return FALSE;

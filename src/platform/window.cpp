@@ -78,9 +78,9 @@ void NotifyWakeup(ThreadState& s) {
 }
 
 void RemoveTimers(ThreadState& s, std::uintptr_t nWindow) {
-    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
-                                  [nWindow](const Timer& t) { return t.nWindow == nWindow; }),
-                   s.timers.end());
+    s.timers.erase(
+        std::remove_if(s.timers.begin(), s.timers.end(), [nWindow](const Timer& t) { return t.nWindow == nWindow; }),
+        s.timers.end());
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ TEST(SnapBuffer, RemovePointAtFollowsItsRangeRules) {
         std::vector<double> remaining;
     };
     const Case cases[] = {
-        {2, 1, {0, 1}},     {3, 1, {0, 1, 2}}, {2, 2, {0, 1, 2}}, {0, 3, {}},
-        {1, 0, {0, 1, 2}},  {0, 1, {1, 2}},    {1, 2, {0}},       {0x7fffffff, 0x7fffffff, {0, 1, 2}},
+        {2, 1, {0, 1}},    {3, 1, {0, 1, 2}}, {2, 2, {0, 1, 2}}, {0, 3, {}},
+        {1, 0, {0, 1, 2}}, {0, 1, {1, 2}},    {1, 2, {0}},       {0x7fffffff, 0x7fffffff, {0, 1, 2}},
     };
     for (const Case& c : cases) {
         CZemSnapBuffer buffer;

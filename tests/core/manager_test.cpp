@@ -78,9 +78,7 @@ struct Announcements {
         pSelf->events.push_back({x, y, bAdded, TestPoint::s_nLive + TestLine::s_nLive, ScriptedTool::s_nLive});
         if (pSelf->onAnnounce) pSelf->onAnnounce();
     }
-    void Install(CZemSnapManager& manager) {
-        manager.SetDrawTraceProc(nullptr, &Proc, reinterpret_cast<long>(this));
-    }
+    void Install(CZemSnapManager& manager) { manager.SetDrawTraceProc(nullptr, &Proc, reinterpret_cast<long>(this)); }
     std::vector<double> ReleasedXs() const {
         std::vector<double> xs;
         for (const Announcement& a : events)
@@ -148,10 +146,18 @@ std::vector<std::string> ToolClassNames(CZemSnapManager& manager) {
 
 TEST_F(ManagerTest, ConstructionInstallsTheFullSetInSnappingOrder) {
     const std::vector<std::string> full = {
-        "CZemPointSnapTool",           "CZemPortPntSnapTool",           "CZemMidPntSnapTool",
-        "CZemLineIntersectSnapTool",   "CZemExtendLineIntersectSnapTool", "CZemPoleLineIntersectSnapTool",
-        "CZemPoleExtIntersectSnapTool", "CZemPoleIntersectSnapTool",     "CZemExtIntersectSnapTool",
-        "CZemNearLineFootSnapTool",    "CZemExtendTraceSnapTool",       "CZemPoleTraceSnapTool",
+        "CZemPointSnapTool",
+        "CZemPortPntSnapTool",
+        "CZemMidPntSnapTool",
+        "CZemLineIntersectSnapTool",
+        "CZemExtendLineIntersectSnapTool",
+        "CZemPoleLineIntersectSnapTool",
+        "CZemPoleExtIntersectSnapTool",
+        "CZemPoleIntersectSnapTool",
+        "CZemExtIntersectSnapTool",
+        "CZemNearLineFootSnapTool",
+        "CZemExtendTraceSnapTool",
+        "CZemPoleTraceSnapTool",
     };
     EXPECT_EQ(ToolClassNames(manager), full);
     EXPECT_EQ(manager.AppendTool(RUNTIME_CLASS(ScriptedTool)), 12);
@@ -472,7 +478,8 @@ TEST_F(ManagerTest, AnExceptionFromTheHostOrAToolLeavesTheCurrentResultAndPPTool
     };
     ThrowingProxy throwingProxy;
     const Case cases[] = {
-        {"entity", [this](ScriptedTool*) {
+        {"entity",
+         [this](ScriptedTool*) {
              Buffer().AppendPoint(RUNTIME_CLASS(ThrowingPoint));
              ThrowingPoint::s_bThrow = true;
          }},
@@ -617,8 +624,10 @@ TEST_F(ReleaseTest, DeletingToolsReleasesTheTrackingPointsAndResultThatNameThem)
     const Case cases[] = {
         {"RemoveTool(0)", [](CZemSnapManager& m) { m.RemoveTool(0); }, {0.0, 50.0}, true},
         {"RemoveTool(1)", [](CZemSnapManager& m) { m.RemoveTool(1); }, {100.0}, false},
-        {"RemoveTool(class)", [](CZemSnapManager& m) { m.RemoveTool(RUNTIME_CLASS(OtherScriptedTool)); },
-         {100.0}, false},
+        {"RemoveTool(class)",
+         [](CZemSnapManager& m) { m.RemoveTool(RUNTIME_CLASS(OtherScriptedTool)); },
+         {100.0},
+         false},
         {"RemoveAllTool", [](CZemSnapManager& m) { m.RemoveAllTool(); }, {0.0, 100.0, 50.0}, true},
         {"SetFullSnapTool", [](CZemSnapManager& m) { m.SetFullSnapTool(); }, {0.0, 100.0, 50.0}, true},
         {"SetSimpleSnapTool", [](CZemSnapManager& m) { m.SetSimpleSnapTool(); }, {0.0, 100.0, 50.0}, true},

@@ -5,10 +5,9 @@
 // Every check runs the cursor twice: through two managers holding the same
 // scene, one with the library's full tool set and one with the reference set
 // (so the tool order, the candidate filter and the tracking lines are the
-// manager's own), and through each of the pruned tools directly (vertex, midpoint, foot and the six crossing tools), the
-// library tool and its reference twin on the same candidates and tracking
-// points (so every crossing tool is compared even where an earlier tool of
-// the set would have won). Directly, every polyline of a generated scene is a
+// manager's own), and through each of the pruned tools directly (vertex, midpoint, foot and the six crossing tools),
+// the library tool and its reference twin on the same candidates and tracking points (so every crossing tool is
+// compared even where an earlier tool of the set would have won). Directly, every polyline of a generated scene is a
 // candidate, also far from the cursor.
 //
 // Scenes are generated per family (random, near-parallel, near-vertical,
@@ -138,10 +137,15 @@ private:
 struct ToolTwins {
     ToolTwins() {
         const CRuntimeClass* const classes[] = {
-            RUNTIME_CLASS(CZemPortPntSnapTool),           RUNTIME_CLASS(CZemMidPntSnapTool),
-            RUNTIME_CLASS(CZemNearLineFootSnapTool),      RUNTIME_CLASS(CZemLineIntersectSnapTool),     RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
-            RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
-            RUNTIME_CLASS(CZemPoleIntersectSnapTool),     RUNTIME_CLASS(CZemExtIntersectSnapTool),
+            RUNTIME_CLASS(CZemPortPntSnapTool),
+            RUNTIME_CLASS(CZemMidPntSnapTool),
+            RUNTIME_CLASS(CZemNearLineFootSnapTool),
+            RUNTIME_CLASS(CZemLineIntersectSnapTool),
+            RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
+            RUNTIME_CLASS(CZemPoleLineIntersectSnapTool),
+            RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
+            RUNTIME_CLASS(CZemPoleIntersectSnapTool),
+            RUNTIME_CLASS(CZemExtIntersectSnapTool),
         };
         for (const CRuntimeClass* pClass : classes) {
             library.push_back(std::make_unique<zemref::OwnedTool>(pClass));

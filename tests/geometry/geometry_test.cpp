@@ -138,16 +138,17 @@ TEST(IntersectLine, AxisToleranceIsTheSinglePrecisionValueOfOneE8) {
 }
 
 TEST(IntersectLineSeg, TheSegmentMustReachTheLinesCarrier) {
-    CheckCrossings(zem::IntersectLineSeg,
-                   {
-                       {"segment crosses", {0, 0}, {10, 0}, {5, -1}, {5, 1}, 1, {5, 0}},
-                       {"crossing beyond the line's ends", {0, 0}, {1, 0}, {5, -1}, {5, 1}, 1, {5, 0}},
-                       {"segment strictly above", {0, 0}, {10, 0}, {5, 1}, {5, 3}, 0, {}},
-                       {"segment strictly below", {0, 0}, {10, 0}, {5, -1}, {6, -3}, 0, {}},
-                       {"end point touches the carrier", {0, 0}, {10, 0}, {5, 0}, {5, 3}, 1, {5, 0}},
-                       {"end point within the side tolerance", {0, 0}, {10, 0}, {5, 1e-7}, {5, 3}, 1, {5, 0}},
-                       {"collinear segment passes the side test but is parallel", {0, 0}, {10, 0}, {2, 0}, {3, 0}, 0, {}},
-                   });
+    CheckCrossings(
+        zem::IntersectLineSeg,
+        {
+            {"segment crosses", {0, 0}, {10, 0}, {5, -1}, {5, 1}, 1, {5, 0}},
+            {"crossing beyond the line's ends", {0, 0}, {1, 0}, {5, -1}, {5, 1}, 1, {5, 0}},
+            {"segment strictly above", {0, 0}, {10, 0}, {5, 1}, {5, 3}, 0, {}},
+            {"segment strictly below", {0, 0}, {10, 0}, {5, -1}, {6, -3}, 0, {}},
+            {"end point touches the carrier", {0, 0}, {10, 0}, {5, 0}, {5, 3}, 1, {5, 0}},
+            {"end point within the side tolerance", {0, 0}, {10, 0}, {5, 1e-7}, {5, 3}, 1, {5, 0}},
+            {"collinear segment passes the side test but is parallel", {0, 0}, {10, 0}, {2, 0}, {3, 0}, 0, {}},
+        });
 }
 
 // ---- CalcLineFoot ----------------------------------------------------------
@@ -244,10 +245,12 @@ TEST(IntersectAnalyzeLine, DispatchByKindsAndTheOrderOfTheRecords) {
         {"mirrored X of 10", Record({0, 0}, {10, 10}, SEG), Record({10, 0}, {0, 10}, SEG), 1, {5, 5}},
         {"second beyond the first's end", Record({0, 0}, {1, 0}, SEG), Record({2, -1}, {2, 1}, SEG), 1, {2, 0}},
         {"first short of the second: nothing", Record({2, -1}, {2, 1}, SEG), Record({0, 0}, {1, 0}, SEG), 0, {}},
-        {"segment then line: the segment must reach the line", Record({2, -1}, {2, 1}, SEG),
-         Record({0, 0}, {1, 0}, LINE), 1, {2, 0}},
-        {"segment then line, segment off the line", Record({2, 1}, {2, 3}, SEG), Record({0, 0}, {1, 0}, LINE), 0,
-         {}},
+        {"segment then line: the segment must reach the line",
+         Record({2, -1}, {2, 1}, SEG),
+         Record({0, 0}, {1, 0}, LINE),
+         1,
+         {2, 0}},
+        {"segment then line, segment off the line", Record({2, 1}, {2, 3}, SEG), Record({0, 0}, {1, 0}, LINE), 0, {}},
         {"line then segment", Record({0, 0}, {1, 0}, LINE), Record({2, -1}, {2, 1}, SEG), 1, {2, 0}},
         {"line then segment off the line", Record({0, 0}, {1, 0}, LINE), Record({2, 1}, {2, 3}, SEG), 0, {}},
         {"two lines meet anywhere", Record({0, 0}, {1, 0}, LINE), Record({2, 1}, {2, 3}, LINE), 1, {2, 0}},

@@ -53,11 +53,11 @@ TEST_F(WindowTest, ARepeatingTimerKeepsItsPhaseAndCoalescesMissedTicks) {
         std::int64_t nNextIn;
     };
     const Step steps[] = {
-        {499, 0, 1},    // t 1499
-        {1, 1, 500},    // 1500: due
-        {510, 1, 490},  // 2010: late, the next tick keeps the phase (2500)
-        {1700, 1, 290}, // 3710: the ticks of 2500, 3000 and 3500 delivered as one; next 4000
-        {0, 0, 290},    // nothing more now
+        {499, 0, 1},     // t 1499
+        {1, 1, 500},     // 1500: due
+        {510, 1, 490},   // 2010: late, the next tick keeps the phase (2500)
+        {1700, 1, 290},  // 3710: the ticks of 2500, 3000 and 3500 delivered as one; next 4000
+        {0, 0, 290},     // nothing more now
     };
     for (const Step& s : steps) {
         clock.Advance(s.nAdvance);

@@ -28,9 +28,12 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
     switch (inside) {
-        case Inside::Always: return 1;
-        case Inside::Never: return 0;
-        case Inside::Geometry: break;
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
     }
     return InClosedRect(position, *pRect) ? 1 : 0;
 }
@@ -53,9 +56,12 @@ int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
 
 int TestLine::IsInsideRect(D_RECT* pRect) {
     switch (inside) {
-        case Inside::Always: return 1;
-        case Inside::Never: return 0;
-        case Inside::Geometry: break;
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
     }
     if (vertices.empty()) return 0;
     for (const D_DOT& v : vertices)

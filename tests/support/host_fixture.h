@@ -81,10 +81,10 @@ TestLine* AddLine(CZemSnapBuffer& buffer, std::vector<D_DOT> vertices);
 
 // One call the library made on the paint proxy.
 struct PaintCall {
-    std::string op;                  // "PaintPoint", "PaintExtendLine", ...
-    D_DOT a{0.0, 0.0};               // position, or "from"
-    D_DOT b{0.0, 0.0};               // "to" of the line operations
-    const D_DOT* pA = nullptr;       // the addresses the library passed
+    std::string op;             // "PaintPoint", "PaintExtendLine", ...
+    D_DOT a{0.0, 0.0};          // position, or "from"
+    D_DOT b{0.0, 0.0};          // "to" of the line operations
+    const D_DOT* pA = nullptr;  // the addresses the library passed
     const D_DOT* pB = nullptr;
 };
 

@@ -24,7 +24,8 @@ int ScriptedTool::OnSnap(D_DOT* pCursor, double, CZemSnapPointList* pPointList, 
     ++nSnapCalls;
     offeredPoints.clear();
     offeredLines.clear();
-    for (POSITION pos = pPointList->GetHeadPosition(); pos != nullptr;) offeredPoints.push_back(pPointList->GetNext(pos));
+    for (POSITION pos = pPointList->GetHeadPosition(); pos != nullptr;)
+        offeredPoints.push_back(pPointList->GetNext(pos));
     for (POSITION pos = pLineList->GetHeadPosition(); pos != nullptr;) offeredLines.push_back(pLineList->GetNext(pos));
     pOfferedTraceList = pTracePointList;
     pOfferedResult = pResult;
@@ -66,8 +67,7 @@ std::vector<ScriptedTool*> InstallScriptedTools(CZemSnapManager& manager, const 
     std::vector<ScriptedTool*> tools;
     for (const std::string& name : names) {
         const bool bOther = !name.empty() && name[0] == '~';
-        const int nIndex =
-            manager.AppendTool(bOther ? RUNTIME_CLASS(OtherScriptedTool) : RUNTIME_CLASS(ScriptedTool));
+        const int nIndex = manager.AppendTool(bOther ? RUNTIME_CLASS(OtherScriptedTool) : RUNTIME_CLASS(ScriptedTool));
         auto* pTool = static_cast<ScriptedTool*>(manager.GetToolAt(nIndex));
         pTool->name = bOther ? name.substr(1) : name;
         tools.push_back(pTool);

@@ -65,11 +65,18 @@ void ExpectLine(const CZemAnalyzeLine& line, D_DOT start, D_DOT end, double sine
     EXPECT_EQ(line.m_lSection, section);
 }
 
-const char* const kToolNames[] = {
-    "CZemPointSnapTool",         "CZemPortPntSnapTool",           "CZemMidPntSnapTool",
-    "CZemLineIntersectSnapTool", "CZemExtendLineIntersectSnapTool", "CZemPoleLineIntersectSnapTool",
-    "CZemPoleExtIntersectSnapTool", "CZemPoleIntersectSnapTool",  "CZemExtIntersectSnapTool",
-    "CZemNearLineFootSnapTool",  "CZemExtendTraceSnapTool",       "CZemPoleTraceSnapTool"};
+const char* const kToolNames[] = {"CZemPointSnapTool",
+                                  "CZemPortPntSnapTool",
+                                  "CZemMidPntSnapTool",
+                                  "CZemLineIntersectSnapTool",
+                                  "CZemExtendLineIntersectSnapTool",
+                                  "CZemPoleLineIntersectSnapTool",
+                                  "CZemPoleExtIntersectSnapTool",
+                                  "CZemPoleIntersectSnapTool",
+                                  "CZemExtIntersectSnapTool",
+                                  "CZemNearLineFootSnapTool",
+                                  "CZemExtendTraceSnapTool",
+                                  "CZemPoleTraceSnapTool"};
 
 TEST(BaseSnapTool, EveryCatalogueClassDerivesDirectlyFromTheBase) {
     for (const char* name : kToolNames) {
@@ -81,7 +88,8 @@ TEST(BaseSnapTool, EveryCatalogueClassDerivesDirectlyFromTheBase) {
         ASSERT_NE(tool, nullptr) << name;
         EXPECT_EQ(tool->GetRuntimeClass(), pClass) << name;
         EXPECT_TRUE(tool->IsKindOf(RUNTIME_CLASS(CZemBaseSnapTool))) << name;
-        const int expectedTrace = (std::string(name) == "CZemPointSnapTool" || std::string(name) == "CZemPortPntSnapTool");
+        const int expectedTrace =
+            (std::string(name) == "CZemPointSnapTool" || std::string(name) == "CZemPortPntSnapTool");
         EXPECT_EQ(Tool(tool)->OnQueryTrace(), expectedTrace) << name;
     }
 }
@@ -142,7 +150,7 @@ TEST(BaseSnapTool, LineExportRefusesWhatWouldReadOutsideTheVertices) {
         CZemSnapBaseLine* pLine;
         long section;
     };
-    const Case cases[] = {{nullptr, 0}, {pLine, -1}, {pLine, 3}, {pLine, 100}, {pSingle, 0},
+    const Case cases[] = {{nullptr, 0}, {pLine, -1},  {pLine, 3}, {pLine, 100}, {pSingle, 0},
                           {pEmpty, 0},  {pSilent, 0}, {pLiar, 0}, {pLiar, 1}};
     for (const Case& c : cases) {
         Records records(2);

@@ -31,9 +31,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class EntityToolFixture {
 public:
-    explicit EntityToolFixture(const char* toolName) : m_tool(MakeTool(toolName)) {
-        result.SetPosition(&kUnwritten);
-    }
+    explicit EntityToolFixture(const char* toolName) : m_tool(MakeTool(toolName)) { result.SetPosition(&kUnwritten); }
 
     CZemBaseSnapTool* Tool() const { return static_cast<CZemBaseSnapTool*>(m_tool.get()); }
 

@@ -128,10 +128,8 @@ TEST_F(EntityToolsThroughManager, OnlyPointAndVertexSnapsBecomeTrackingPoints) {
         int nTracePoints;
     };
     const Case cases[] = {
-        {"midpoint", {20.1, 5.1}, SNAPTYPE_MIDPNT, 0},
-        {"crossing", {20.1, 0.1}, SNAPTYPE_LINEINTERSECT, 0},
-        {"foot", {2, 0.3}, SNAPTYPE_NEARLINEFOOT, 0},
-        {"vertex", {0.1, 0.1}, SNAPTYPE_PORTPNT, 1},
+        {"midpoint", {20.1, 5.1}, SNAPTYPE_MIDPNT, 0},    {"crossing", {20.1, 0.1}, SNAPTYPE_LINEINTERSECT, 0},
+        {"foot", {2, 0.3}, SNAPTYPE_NEARLINEFOOT, 0},     {"vertex", {0.1, 0.1}, SNAPTYPE_PORTPNT, 1},
         {"point entity", {30.1, 5.1}, SNAPTYPE_POINT, 2},
     };
     Line({{0, 0}, {25, 0}});

@@ -30,8 +30,7 @@ TEST(LineIntersectSnapTool, CrossingOfTwoPolylinesListsThemInCandidateOrder) {
 // crossing is found whichever way the host stored them.
 TEST(LineIntersectSnapTool, MirroredDirectionsStillCross) {
     const std::vector<D_DOT> a = {{0, 0}, {10, 10}};
-    const std::vector<std::vector<D_DOT>> others = {
-        {{0, 10}, {10, 0}}, {{10, 0}, {0, 10}}};
+    const std::vector<std::vector<D_DOT>> others = {{{0, 10}, {10, 0}}, {{10, 0}, {0, 10}}};
     for (const std::vector<D_DOT>& b : others) {
         for (bool bReverseA : {false, true}) {
             EntityToolFixture f(kTool);
@@ -39,8 +38,7 @@ TEST(LineIntersectSnapTool, MirroredDirectionsStillCross) {
             if (bReverseA) std::swap(first[0], first[1]);
             zemtest::TestLine* pA = f.Line(first);
             zemtest::TestLine* pB = f.Line(b);
-            SCOPED_TRACE(testing::Message() << "B from (" << b[0].x << "," << b[0].y << "), A reversed "
-                                            << bReverseA);
+            SCOPED_TRACE(testing::Message() << "B from (" << b[0].x << "," << b[0].y << "), A reversed " << bReverseA);
             ASSERT_EQ(f.Snap({5.2, 5.1}, 1), 1);
             EXPECT_EQ(f.Lines(), (LineList{{pA, 0}, {pB, 0}}));
             f.ExpectPosition({5, 5});

@@ -47,12 +47,18 @@ TEST(PointTools, EqualDistanceToTheApertureDoesNotSnap) {
         SCOPED_TRACE(c.tool);
         for (double dAperture : {5.0, 4.0}) {
             EntityToolFixture f(c.tool);
-            if (c.bPoint) f.Point(c.geometry[0]); else f.Line(c.geometry);
+            if (c.bPoint)
+                f.Point(c.geometry[0]);
+            else
+                f.Line(c.geometry);
             EXPECT_EQ(f.Snap({0, 0}, dAperture), 0) << dAperture;
             f.ExpectUntouched();
         }
         EntityToolFixture f(c.tool);
-        if (c.bPoint) f.Point(c.geometry[0]); else f.Line(c.geometry);
+        if (c.bPoint)
+            f.Point(c.geometry[0]);
+        else
+            f.Line(c.geometry);
         EXPECT_EQ(f.Snap({0, 0}, 5.000001), 1);
         f.ExpectPosition({3, 4});
     }
@@ -296,8 +302,8 @@ TEST(MidPntSnapTool, NoClosingSegmentAndZeroLengthSegmentsCount) {
 TEST(MidPntSnapTool, TiesGoToTheEarlierPolylineThenTheLowerSegment) {
     EntityToolFixture f(kMidTool);
     zemtest::TestLine* pFirst = f.Line({{-1, 0}, {1, 0}, {3, 0}, {3, 2}});  // midpoints (0,0), (2,0), (3,1)
-    f.Line({{-1, 2}, {1, 2}});                                             // midpoint (0,2)
-    ASSERT_EQ(f.Snap({1, 1}, 2), 1);  // (0,0), (2,0) and (0,2) all sqrt 2 away
+    f.Line({{-1, 2}, {1, 2}});                                              // midpoint (0,2)
+    ASSERT_EQ(f.Snap({1, 1}, 2), 1);                                        // (0,0), (2,0) and (0,2) all sqrt 2 away
     const std::vector<std::pair<CZemSnapBaseLine*, long>> expected = {{pFirst, 0}};
     EXPECT_EQ(f.Lines(), expected);
     f.ExpectPosition({0, 0});

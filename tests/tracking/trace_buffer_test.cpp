@@ -95,10 +95,17 @@ TEST_F(TraceBufferTest, ResultsThatMayNotBeTrackedChangeNothing) {
     ASSERT_EQ(buffer.SetTracePoint(Trackable(4.0, 5.0)), 1);
     recorder.events.clear();
 
-    const char* refusing[] = {"CZemBaseSnapTool",          "CZemMidPntSnapTool",       "CZemLineIntersectSnapTool",
-                              "CZemNearLineFootSnapTool",  "CZemExtendTraceSnapTool",  "CZemPoleTraceSnapTool",
-                              "CZemExtIntersectSnapTool",  "CZemPoleIntersectSnapTool", "CZemExtendLineIntersectSnapTool",
-                              "CZemPoleLineIntersectSnapTool", "CZemPoleExtIntersectSnapTool"};
+    const char* refusing[] = {"CZemBaseSnapTool",
+                              "CZemMidPntSnapTool",
+                              "CZemLineIntersectSnapTool",
+                              "CZemNearLineFootSnapTool",
+                              "CZemExtendTraceSnapTool",
+                              "CZemPoleTraceSnapTool",
+                              "CZemExtIntersectSnapTool",
+                              "CZemPoleIntersectSnapTool",
+                              "CZemExtendLineIntersectSnapTool",
+                              "CZemPoleLineIntersectSnapTool",
+                              "CZemPoleExtIntersectSnapTool"};
     for (const char* name : refusing) {
         Tool tool(name);
         ASSERT_NE(tool.get(), nullptr) << name;
@@ -200,8 +207,8 @@ TEST_F(TraceBufferTest, AnnouncementsSeeTheListAsTheHostIsPromised) {
 
     buffer.SetTracePoint(Trackable(1.0, 0.0));  // added: announced before it is linked
     buffer.SetTracePoint(Trackable(2.0, 0.0));
-    buffer.SetTracePoint(Trackable(3.0, 0.0));  // drops (1, 0) while it is still listed
-    buffer.SetTracePoint(Trackable(2.0, 0.0));  // releases (2, 0) while it is still listed
+    buffer.SetTracePoint(Trackable(3.0, 0.0));                               // drops (1, 0) while it is still listed
+    buffer.SetTracePoint(Trackable(2.0, 0.0));                               // releases (2, 0) while it is still listed
     buffer.RemoveTracePoint(buffer.GetTracePointList()->GetHeadPosition());  // (3, 0) likewise
 
     ASSERT_EQ(watcher.seen.size(), 6u);
@@ -222,9 +229,9 @@ struct NearCase {
 
 TEST_F(TraceBufferTest, FindTracePointToleranceIsInclusivePerCoordinate) {
     const NearCase cases[] = {
-        {{0.0, 0.0}, true},       {{1e-15, 0.0}, true},    {{-1e-15, 0.0}, true},
-        {{0.0, 1e-15}, true},     {{1e-15, -1e-15}, true}, {{2e-15, 0.0}, false},
-        {{0.0, -2e-15}, false},   {{1e-15, 2e-15}, false}, {{1.1e-15, 0.0}, false},
+        {{0.0, 0.0}, true},     {{1e-15, 0.0}, true},    {{-1e-15, 0.0}, true},
+        {{0.0, 1e-15}, true},   {{1e-15, -1e-15}, true}, {{2e-15, 0.0}, false},
+        {{0.0, -2e-15}, false}, {{1e-15, 2e-15}, false}, {{1.1e-15, 0.0}, false},
     };
     for (const NearCase& c : cases) {
         ProbeBuffer buffer;

@@ -223,17 +223,16 @@ TEST_P(PolarStepTest, CountAndAnglesOfPolarLines) {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, PolarStepTest,
-    ::testing::Values(StepCase{"Default90", 90.0, 4, 270.0}, StepCase{"Step45", 45.0, 8, 315.0},
-                      StepCase{"Step7", 7.0, 52, 357.0}, StepCase{"Step100", 100.0, 4, 300.0},
-                      StepCase{"Step360", 360.0, 1, 0.0}, StepCase{"Step400", 400.0, 1, 0.0},
-                      // 1080 additions of 1/3 stay a rounding error below 360.
-                      StepCase{"StepThird", 1.0 / 3.0, 1081, 0.0},
-                      StepCase{"Zero", 0.0, 1, 0.0}, StepCase{"Negative", -15.0, 1, 0.0},
-                      StepCase{"NaN", kNaN, 1, 0.0}, StepCase{"PlusInfinity", kInf, 1, 0.0},
-                      StepCase{"MinusInfinity", -kInf, 1, 0.0}),
-    [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, PolarStepTest,
+                         ::testing::Values(StepCase{"Default90", 90.0, 4, 270.0}, StepCase{"Step45", 45.0, 8, 315.0},
+                                           StepCase{"Step7", 7.0, 52, 357.0}, StepCase{"Step100", 100.0, 4, 300.0},
+                                           StepCase{"Step360", 360.0, 1, 0.0}, StepCase{"Step400", 400.0, 1, 0.0},
+                                           // 1080 additions of 1/3 stay a rounding error below 360.
+                                           StepCase{"StepThird", 1.0 / 3.0, 1081, 0.0}, StepCase{"Zero", 0.0, 1, 0.0},
+                                           StepCase{"Negative", -15.0, 1, 0.0}, StepCase{"NaN", kNaN, 1, 0.0},
+                                           StepCase{"PlusInfinity", kInf, 1, 0.0},
+                                           StepCase{"MinusInfinity", -kInf, 1, 0.0}),
+                         [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
 
 TEST_F(TracePointTest, StepBelowTenthCountsAsTenth) {
     TestLine* pCorner = Corner();
@@ -266,8 +265,8 @@ TEST_F(TracePointTest, StepBelowTenthCountsAsTenth) {
 struct MissingCase {
     const char* name;
     bool bTool;
-    bool bLine;         // a line entry at all
-    bool bNullLine;     // the entry's line is null
+    bool bLine;      // a line entry at all
+    bool bNullLine;  // the entry's line is null
     long lSection;
     bool bLineAnswers;  // GetLinePosition answers 1
     int nExtension;     // lines exported, 0 for a refused export
@@ -307,16 +306,17 @@ TEST_P(MissingPartTest, ExportsOnlyWhatTheResultSupports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Results, MissingPartTest,
-    ::testing::Values(MissingCase{"Complete", true, true, false, 1, true, 2, 4},
-                      MissingCase{"NoTool", false, true, false, 1, true, 0, 4},
-                      MissingCase{"PointOnly", true, false, false, 0, true, 0, 0},
-                      MissingCase{"NullFirstLine", true, true, true, 1, true, 0, 0},
-                      MissingCase{"NegativeSection", true, true, false, -1, true, 0, 0},
-                      MissingCase{"SectionPastTheEnd", true, true, false, 3, true, 0, 4},
-                      MissingCase{"LinePositionRefused", true, true, false, 1, false, 0, 4}),
-    [](const ::testing::TestParamInfo<MissingCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Results, MissingPartTest,
+                         ::testing::Values(MissingCase{"Complete", true, true, false, 1, true, 2, 4},
+                                           MissingCase{"NoTool", false, true, false, 1, true, 0, 4},
+                                           MissingCase{"PointOnly", true, false, false, 0, true, 0, 0},
+                                           MissingCase{"NullFirstLine", true, true, true, 1, true, 0, 0},
+                                           MissingCase{"NegativeSection", true, true, false, -1, true, 0, 0},
+                                           MissingCase{"SectionPastTheEnd", true, true, false, 3, true, 0, 4},
+                                           MissingCase{"LinePositionRefused", true, true, false, 1, false, 0, 4}),
+                         [](const ::testing::TestParamInfo<MissingCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A host polyline whose geometry changes while the tool exports: after its
 // nChangeAfter-th answer it reports fewer vertices, or refuses to answer.

@@ -197,8 +197,8 @@ private slots:
         QTest::newRow("vertex") << 16.0 << 14.0 << QPoint(-3, 4) << "vertex   (16.0" << 16.0 << 14.0 << false;
         QTest::newRow("midpoint") << 20.0 << 0.0 << QPoint(2, -3) << "midpoint   (20.0" << 20.0 << 0.0 << false;
         QTest::newRow("crossing") << 24.0 << 14.0 << QPoint(4, 3) << "intersection   (24.0" << 24.0 << 14.0 << false;
-        QTest::newRow("perpendicular foot") << 31.0 << 0.0 << QPoint(0, -5) << "perpendicular foot   (31.0" << 31.0 << 0.0
-                                            << true;
+        QTest::newRow("perpendicular foot")
+            << 31.0 << 0.0 << QPoint(0, -5) << "perpendicular foot   (31.0" << 31.0 << 0.0 << true;
     }
 
     void snapsShowKindPositionAndMarker() {
@@ -257,7 +257,8 @@ private slots:
     }
 
     void restingAcquiresFollowsAndReleasesATrackingPoint() {
-        QCOMPARE(zemviewer::ZemTimerPump::Instance().ArmedMilliseconds() >= 0, true);  // the tip window's timer is armed
+        QCOMPARE(zemviewer::ZemTimerPump::Instance().ArmedMilliseconds() >= 0,
+                 true);  // the tip window's timer is armed
         const D_DOT corner{16, 14};
         MoveTo(corner, QPoint(2, -1));
         QVERIFY(Canvas()->TracePoints().empty());  // not before the rest
@@ -336,8 +337,8 @@ private slots:
         const double fitted = Canvas()->View().scale;
         const QPointF anchor(300, 200);
         const D_DOT under = Canvas()->View().ToDrawing(anchor);
-        QWheelEvent wheel(anchor, QPointF(Canvas()->mapToGlobal(anchor.toPoint())), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(anchor, QPointF(Canvas()->mapToGlobal(anchor.toPoint())), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Canvas(), &wheel);
         QCOMPARE(Canvas()->View().scale, fitted * 1.2);
         QVERIFY(Near(Canvas()->View().ToDrawing(anchor), under, 1e-9));

@@ -32,24 +32,24 @@ Scene DemoScene() {
         {{24.0, 4.0}, {24.0, 20.0}},                                       // crosses the inner wall at (24, 14)
     };
     scene.events = {
-        Move(8.3, 8.2),     // column centre (8, 8)
-        Move(39.7, 0.4),    // outer corner (40, 0)
-        Move(20.3, 23.7),   // midpoint (20, 24) of the north wall
-        Move(24.4, 14.3),   // walls crossing at (24, 14)
-        Move(10.0, 0.4),    // foot (10, 0) on the south wall
-        Move(16.3, 14.2),   // inner corner (16, 14) ...
-        Wait(1000),         // ... rested on for a second: a tracking point
-        Move(16.4, 20.0),   // its extension upwards: (16, 20)
-        Move(21.3, 18.9),   // its 45 degree polar line
-        Move(39.6, 14.3),   // its extension meets the east wall at (40, 14)
-        Move(6.3, 23.6),    // its 135 degree polar line meets the north wall at (6, 24)
-        Move(39.7, 23.7),   // outer corner (40, 24) ...
-        Wait(1000),         // ... a second tracking point
-        Move(30.3, 14.3),   // first point's extension meets the second's polar line at (30, 14)
-        Move(22.8, 7.2),    // the two points' polar lines cross at (23, 7)
-        Move(16.3, 14.2),   // back on the first tracking point ...
-        Wait(1000),         // ... resting releases it
-        Move(30.0, 30.0),   // outside: nothing to snap to
+        Move(8.3, 8.2),    // column centre (8, 8)
+        Move(39.7, 0.4),   // outer corner (40, 0)
+        Move(20.3, 23.7),  // midpoint (20, 24) of the north wall
+        Move(24.4, 14.3),  // walls crossing at (24, 14)
+        Move(10.0, 0.4),   // foot (10, 0) on the south wall
+        Move(16.3, 14.2),  // inner corner (16, 14) ...
+        Wait(1000),        // ... rested on for a second: a tracking point
+        Move(16.4, 20.0),  // its extension upwards: (16, 20)
+        Move(21.3, 18.9),  // its 45 degree polar line
+        Move(39.6, 14.3),  // its extension meets the east wall at (40, 14)
+        Move(6.3, 23.6),   // its 135 degree polar line meets the north wall at (6, 24)
+        Move(39.7, 23.7),  // outer corner (40, 24) ...
+        Wait(1000),        // ... a second tracking point
+        Move(30.3, 14.3),  // first point's extension meets the second's polar line at (30, 14)
+        Move(22.8, 7.2),   // the two points' polar lines cross at (23, 7)
+        Move(16.3, 14.2),  // back on the first tracking point ...
+        Wait(1000),        // ... resting releases it
+        Move(30.0, 30.0),  // outside: nothing to snap to
     };
     return scene;
 }

@@ -26,9 +26,9 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kMaxChordAngle = kPi / 4.0;           // radians of arc per chord, at most
 constexpr double kMinChordAngle = 2.0 * kPi / 4096.0;  // so that a full turn has at most 4096 chords
-constexpr int kMaxBlockDepth = 32;                      // nested inserts deeper than this are skipped
-constexpr long long kMaxVertices = 20000000;            // of the expanded drawing
-constexpr long long kMaxInsertCopies = 10000000;        // block copies placed, arrays included
+constexpr int kMaxBlockDepth = 32;                     // nested inserts deeper than this are skipped
+constexpr long long kMaxVertices = 20000000;           // of the expanded drawing
+constexpr long long kMaxInsertCopies = 10000000;       // block copies placed, arrays included
 // Below this length an extrusion direction is unusable; (0, 0, 1) stands in.
 constexpr double kMinExtrusionLength = 1e-12;
 // The arbitrary-axis rule's threshold: a normal this close to the world Z axis
@@ -41,7 +41,9 @@ struct Vec3 {
     double z = 0.0;
 };
 
-Vec3 Cross(const Vec3& a, const Vec3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 Vec3 Normalized(const Vec3& v) {
     const double len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -57,8 +59,8 @@ struct Affine {
 
     // This map after the other one: (*this)(other(p)).
     Affine After(const Affine& o) const {
-        return {a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d, a * o.e + b * o.f + e,
-                c * o.e + d * o.f + f};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,     c * o.a + d * o.c,
+                c * o.b + d * o.d, a * o.e + b * o.f + e, c * o.e + d * o.f + f};
     }
 
     // The largest stretch of the linear part (its spectral norm).
@@ -97,11 +99,11 @@ struct Affine {
 struct Prim {
     enum class Kind { Point, Line, Polyline, Arc, Circle, Ellipse, Insert, Skip };
     Kind kind = Kind::Skip;
-    std::string name;          // Insert: block; Skip: what was skipped
-    double x = 0.0, y = 0.0, z = 0.0;       // Point, Line start, centre, insertion point
-    double x2 = 0.0, y2 = 0.0, z2 = 0.0;    // Line end, ellipse major axis
-    double radius = 0.0;       // Arc, Circle; Ellipse: axis ratio
-    double angle1 = 0.0;       // Arc (degrees), Ellipse (radians); Insert rotation (degrees)
+    std::string name;                     // Insert: block; Skip: what was skipped
+    double x = 0.0, y = 0.0, z = 0.0;     // Point, Line start, centre, insertion point
+    double x2 = 0.0, y2 = 0.0, z2 = 0.0;  // Line end, ellipse major axis
+    double radius = 0.0;                  // Arc, Circle; Ellipse: axis ratio
+    double angle1 = 0.0;                  // Arc (degrees), Ellipse (radians); Insert rotation (degrees)
     double angle2 = 0.0;
     double sx = 1.0, sy = 1.0;  // Insert scale
     int cols = 1, rows = 1;     // Insert array
@@ -235,8 +237,8 @@ public:
 
     void addEllipse(const DL_EllipseData& data) override {
         ClosePolyline();
-        if (!Accept("ELLIPSE", {data.cx, data.cy, data.cz, data.mx, data.my, data.mz, data.ratio, data.angle1,
-                                data.angle2})) {
+        if (!Accept("ELLIPSE",
+                    {data.cx, data.cy, data.cz, data.mx, data.my, data.mz, data.ratio, data.angle1, data.angle2})) {
             return;
         }
         if (!(data.ratio > 0.0) || (data.mx == 0.0 && data.my == 0.0 && data.mz == 0.0)) {
@@ -307,8 +309,8 @@ public:
 
 private:
     static bool Handled(const std::string& name) {
-        static const char* const kNames[] = {"POINT", "LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "ARC",
-                                             "CIRCLE", "ELLIPSE", "INSERT",  "BLOCK",    "ENDBLK", "EOF"};
+        static const char* const kNames[] = {"POINT",  "LINE",    "LWPOLYLINE", "POLYLINE", "VERTEX", "SEQEND", "ARC",
+                                             "CIRCLE", "ELLIPSE", "INSERT",     "BLOCK",    "ENDBLK", "EOF"};
         for (const char* n : kNames) {
             if (name == n) return true;
         }
@@ -317,8 +319,8 @@ private:
 
     // The objects whose numbers become geometry.
     static bool Converted(const std::string& name) {
-        static const char* const kNames[] = {"POINT",  "LINE",    "LWPOLYLINE", "POLYLINE", "VERTEX",
-                                             "ARC",    "CIRCLE",  "ELLIPSE",    "INSERT",   "BLOCK"};
+        static const char* const kNames[] = {"POINT", "LINE",   "LWPOLYLINE", "POLYLINE", "VERTEX",
+                                             "ARC",   "CIRCLE", "ELLIPSE",    "INSERT",   "BLOCK"};
         for (const char* n : kNames) {
             if (name == n) return true;
         }
@@ -657,7 +659,8 @@ private:
         line = line.substr(0, line.find('\0'));
         const std::size_t first = line.find_first_not_of(" \t");
         const std::size_t last = line.find_last_not_of(" \t\r\n");
-        if (!line.empty()) *pLine = first == std::string::npos || last < first ? "" : line.substr(first, last - first + 1);
+        if (!line.empty())
+            *pLine = first == std::string::npos || last < first ? "" : line.substr(first, last - first + 1);
         return true;
     }
 
@@ -673,9 +676,9 @@ private:
 std::string CheckDxflibLimits(const std::string& text) {
     DxfGroupWalker walker(text);
     std::string object;
-    bool polyline = false;     // the object is a POLYLINE or an LWPOLYLINE
-    int maxVertices = 0;       // dxflib's vertex count and index, which
-    int vertexIndex = 0;       // persist from one LWPOLYLINE to the next
+    bool polyline = false;  // the object is a POLYLINE or an LWPOLYLINE
+    int maxVertices = 0;    // dxflib's vertex count and index, which
+    int vertexIndex = 0;    // persist from one LWPOLYLINE to the next
     int code = 0;
     std::string value;
     while (walker.Next(&code, &value)) {

@@ -48,7 +48,7 @@ struct DxfImportReport {
     long circles = 0;
     long ellipses = 0;
     long inserts = 0;
-    long mirroredInserts = 0;  // extrusion z below 0
+    long mirroredInserts = 0;             // extrusion z below 0
     std::map<std::string, long> skipped;  // by entity name or reason
 };
 

@@ -17,9 +17,7 @@ namespace {
 // Closes and removes the temporary file unless it was handed over.
 class TempFile {
 public:
-    explicit TempFile(std::string path) : m_path(std::move(path)) {
-        m_fd = ::mkstemp(m_path.data());
-    }
+    explicit TempFile(std::string path) : m_path(std::move(path)) { m_fd = ::mkstemp(m_path.data()); }
     ~TempFile() {
         if (m_fd >= 0) ::close(m_fd);
         if (!m_bKept) ::unlink(m_path.c_str());

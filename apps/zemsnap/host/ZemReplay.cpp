@@ -140,7 +140,8 @@ private:
             record.tool = pTool->GetRuntimeClass()->m_lpszClassName;
             const CZemSnapResult& result = *manager.GetSnapResult();
             record.position = *result.GetPosition();
-            for (int k = 0; k < result.GetPointCount(); ++k) record.points.push_back(HostPointId(result.GetSnapPoint(k)));
+            for (int k = 0; k < result.GetPointCount(); ++k)
+                record.points.push_back(HostPointId(result.GetSnapPoint(k)));
             for (int k = 0; k < result.GetLineCount(); ++k) {
                 record.lines.emplace_back(HostPolylineId(result.GetSnapLine(k)), result.GetSnapLineSection(k));
             }
@@ -159,8 +160,8 @@ void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<I
     Runner(listeners).Run(scene, geometry, pProxy);
 }
 
-Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile,
-                           const DxfImportOptions& options, std::string* pImportLog) {
+Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile, const DxfImportOptions& options,
+                           std::string* pImportLog) {
     Geometry geometry;
     if (!scene.drawing.empty()) {
         std::filesystem::path drawing(scene.drawing);

@@ -30,8 +30,8 @@ struct MoveRecord {
     bool snapped = false;  // a tool won (also when its type is SNAPTYPE_NONE)
     std::string tool;      // the winning tool's class name; empty on a miss
     D_DOT position{0.0, 0.0};
-    std::vector<int> points;                       // scene ids; -1 for an entity that is not the host's
-    std::vector<std::pair<int, long>> lines;       // scene id, section
+    std::vector<int> points;                  // scene ids; -1 for an entity that is not the host's
+    std::vector<std::pair<int, long>> lines;  // scene id, section
 };
 
 // Hears the replay as it runs. Every call happens in event order.
@@ -53,8 +53,8 @@ void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<I
 // All entities of a scene in id order: the drawing's (imported relative to the
 // scene file's folder) first, then the scene's own. pImportLog, when not null,
 // receives the import's report lines.
-Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile,
-                           const DxfImportOptions& options, std::string* pImportLog);
+Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile, const DxfImportOptions& options,
+                           std::string* pImportLog);
 
 // A readable name of a snap type ("vertex", "polar trace" ...).
 const char* SnapKindName(int type);

@@ -164,8 +164,8 @@ std::string TableWriter::Involves(const MoveRecord& r) {
     std::string text;
     for (int id : r.points) text += (text.empty() ? "point " : ", point ") + Id(id);
     for (const auto& line : lines) {
-        text += (text.empty() ? "polyline " : ", polyline ") + Id(line.first) + " section " +
-                std::to_string(line.second);
+        text +=
+            (text.empty() ? "polyline " : ", polyline ") + Id(line.first) + " section " + std::to_string(line.second);
     }
     return text;
 }

@@ -46,13 +46,13 @@ enum class EventKind { Move, Dwell, Wait, AngleStep, Tools, MaxTrace, RemovePoin
 
 struct Event {
     EventKind kind = EventKind::Move;
-    D_DOT position{0.0, 0.0};         // Move
-    std::optional<double> aperture;   // Move
-    long long count = 0;              // Dwell (steps), Wait (ms), MaxTrace
-    double value = 0.0;               // AngleStep
-    ToolSpec tools;                   // Tools
-    int index = 0;                    // RemovePoints, RemoveLines
-    int removeCount = 0;              // RemovePoints, RemoveLines
+    D_DOT position{0.0, 0.0};        // Move
+    std::optional<double> aperture;  // Move
+    long long count = 0;             // Dwell (steps), Wait (ms), MaxTrace
+    double value = 0.0;              // AngleStep
+    ToolSpec tools;                  // Tools
+    int index = 0;                   // RemovePoints, RemoveLines
+    int removeCount = 0;             // RemovePoints, RemoveLines
 };
 
 struct Geometry {

@@ -89,7 +89,8 @@ const char* MarkerColour(CZemSvgPainter::Marker kind) {
 void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, const D_DOT& p) {
     const double s = v.Unit() * 2.0;
     const std::string colour = MarkerColour(kind);
-    const std::string stroke = " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + View::Num(v.Unit() / 3) + "\"";
+    const std::string stroke =
+        " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + View::Num(v.Unit() / 3) + "\"";
     const D_DOT a{p.x - s, p.y - s}, b{p.x + s, p.y + s};
     switch (kind) {
         case CZemSvgPainter::Marker::Vertex:
@@ -167,10 +168,14 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
         << View::Num(v.Height() + View::LegendBand(u)) << "\">\n";
     out << "<title>";
     for (char c : title) {
-        if (c == '<') out << "&lt;";
-        else if (c == '>') out << "&gt;";
-        else if (c == '&') out << "&amp;";
-        else out << c;
+        if (c == '<')
+            out << "&lt;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '&')
+            out << "&amp;";
+        else
+            out << c;
     }
     out << "</title>\n";
     out << "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
@@ -199,8 +204,8 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
                 << View::Num(u * 0.35) << "\"/>\n";
         }
         for (const auto& [from, to] : m_jumps) {
-            out << "<line stroke-opacity=\"0.8\" stroke-width=\"" << thin << "\" x1=\"" << v.X(from.x) << "\" y1=\"" << v.Y(from.y)
-                << "\" x2=\"" << v.X(to.x) << "\" y2=\"" << v.Y(to.y) << "\"/>\n";
+            out << "<line stroke-opacity=\"0.8\" stroke-width=\"" << thin << "\" x1=\"" << v.X(from.x) << "\" y1=\""
+                << v.Y(from.y) << "\" x2=\"" << v.X(to.x) << "\" y2=\"" << v.Y(to.y) << "\"/>\n";
         }
         out << "</g>\n";
     }
@@ -223,8 +228,7 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
         if (t.bAdded) continue;
         const D_DOT& p = t.position;
         const double s = u * 2.4;
-        out << "<path fill=\"none\" d=\"M" << v.XY({p.x - s, p.y - s}) << " L" << v.XY({p.x + s, p.y + s})
-            << "\"/>\n";
+        out << "<path fill=\"none\" d=\"M" << v.XY({p.x - s, p.y - s}) << " L" << v.XY({p.x + s, p.y + s}) << "\"/>\n";
     }
     out << "</g>\n";
 

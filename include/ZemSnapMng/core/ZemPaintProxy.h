@@ -15,21 +15,21 @@ public:
     CZemPaintProxy(const CZemPaintProxy&) = default;
     CZemPaintProxy& operator=(const CZemPaintProxy&) = default;
 
-    virtual int PaintPortPnt(D_DOT* pPos) = 0;                   // vertex marker
-    virtual int PaintReserved2(D_DOT* pPos) = 0;                 // never called
-    virtual int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) = 0;   // extension tracking line
-    virtual int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) = 0;     // polar tracking line
-    virtual int PaintIntersectPnt(D_DOT* pPos) = 0;              // crossing marker
-    virtual int PaintTracePnt(D_DOT* pPos) = 0;                  // point on a tracking line
-    virtual int PaintMidPnt(D_DOT* pPos) = 0;                    // midpoint marker
-    virtual int PaintFootPnt(D_DOT* pPos) = 0;                   // perpendicular foot marker
-    virtual int PaintPoint(D_DOT* pPos) = 0;                     // point entity marker
-    virtual int PaintReserved10(D_DOT* pPos) = 0;                // never called
-    virtual int PaintReserved11(D_DOT* pPos) = 0;                // never called
-    virtual int PaintReserved12(D_DOT* pPos) = 0;                // never called
-    virtual int PaintReserved13(D_DOT* pPos) = 0;                // never called
-    virtual int PaintReserved14(D_DOT* pPos) = 0;                // never called
-    virtual int PaintReserved15(D_DOT* pPos) = 0;                // never called
+    virtual int PaintPortPnt(D_DOT* pPos) = 0;                  // vertex marker
+    virtual int PaintReserved2(D_DOT* pPos) = 0;                // never called
+    virtual int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) = 0;  // extension tracking line
+    virtual int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) = 0;    // polar tracking line
+    virtual int PaintIntersectPnt(D_DOT* pPos) = 0;             // crossing marker
+    virtual int PaintTracePnt(D_DOT* pPos) = 0;                 // point on a tracking line
+    virtual int PaintMidPnt(D_DOT* pPos) = 0;                   // midpoint marker
+    virtual int PaintFootPnt(D_DOT* pPos) = 0;                  // perpendicular foot marker
+    virtual int PaintPoint(D_DOT* pPos) = 0;                    // point entity marker
+    virtual int PaintReserved10(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved11(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved12(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved13(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved14(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved15(D_DOT* pPos) = 0;               // never called
 
 protected:
     // Not virtual: the library never deletes a proxy, and a host must not

@@ -12,8 +12,8 @@
 // valid only for the call.
 class ZEMSNAP_API IZemSnapBufferListener {
 public:
-    virtual void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints,
-                                    CZemSnapBaseLine* const* ppLines, int nLines) = 0;
+    virtual void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
+                                    int nLines) = 0;
 
 protected:
     ~IZemSnapBufferListener() = default;

@@ -21,9 +21,9 @@ public:
     // the timer; 1 on success. 0 when the window exists already (window, timer
     // and manager are kept) or cannot be created.
     int Create(HWND hwndParent, CZemSnapManager* pManager);
-    void Destroy();            // the timer ends with the window
-    int Show(BOOL bShow);      // TTM_POPUP or TTM_POP; 0 without a window, else 1
-    void UpdatePos();          // does nothing
+    void Destroy();        // the timer ends with the window
+    int Show(BOOL bShow);  // TTM_POPUP or TTM_POP; 0 without a window, else 1
+    void UpdatePos();      // does nothing
 
 protected:
     void OnTimer(std::uintptr_t nIDEvent) override;  // one dwell step

@@ -219,7 +219,9 @@ public:
 private:
     static Node* Next(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
     static Node* Prev(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
-    static POSITION ToPosition(Node* p) { return reinterpret_cast<POSITION>(static_cast<zem_detail::ListNodeBase*>(p)); }
+    static POSITION ToPosition(Node* p) {
+        return reinterpret_cast<POSITION>(static_cast<zem_detail::ListNodeBase*>(p));
+    }
 
     static Node* NonEmpty(Node* p) {
         if (p == nullptr) throw CInvalidArgException("CList is empty");
@@ -238,14 +240,26 @@ private:
         pNode->pPrev = pAfter;
         pNode->pNext = pBefore;
         pNode->pOwner = this;
-        if (pAfter != nullptr) pAfter->pNext = pNode; else m_pHead = pNode;
-        if (pBefore != nullptr) pBefore->pPrev = pNode; else m_pTail = pNode;
+        if (pAfter != nullptr)
+            pAfter->pNext = pNode;
+        else
+            m_pHead = pNode;
+        if (pBefore != nullptr)
+            pBefore->pPrev = pNode;
+        else
+            m_pTail = pNode;
         ++m_nCount;
         return ToPosition(pNode);
     }
     void Unlink(Node* p) {
-        if (p->pPrev != nullptr) p->pPrev->pNext = p->pNext; else m_pHead = Next(p);
-        if (p->pNext != nullptr) p->pNext->pPrev = p->pPrev; else m_pTail = Prev(p);
+        if (p->pPrev != nullptr)
+            p->pPrev->pNext = p->pNext;
+        else
+            m_pHead = Next(p);
+        if (p->pNext != nullptr)
+            p->pNext->pPrev = p->pPrev;
+        else
+            m_pTail = Prev(p);
         --m_nCount;
         delete p;
     }

@@ -15,10 +15,10 @@ class CDumpContext;
 
 struct ZEMSNAP_API CRuntimeClass {
     const char* m_lpszClassName;
-    UINT m_wSchema;                     // 0xFFFF: not serialisable
-    CObject* (*m_pfnCreateObject)();    // null for a class that cannot be created
-    CRuntimeClass* m_pBaseClass;        // null only for CObject
-    CRuntimeClass* m_pNextClass;        // registry link, owned by the layer
+    UINT m_wSchema;                   // 0xFFFF: not serialisable
+    CObject* (*m_pfnCreateObject)();  // null for a class that cannot be created
+    CRuntimeClass* m_pBaseClass;      // null only for CObject
+    CRuntimeClass* m_pNextClass;      // registry link, owned by the layer
 
     // A new instance through the creation function; null when the class has
     // none or the creation yields nothing.
@@ -50,20 +50,19 @@ private:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNCREATE(class_name)                  \
-public:                                                \
-    static CRuntimeClass class##class_name;            \
-    static CRuntimeClass* GetThisClass();              \
-    CRuntimeClass* GetRuntimeClass() const override;   \
+#define DECLARE_DYNCREATE(class_name)                \
+public:                                              \
+    static CRuntimeClass class##class_name;          \
+    static CRuntimeClass* GetThisClass();            \
+    CRuntimeClass* GetRuntimeClass() const override; \
     static CObject* CreateObject();
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                   \
-    CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }           \
-    CRuntimeClass class_name::class##class_name = {#class_name, 0xFFFF,                     \
-                                                   &class_name::CreateObject,              \
-                                                   RUNTIME_CLASS(base_class_name), nullptr}; \
-    CRuntimeClass* class_name::GetThisClass() { return RUNTIME_CLASS(class_name); }          \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); } \
+#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
+    CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }                  \
+    CRuntimeClass class_name::class##class_name = {#class_name, 0xFFFF, &class_name::CreateObject, \
+                                                   RUNTIME_CLASS(base_class_name), nullptr};       \
+    CRuntimeClass* class_name::GetThisClass() { return RUNTIME_CLASS(class_name); }                \
+    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }       \
     static ZemRuntimeClassRegistration zemRegistration##class_name(RUNTIME_CLASS(class_name));
 
 // The root of every dynamically creatable class. Its virtual operations, in

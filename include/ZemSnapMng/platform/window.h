@@ -28,7 +28,7 @@
 #define TTM_POP (WM_USER + 28)    // 0x041C
 #define TTM_POPUP (WM_USER + 34)  // 0x0422
 
-typedef void(*TIMERPROC)(HWND, UINT, std::uintptr_t, std::uint32_t);
+typedef void (*TIMERPROC)(HWND, UINT, std::uintptr_t, std::uint32_t);
 
 // Milliseconds of a monotonic clock. The layer reads the installed clock; the
 // default is the system's steady clock.

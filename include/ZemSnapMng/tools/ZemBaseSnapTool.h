@@ -22,9 +22,8 @@ class ZEMSNAP_API CZemBaseSnapTool : public CObject {
 public:
     // One snap: 1 when the tool snapped and filled pResult (tool, entities,
     // position), 0 with pResult untouched. The base never snaps.
-    virtual int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
-                       CZemSnapLineList* pLineList, CZemTracePointList* pTracePointList,
-                       CZemSnapResult* pResult);
+    virtual int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList,
+                       CZemTracePointList* pTracePointList, CZemSnapResult* pResult);
 
     // Paints a result this tool produced; pProxy is never null. The base
     // paints nothing and returns 0.

@@ -29,5 +29,5 @@ public:
     double m_dSine = 0.0;        // (end.y - start.y) / |end - start|, set when the length is at least 1e-8
     int m_nKind = ANALYZELINE_NONE;
     CZemSnapBaseLine* m_pSnapLine = nullptr;  // source polyline; not owned
-    long m_lSection = -1;  // segment: first vertex index; tracking line: acquired vertex index
+    long m_lSection = -1;                     // segment: first vertex index; tracking line: acquired vertex index
 };

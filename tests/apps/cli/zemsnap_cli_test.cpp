@@ -56,8 +56,8 @@ class Zemsnap : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("zemsnap-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        m_dir =
+            fs::temp_directory_path() / ("zemsnap-cli-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
     }
@@ -103,10 +103,17 @@ protected:
     fs::path m_dir;
 };
 
-const char* const kEveryKind[] = {"point",           "vertex",          "midpoint",
-                                  "intersection",    "perpendicular foot", "extension trace",
-                                  "polar trace",     "extension x segment", "polar x segment",
-                                  "polar x extension", "trace intersection"};
+const char* const kEveryKind[] = {"point",
+                                  "vertex",
+                                  "midpoint",
+                                  "intersection",
+                                  "perpendicular foot",
+                                  "extension trace",
+                                  "polar trace",
+                                  "extension x segment",
+                                  "polar x segment",
+                                  "polar x extension",
+                                  "trace intersection"};
 
 TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
     const Result r = Run({"demo"});
@@ -159,9 +166,9 @@ TEST_F(Zemsnap, DemoSvgDrawsTheRun) {
     EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     // A marker shape per kind, both kinds of tracking line, the tracking points.
-    for (const char* shape : {"<rect x=", "<polygon", "<circle cx=", "stroke=\"#8c564b\"", "stroke=\"#2ca02c\"",
-                              "stroke=\"#ff7f0e\"", "<line stroke=\"#17becf\"", "<line stroke=\"#e377c2\"",
-                              "fill-opacity=\"0.35\""}) {
+    for (const char* shape :
+         {"<rect x=", "<polygon", "<circle cx=", "stroke=\"#8c564b\"", "stroke=\"#2ca02c\"", "stroke=\"#ff7f0e\"",
+          "<line stroke=\"#17becf\"", "<line stroke=\"#e377c2\"", "fill-opacity=\"0.35\""}) {
         EXPECT_NE(svg.find(shape), std::string::npos) << shape;
     }
     for (const auto& entry : fs::directory_iterator(m_dir)) {
@@ -268,7 +275,8 @@ TEST_F(Zemsnap, ReplayNumbersTheDrawingsEntitiesFirst) {
     const std::vector<std::string> lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(json::parse(lines[0]).at("points"), json::array({0}));
-    EXPECT_EQ(json::parse(lines[1]).at("points"), json::array({31})) << "the scene's own point comes after the drawing's";
+    EXPECT_EQ(json::parse(lines[1]).at("points"), json::array({31}))
+        << "the scene's own point comes after the drawing's";
     EXPECT_NE(r.err.find("imported 31 points"), std::string::npos) << r.err;
 }
 
@@ -309,7 +317,7 @@ TEST_F(Zemsnap, ChordToleranceFlagSetsTheTessellation) {
     const Result coarse = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "1"});
     ASSERT_EQ(fine.status, 0) << fine.err;
     ASSERT_EQ(coarse.status, 0) << coarse.err;
-    EXPECT_EQ(json::parse(fine.out)["polylines"][0].size(), 224u);   // 2 acos(1 - 0.0001) per chord: 223 chords
+    EXPECT_EQ(json::parse(fine.out)["polylines"][0].size(), 224u);  // 2 acos(1 - 0.0001) per chord: 223 chords
     EXPECT_EQ(json::parse(coarse.out)["polylines"][0].size(), 9u);  // 2 acos(0.9) is above 45 degrees: 8 chords
 }
 
@@ -322,7 +330,6 @@ struct BadInput {
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
-
 class ZemsnapRejects : public Zemsnap, public ::testing::WithParamInterface<BadInput> {};
 
 TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
@@ -334,7 +341,8 @@ TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
     WriteFile(Path("nodrawing.json"), R"({"drawing": "absent.dxf"})");
     WriteFile(Path("binary.dxf"), std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x01\x02\x03");
     WriteFile(Path("words.dxf"), "this is not a drawing\n");
-    WriteFile(Path("plan.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    WriteFile(Path("plan.dxf"),
+              "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
     const std::string planBefore = ReadFile(Path("plan.dxf"));
     const std::string okBefore = ReadFile(Path("ok.json"));
 
@@ -361,19 +369,33 @@ TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ZemsnapRejects,
     ::testing::Values(
-        BadInput{"MissingScene", {"replay", "@/missing.json", "--svg", "@/out.svg"}, "missing.json: cannot open: No such file", "out.svg"},
+        BadInput{"MissingScene",
+                 {"replay", "@/missing.json", "--svg", "@/out.svg"},
+                 "missing.json: cannot open: No such file",
+                 "out.svg"},
         BadInput{"MalformedJson", {"replay", "@/bad.json"}, "bad.json:2:8: malformed JSON: syntax error", ""},
-        BadInput{"UnknownEvent", {"replay", "@/event.json", "--svg", "@/out.svg"}, "event.json: events[1]: unknown event \"jump\"", "out.svg"},
+        BadInput{"UnknownEvent",
+                 {"replay", "@/event.json", "--svg", "@/out.svg"},
+                 "event.json: events[1]: unknown event \"jump\"",
+                 "out.svg"},
         BadInput{"UnknownTool", {"replay", "@/tool.json"}, "tool.json: tools: unknown tool \"CZemWarpSnapTool\"", ""},
-        BadInput{"NonFiniteCoordinate", {"replay", "@/huge.json"}, "huge.json:1:17: malformed JSON: number overflow", ""},
+        BadInput{
+            "NonFiniteCoordinate", {"replay", "@/huge.json"}, "huge.json:1:17: malformed JSON: number overflow", ""},
         BadInput{"MissingDrawing", {"replay", "@/nodrawing.json"}, "absent.dxf: cannot open", ""},
         BadInput{"SvgOverTheScene", {"replay", "@/ok.json", "--svg", "@/ok.json"}, "ok.json: is an input file", ""},
         BadInput{"MissingDxf", {"import", "@/absent.dxf", "-o", "@/out.json"}, "absent.dxf: cannot open", "out.json"},
-        BadInput{"BinaryDxf", {"import", "@/binary.dxf", "-o", "@/out.json"}, "binary.dxf: binary DXF is not supported", "out.json"},
+        BadInput{"BinaryDxf",
+                 {"import", "@/binary.dxf", "-o", "@/out.json"},
+                 "binary.dxf: binary DXF is not supported",
+                 "out.json"},
         BadInput{"NotADxf", {"import", "@/words.dxf", "-o", "@/out.json"}, "words.dxf: no geometry", "out.json"},
         BadInput{"ImportOverItsInput", {"import", "@/plan.dxf", "-o", "@/plan.dxf"}, "plan.dxf: is an input file", ""},
-        BadInput{"OutputFolderMissing", {"import", "@/plan.dxf", "-o", "@/no/such/out.json"}, "out.json: cannot write", ""},
-        BadInput{"BadChordTolerance", {"import", "@/plan.dxf", "--chord-tolerance", "0", "-o", "@/out.json"}, "chord tolerance", "out.json"},
+        BadInput{
+            "OutputFolderMissing", {"import", "@/plan.dxf", "-o", "@/no/such/out.json"}, "out.json: cannot write", ""},
+        BadInput{"BadChordTolerance",
+                 {"import", "@/plan.dxf", "--chord-tolerance", "0", "-o", "@/out.json"},
+                 "chord tolerance",
+                 "out.json"},
         BadInput{"NoCommand", {}, "zemsnap: A subcommand is required", ""},
         BadInput{"UnknownOption", {"demo", "--colour"}, "--colour", ""},
         BadInput{"SceneWithSvg", {"demo", "--scene", "--svg", "@/out.svg"}, "--scene", "out.svg"}),

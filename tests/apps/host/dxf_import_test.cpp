@@ -102,15 +102,13 @@ TEST(DxfImport, LineAndPointBecomeAPolylineAndAPoint) {
 
 TEST(DxfImport, ClosedPolylinesRepeatTheirFirstVertexOnce) {
     const auto square = [](const char* lastX, const char* lastY) {
-        return std::vector<Group>{{0, "LWPOLYLINE"}, {8, "0"},   {90, "4"},   {70, "1"},   {10, "0"},
-                                  {20, "0"},         {10, "10"}, {20, "0"},   {10, "10"},  {20, "10"},
-                                  {10, lastX},       {20, lastY}};
+        return std::vector<Group>{{0, "LWPOLYLINE"}, {8, "0"},  {90, "4"},  {70, "1"},  {10, "0"},   {20, "0"},
+                                  {10, "10"},        {20, "0"}, {10, "10"}, {20, "10"}, {10, lastX}, {20, lastY}};
     };
     // Old-style POLYLINE / VERTEX / SEQEND, closed, followed by another entity.
-    const std::vector<Group> old{{0, "POLYLINE"}, {8, "0"},      {66, "1"},  {70, "1"},      {0, "VERTEX"},
-                                 {8, "0"},        {10, "0"},     {20, "0"},  {0, "VERTEX"},  {8, "0"},
-                                 {10, "5"},       {20, "0"},     {0, "VERTEX"}, {8, "0"},    {10, "5"},
-                                 {20, "5"},       {0, "SEQEND"}, {8, "0"}};
+    const std::vector<Group> old{{0, "POLYLINE"}, {8, "0"},  {66, "1"},     {70, "1"}, {0, "VERTEX"}, {8, "0"},
+                                 {10, "0"},       {20, "0"}, {0, "VERTEX"}, {8, "0"},  {10, "5"},     {20, "0"},
+                                 {0, "VERTEX"},   {8, "0"},  {10, "5"},     {20, "5"}, {0, "SEQEND"}, {8, "0"}};
     DxfImportReport report;
     const Geometry g =
         Import(Dxf({Entities(Join({square("0", "10"), square("0", "0"), old, Line(7, 7, 8, 8)})), kEof}), &report);
@@ -130,11 +128,19 @@ TEST(DxfImport, BulgedVertexStartsAnArcWithinTheChordTolerance) {
     // Bulge 1 from (0, 0) to (2, 0): a counter-clockwise half circle around
     // (1, 0), through (1, -1).
     DxfImportReport report;
-    const Geometry g =
-        Import(Dxf({Entities({{0, "LWPOLYLINE"}, {8, "0"}, {90, "3"}, {70, "0"}, {10, "0"}, {20, "0"}, {42, "1"},
-                              {10, "2"}, {20, "0"}, {10, "2"}, {20, "5"}}),
-                    kEof}),
-               &report, 0.001);
+    const Geometry g = Import(Dxf({Entities({{0, "LWPOLYLINE"},
+                                             {8, "0"},
+                                             {90, "3"},
+                                             {70, "0"},
+                                             {10, "0"},
+                                             {20, "0"},
+                                             {42, "1"},
+                                             {10, "2"},
+                                             {20, "0"},
+                                             {10, "2"},
+                                             {20, "5"}}),
+                                   kEof}),
+                              &report, 0.001);
     ASSERT_EQ(g.polylines.size(), 1u);
     const auto& v = g.polylines[0];
     ASSERT_GT(v.size(), 4u);
@@ -161,8 +167,9 @@ TEST(DxfImport, CirclesArcsAndEllipsesAreTessellated) {
     DxfImportReport report;
     const std::vector<Group> circle{{0, "CIRCLE"}, {8, "0"}, {10, "100"}, {20, "0"}, {40, "10"}};
     const std::vector<Group> arc{{0, "ARC"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0.01"}, {50, "0"}, {51, "90"}};
-    const std::vector<Group> ellipse{{0, "ELLIPSE"}, {8, "0"}, {10, "0"},  {20, "50"}, {11, "2"},
-                                     {21, "0"},      {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}};
+    const std::vector<Group> ellipse{{0, "ELLIPSE"}, {8, "0"},  {10, "0"},
+                                     {20, "50"},     {11, "2"}, {21, "0"},
+                                     {40, "0.5"},    {41, "0"}, {42, "6.283185307179586"}};
     const Geometry g = Import(Dxf({Entities(Join({circle, arc, ellipse})), kEof}), &report, 0.01);
     ASSERT_EQ(g.polylines.size(), 3u);
 
@@ -195,12 +202,8 @@ TEST(DxfImport, CirclesArcsAndEllipsesAreTessellated) {
 }
 
 std::vector<Group> BlockOf(const char* name, double baseX, double baseY, std::vector<Group> body) {
-    std::vector<Group> all{{0, "BLOCK"},
-                           {8, "0"},
-                           {2, name},
-                           {70, "0"},
-                           {10, std::to_string(baseX)},
-                           {20, std::to_string(baseY)}};
+    std::vector<Group> all{
+        {0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(baseX)}, {20, std::to_string(baseY)}};
     all.insert(all.end(), body.begin(), body.end());
     all.push_back({0, "ENDBLK"});
     all.push_back({8, "0"});
@@ -217,8 +220,7 @@ TEST(DxfImport, InsertPlacesTheBlockWithBasePointScaleAndRotation) {
     const auto block = BlockOf("B", 1, 0, Join({Line(1, 0, 2, 0), {{0, "POINT"}, {8, "0"}, {10, "1"}, {20, "1"}}}));
     DxfImportReport report;
     const Geometry g = Import(
-        Dxf({Blocks(block),
-             Entities(Insert("B", {{10, "10"}, {20, "10"}, {41, "2"}, {42, "2"}, {50, "90"}})), kEof}),
+        Dxf({Blocks(block), Entities(Insert("B", {{10, "10"}, {20, "10"}, {41, "2"}, {42, "2"}, {50, "90"}})), kEof}),
         &report);
     ASSERT_EQ(g.polylines.size(), 1u);
     ExpectDot(g.polylines[0][0], 10, 10);
@@ -242,10 +244,10 @@ TEST(DxfImport, NegativeExtrusionMirrorsTheInsertAlongX) {
 
 TEST(DxfImport, ArrayInsertPlacesRowsAndColumnsAlongTheRotatedAxes) {
     const auto block = BlockOf("P", 0, 0, {{0, "POINT"}, {8, "0"}, {10, "0"}, {20, "0"}});
-    const Geometry g = Import(Dxf({Blocks(block),
-                                   Entities(Insert("P", {{10, "1"}, {20, "1"}, {50, "90"}, {70, "2"}, {71, "3"},
-                                                         {44, "10"}, {45, "20"}})),
-                                   kEof}));
+    const Geometry g = Import(
+        Dxf({Blocks(block),
+             Entities(Insert("P", {{10, "1"}, {20, "1"}, {50, "90"}, {70, "2"}, {71, "3"}, {44, "10"}, {45, "20"}})),
+             kEof}));
     ASSERT_EQ(g.points.size(), 6u);
     // Columns run along the rotated x axis (world +y), rows along world -x.
     ExpectDot(g.points[0], 1, 1);
@@ -259,12 +261,12 @@ TEST(DxfImport, NestedBlocksExpandAndRecursionStops) {
     const auto outer = BlockOf("OUT", 0, 0, Insert("IN", {{10, "0"}, {20, "5"}}));
     const auto loop = BlockOf("LOOP", 0, 0, Join({Line(0, 0, 0, 1), Insert("LOOP", {{10, "1"}, {20, "0"}})}));
     DxfImportReport report;
-    const Geometry g = Import(Dxf({Blocks(Join({inner, outer, loop})),
-                                   Entities(Join({Insert("OUT", {{10, "100"}, {20, "0"}}),
-                                                  Insert("LOOP", {{10, "0"}, {20, "0"}}),
-                                                  Insert("MISSING", {{10, "0"}, {20, "0"}})})),
-                                   kEof}),
-                              &report);
+    const Geometry g =
+        Import(Dxf({Blocks(Join({inner, outer, loop})),
+                    Entities(Join({Insert("OUT", {{10, "100"}, {20, "0"}}), Insert("LOOP", {{10, "0"}, {20, "0"}}),
+                                   Insert("MISSING", {{10, "0"}, {20, "0"}})})),
+                    kEof}),
+               &report);
     ExpectDot(g.polylines[0][0], 100, 5);
     ExpectDot(g.polylines[0][1], 101, 5);
     EXPECT_EQ(g.polylines.size(), 1u + 32u) << "the self-inserting block stops at the nesting limit";
@@ -274,15 +276,15 @@ TEST(DxfImport, NestedBlocksExpandAndRecursionStops) {
 
 TEST(DxfImport, SkipsWhatIsNotGeometryAndCountsIt) {
     DxfImportReport report;
-    const Geometry g = Import(Dxf({Entities(Join({Line(0, 0, 1, 1),
-                                                  {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}},
-                                                  {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "y"}},
-                                                  {{0, "MLINE"}, {8, "0"}, {10, "0"}, {20, "0"}},
-                                                  {{0, "LINE"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"},
-                                                   {21, "0"}},
-                                                  {{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0"}}})),
-                                   kEof}),
-                              &report);
+    const Geometry g =
+        Import(Dxf({Entities(Join({Line(0, 0, 1, 1),
+                                   {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "x"}},
+                                   {{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "1"}, {1, "y"}},
+                                   {{0, "MLINE"}, {8, "0"}, {10, "0"}, {20, "0"}},
+                                   {{0, "LINE"}, {8, "0"}, {67, "1"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}},
+                                   {{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "0"}}})),
+                    kEof}),
+               &report);
     EXPECT_EQ(g.polylines.size(), 1u);
     EXPECT_EQ(report.skipped["TEXT"], 2);
     EXPECT_EQ(report.skipped["MLINE"], 1);
@@ -296,20 +298,20 @@ TEST(DxfImport, SkipsWhatIsNotGeometryAndCountsIt) {
 
 TEST(DxfImport, RejectsWhatCannotBecomeADrawing) {
     EXPECT_EQ(ImportError(Dxf({Entities(Line(0, 0, 1, 1)), kEof})), "(no error)");
-    const std::string nonFinite = ImportError(
-        Dxf({Entities({{0, "LINE"}, {8, "0"}, {10, "1e999"}, {20, "0"}, {11, "1"}, {21, "0"}}), kEof}));
+    const std::string nonFinite =
+        ImportError(Dxf({Entities({{0, "LINE"}, {8, "0"}, {10, "1e999"}, {20, "0"}, {11, "1"}, {21, "0"}}), kEof}));
     EXPECT_EQ(nonFinite, "t.dxf: non-finite value \"1e999\" (group 10) in LINE");
-    const std::string nan = ImportError(
-        Dxf({Entities({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "nan"}}), kEof}));
+    const std::string nan =
+        ImportError(Dxf({Entities({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, "nan"}}), kEof}));
     EXPECT_EQ(nan, "t.dxf: non-finite value \"nan\" (group 40) in CIRCLE");
     const std::string textOnly =
         ImportError(Dxf({Entities({{0, "TEXT"}, {8, "0"}, {10, "0"}, {20, "0"}, {1, "x"}}), kEof}));
     EXPECT_NE(textOnly.find("t.dxf: no geometry"), std::string::npos) << textOnly;
     EXPECT_NE(ImportError("not a drawing at all\n").find("no geometry"), std::string::npos);
     // A non-finite number in what is skipped does not matter.
-    EXPECT_EQ(ImportError(Dxf({Entities(Join({Line(0, 0, 1, 1), {{0, "TEXT"}, {8, "0"}, {40, "nan"}, {1, "x"}}})),
-                               kEof})),
-              "(no error)");
+    EXPECT_EQ(
+        ImportError(Dxf({Entities(Join({Line(0, 0, 1, 1), {{0, "TEXT"}, {8, "0"}, {40, "nan"}, {1, "x"}}})), kEof})),
+        "(no error)");
     EXPECT_NE(ImportError(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "junk").find("binary DXF"),
               std::string::npos);
     EXPECT_NE(ImportError(std::string()).find("no geometry"), std::string::npos);
@@ -318,8 +320,8 @@ TEST(DxfImport, RejectsWhatCannotBecomeADrawing) {
 // Files that would make dxflib write outside its arrays or exhaust memory are
 // refused before dxflib reads them.
 TEST(DxfImport, RefusesWhatDxflibCannotReadSafely) {
-    const std::vector<Group> bulgeFirst{{0, "LWPOLYLINE"}, {8, "0"},  {90, "2"},  {70, "0"}, {42, "0.5"},
-                                        {10, "0"},         {20, "0"}, {10, "1"},  {20, "0"}};
+    const std::vector<Group> bulgeFirst{{0, "LWPOLYLINE"}, {8, "0"},  {90, "2"}, {70, "0"}, {42, "0.5"},
+                                        {10, "0"},         {20, "0"}, {10, "1"}, {20, "0"}};
     EXPECT_EQ(ImportError(Dxf({Entities(bulgeFirst), kEof})),
               "t.dxf: malformed LWPOLYLINE: a bulge (group 42) before its first vertex");
     const std::vector<Group> huge{{0, "LWPOLYLINE"}, {8, "0"}, {90, "2000000000"}, {10, "0"}, {20, "0"}};
@@ -327,7 +329,7 @@ TEST(DxfImport, RefusesWhatDxflibCannotReadSafely) {
     const std::vector<Group> spline{{0, "SPLINE"}, {8, "0"}, {72, "99999999999"}};
     EXPECT_NE(ImportError(Dxf({Entities(spline), kEof})).find("SPLINE lists 99999999999 items"), std::string::npos);
     // The same groups in the usual order read.
-    const std::vector<Group> usual{{0, "LWPOLYLINE"}, {8, "0"},  {90, "2"},  {70, "0"}, {10, "0"},
+    const std::vector<Group> usual{{0, "LWPOLYLINE"}, {8, "0"},    {90, "2"}, {70, "0"}, {10, "0"},
                                    {20, "0"},         {42, "0.5"}, {10, "1"}, {20, "0"}};
     EXPECT_EQ(ImportError(Dxf({Entities(usual), kEof})), "(no error)");
 }
@@ -354,7 +356,6 @@ struct Drawing {
 
 void PrintTo(const Drawing& c, std::ostream* os) { *os << c.file; }
 
-
 class RealDrawing : public ::testing::TestWithParam<Drawing> {};
 
 TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
@@ -377,22 +378,21 @@ TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
     EXPECT_EQ(static_cast<long>(g.polylines.size()), d.lines + d.polylines + d.arcs + d.circles);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Manifest, RealDrawing,
-    ::testing::Values(Drawing{"floorplan.dxf", 0, 685, 124, 447, 8, 84, 27, 10, 9},
-                      Drawing{"api-cw750-details.dxf", 0, 654, 296, 5146, 1359, 61, 58, 130, 0},
-                      Drawing{"125_aluminum_srcMH.DXF", 0, 112, 0, 0, 0, 90, 97, 0, 0},
-                      Drawing{"LM2.dxf", 31, 0, 4, 268, 6, 0, 36, 0, 0},
-                      Drawing{"usa.dxf", 0, 0, 59, 5650, 0, 0, 0, 0, 0},
-                      Drawing{"3_us_main.dxf", 0, 10052, 0, 0, 0, 0, 0, 0, 0},
-                      Drawing{"AC1003_LINE_Example.dxf", 0, 13, 0, 0, 0, 9, 0, 0, 0},
-                      Drawing{"polylines.dxf", 0, 0, 12, 316, 0, 0, 0, 0, 0}),
-    [](const ::testing::TestParamInfo<Drawing>& param) {
-        std::string name = param.param.file;
-        for (char& c : name) {
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Manifest, RealDrawing,
+                         ::testing::Values(Drawing{"floorplan.dxf", 0, 685, 124, 447, 8, 84, 27, 10, 9},
+                                           Drawing{"api-cw750-details.dxf", 0, 654, 296, 5146, 1359, 61, 58, 130, 0},
+                                           Drawing{"125_aluminum_srcMH.DXF", 0, 112, 0, 0, 0, 90, 97, 0, 0},
+                                           Drawing{"LM2.dxf", 31, 0, 4, 268, 6, 0, 36, 0, 0},
+                                           Drawing{"usa.dxf", 0, 0, 59, 5650, 0, 0, 0, 0, 0},
+                                           Drawing{"3_us_main.dxf", 0, 10052, 0, 0, 0, 0, 0, 0, 0},
+                                           Drawing{"AC1003_LINE_Example.dxf", 0, 13, 0, 0, 0, 9, 0, 0, 0},
+                                           Drawing{"polylines.dxf", 0, 0, 12, 316, 0, 0, 0, 0, 0}),
+                         [](const ::testing::TestParamInfo<Drawing>& param) {
+                             std::string name = param.param.file;
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             }
+                             return name;
+                         });
 
 }  // namespace

@@ -19,7 +19,6 @@ struct InsideCase {
 
 void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
 
-
 class PolylineInside : public ::testing::TestWithParam<InsideCase> {};
 
 TEST_P(PolylineInside, FollowsTheDocumentedRule) {
@@ -31,19 +30,17 @@ TEST_P(PolylineInside, FollowsTheDocumentedRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PolylineInside,
-    ::testing::Values(InsideCase{"VertexInside", {{5, 5}, {50, 50}}, true},
-                      InsideCase{"VertexOnBorder", {{10, 3}, {20, 3}}, true},
-                      InsideCase{"SegmentCrossesWithoutVertexInside", {{-5, 5}, {15, 5}}, true},
-                      InsideCase{"DiagonalThroughCorner", {{-5, 15}, {5, 5}, {15, -5}}, true},
-                      InsideCase{"TouchesCornerOnly", {{10, 10}, {20, 0}}, true},
-                      InsideCase{"RunsAlongBorderOutside", {{-5, 10}, {15, 10}}, true},
-                      InsideCase{"PassesCornerOutside", {{9, 12}, {12, 9}}, false},
-                      InsideCase{"CrossesWithBothEndsOutside", {{-5, 12}, {12, -5}, {30, -5}}, true},
-                      InsideCase{"JustOutside", {{10.000001, -5}, {10.000001, 15}}, false},
-                      InsideCase{"SingleVertexInside", {{3, 3}}, true},
-                      InsideCase{"SingleVertexOutside", {{30, 3}}, false},
-                      InsideCase{"ZeroLengthSegmentOutside", {{11, 11}, {11, 11}}, false},
-                      InsideCase{"Empty", {}, false}),
+    ::testing::Values(
+        InsideCase{"VertexInside", {{5, 5}, {50, 50}}, true}, InsideCase{"VertexOnBorder", {{10, 3}, {20, 3}}, true},
+        InsideCase{"SegmentCrossesWithoutVertexInside", {{-5, 5}, {15, 5}}, true},
+        InsideCase{"DiagonalThroughCorner", {{-5, 15}, {5, 5}, {15, -5}}, true},
+        InsideCase{"TouchesCornerOnly", {{10, 10}, {20, 0}}, true},
+        InsideCase{"RunsAlongBorderOutside", {{-5, 10}, {15, 10}}, true},
+        InsideCase{"PassesCornerOutside", {{9, 12}, {12, 9}}, false},
+        InsideCase{"CrossesWithBothEndsOutside", {{-5, 12}, {12, -5}, {30, -5}}, true},
+        InsideCase{"JustOutside", {{10.000001, -5}, {10.000001, 15}}, false},
+        InsideCase{"SingleVertexInside", {{3, 3}}, true}, InsideCase{"SingleVertexOutside", {{30, 3}}, false},
+        InsideCase{"ZeroLengthSegmentOutside", {{11, 11}, {11, 11}}, false}, InsideCase{"Empty", {}, false}),
     [](const ::testing::TestParamInfo<InsideCase>& param) { return std::string(param.param.name); });
 
 TEST(HostPoint, InsideWithBordersIncluded) {

@@ -94,7 +94,6 @@ struct BadScene {
 
 void PrintTo(const BadScene& c, std::ostream* os) { *os << c.text; }
 
-
 class SceneReaderRejects : public ::testing::TestWithParam<BadScene> {};
 
 TEST_P(SceneReaderRejects, WithOneLineNamingTheFileAndTheProblem) {
@@ -107,7 +106,8 @@ TEST_P(SceneReaderRejects, WithOneLineNamingTheFileAndTheProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneReaderRejects,
     ::testing::Values(
-        BadScene{"{", "s.json:1:2: malformed JSON"}, BadScene{"{\n  \"points\": [[1, 2]],\n  \"x\" 3}", "s.json:3:7: malformed JSON"},
+        BadScene{"{", "s.json:1:2: malformed JSON"},
+        BadScene{"{\n  \"points\": [[1, 2]],\n  \"x\" 3}", "s.json:3:7: malformed JSON"},
         BadScene{"{\"points\": [[1e400, 0]]}", "s.json:1:14: malformed JSON: number overflow"},
         BadScene{"[]", "a scene is a JSON object"}, BadScene{"{\"colour\": 1}", "unknown key \"colour\""},
         BadScene{"{\"aperture\": \"big\"}", "aperture: needs a number"},
@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"drawing\": 3}", "drawing: needs a file name"},
         BadScene{"{\"events\": {}}", "events: needs an array"},
         BadScene{"{\"events\": [{\"jump\": [0, 0]}]}", "events[0]: unknown event \"jump\""},
-        BadScene{"{\"events\": [{}]}", "events[0]: empty event"}, BadScene{"{\"events\": [3]}", "an event is a JSON object"},
+        BadScene{"{\"events\": [{}]}", "events[0]: empty event"},
+        BadScene{"{\"events\": [3]}", "an event is a JSON object"},
         BadScene{"{\"events\": [{\"move\": [0, 0], \"dwell\": 1}]}", "holds both"},
         BadScene{"{\"events\": [{\"move\": [0, 0], \"speed\": 1}]}", "unknown key \"speed\" in a move event"},
         BadScene{"{\"events\": [{\"dwell\": 1, \"aperture\": 1}]}", "unknown key \"aperture\" in a dwell event"},
