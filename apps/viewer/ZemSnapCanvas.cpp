@@ -210,13 +210,13 @@ void SnapCanvas::SetSimpleTools(bool bSimple) {
     } else {
         m_pManager->SetFullSnapTool();
     }
-    m_toolKind = bSimple ? zemsnap::ToolSpec::Kind::Simple : zemsnap::ToolSpec::Kind::Full;
+    m_toolKind = bSimple ? zemsnap::ToolChoice::Kind::Simple : zemsnap::ToolChoice::Kind::Full;
     Resnap();
     emit SettingsChanged();
 }
 
-bool SnapCanvas::IsSimpleTools() const { return m_toolKind == zemsnap::ToolSpec::Kind::Simple; }
-bool SnapCanvas::IsFullTools() const { return m_toolKind == zemsnap::ToolSpec::Kind::Full; }
+bool SnapCanvas::IsSimpleTools() const { return m_toolKind == zemsnap::ToolChoice::Kind::Simple; }
+bool SnapCanvas::IsFullTools() const { return m_toolKind == zemsnap::ToolChoice::Kind::Full; }
 
 void SnapCanvas::SetPolarStep(double dDegrees) {
     CZemSnapTracePoint::s_dAngleStep = dDegrees;

@@ -128,7 +128,7 @@ private:
     ViewTransform m_pictureView;  // meaningless while m_picture is null
     bool m_bPictureStale = true;
 
-    zemsnap::ToolSpec::Kind m_toolKind = zemsnap::ToolSpec::Kind::Full;
+    zemsnap::ToolChoice::Kind m_toolKind = zemsnap::ToolChoice::Kind::Full;
 
     bool m_bMouseInside = false;
     QPointF m_mousePos;

@@ -15,7 +15,7 @@ struct Document {
     zemsnap::Geometry geometry;  // all entities, in scene id order
     double angleStep = 90.0;     // degrees between polar lines
     int maxTrace = 7;            // most tracking points kept
-    zemsnap::ToolSpec tools;     // the tool set it opens with
+    zemsnap::ToolChoice tools;   // the tool set it opens with
     std::string importLog;       // what the DXF import reported, may be empty
 };
 

@@ -152,27 +152,27 @@ private:
         return dot;
     }
 
-    ToolSpec Tools(const json& value, const std::string& where) const {
-        ToolSpec spec;
+    ToolChoice Tools(const json& value, const std::string& where) const {
+        ToolChoice choice;
         if (value.is_string()) {
             const std::string name = value.get<std::string>();
             if (name == "full") {
-                spec.kind = ToolSpec::Kind::Full;
+                choice.kind = ToolChoice::Kind::Full;
             } else if (name == "simple") {
-                spec.kind = ToolSpec::Kind::Simple;
+                choice.kind = ToolChoice::Kind::Simple;
             } else {
                 Fail(where, "needs \"full\", \"simple\" or an array of tool class names, not \"" + name + "\"");
             }
-            return spec;
+            return choice;
         }
         if (!value.is_array()) Fail(where, "needs \"full\", \"simple\" or an array of tool class names");
-        spec.kind = ToolSpec::Kind::List;
+        choice.kind = ToolChoice::Kind::List;
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_string()) Fail(where + "[" + std::to_string(i) + "]", "needs a tool class name");
-            spec.names.push_back(value[i].get<std::string>());
+            choice.names.push_back(value[i].get<std::string>());
         }
-        ResolveTools(spec.names, m_source + ": " + where);
-        return spec;
+        ResolveTools(choice.names, m_source + ": " + where);
+        return choice;
     }
 
     Event ReadEvent(const json& value, const std::string& where) const {
@@ -237,13 +237,13 @@ std::string Number(double d) { return json(d).dump(); }
 
 std::string DotText(const D_DOT& d) { return "[" + Number(d.x) + ", " + Number(d.y) + "]"; }
 
-std::string ToolsText(const ToolSpec& tools) {
+std::string ToolsText(const ToolChoice& tools) {
     switch (tools.kind) {
-        case ToolSpec::Kind::Full:
+        case ToolChoice::Kind::Full:
             return "\"full\"";
-        case ToolSpec::Kind::Simple:
+        case ToolChoice::Kind::Simple:
             return "\"simple\"";
-        case ToolSpec::Kind::List:
+        case ToolChoice::Kind::List:
             break;
     }
     return json(tools.names).dump();
@@ -337,15 +337,15 @@ std::vector<CRuntimeClass*> ResolveTools(const std::vector<std::string>& names, 
     return classes;
 }
 
-void ApplyTools(CZemSnapManager& manager, const ToolSpec& tools) {
+void ApplyTools(CZemSnapManager& manager, const ToolChoice& tools) {
     switch (tools.kind) {
-        case ToolSpec::Kind::Full:
+        case ToolChoice::Kind::Full:
             manager.SetFullSnapTool();
             return;
-        case ToolSpec::Kind::Simple:
+        case ToolChoice::Kind::Simple:
             manager.SetSimpleSnapTool();
             return;
-        case ToolSpec::Kind::List:
+        case ToolChoice::Kind::List:
             break;
     }
     manager.RemoveAllTool();

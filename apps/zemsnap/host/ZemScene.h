@@ -36,7 +36,7 @@ namespace zemsnap {
 constexpr long long kMaxDwellSteps = 1000000;
 constexpr long long kMaxWaitMilliseconds = 86400000;  // one day
 
-struct ToolSpec {
+struct ToolChoice {
     enum class Kind { Full, Simple, List };
     Kind kind = Kind::Full;
     std::vector<std::string> names;  // Kind::List: runtime class names, in order
@@ -50,7 +50,7 @@ struct Event {
     std::optional<double> aperture;  // Move
     long long count = 0;             // Dwell (steps), Wait (ms), MaxTrace
     double value = 0.0;              // AngleStep
-    ToolSpec tools;                  // Tools
+    ToolChoice tools;                // Tools
     int index = 0;                   // RemovePoints, RemoveLines
     int removeCount = 0;             // RemovePoints, RemoveLines
 };
@@ -67,7 +67,7 @@ struct Scene {
     double aperture = 1.0;
     double angleStep = 90.0;
     int maxTrace = 7;
-    ToolSpec tools;
+    ToolChoice tools;
     std::string drawing;  // empty: none
     Geometry geometry;    // the scene's own "points" and "polylines"
     std::vector<Event> events;
@@ -90,6 +90,6 @@ std::string WriteSceneText(const Scene& scene);
 std::vector<CRuntimeClass*> ResolveTools(const std::vector<std::string>& names, const std::string& sourceName);
 
 // Installs the tool set on the manager.
-void ApplyTools(CZemSnapManager& manager, const ToolSpec& tools);
+void ApplyTools(CZemSnapManager& manager, const ToolChoice& tools);
 
 }  // namespace zemsnap

@@ -16,7 +16,7 @@ using zemsnap::EventKind;
 using zemsnap::InputError;
 using zemsnap::ReadSceneText;
 using zemsnap::Scene;
-using zemsnap::ToolSpec;
+using zemsnap::ToolChoice;
 
 std::string ErrorOf(const std::string& text) {
     try {
@@ -42,7 +42,7 @@ TEST(SceneReader, ReadsEverySettingEntityAndEvent) {
     EXPECT_EQ(scene.aperture, 0.5);
     EXPECT_EQ(scene.angleStep, 30.0);
     EXPECT_EQ(scene.maxTrace, 3);
-    ASSERT_EQ(scene.tools.kind, ToolSpec::Kind::List);
+    ASSERT_EQ(scene.tools.kind, ToolChoice::Kind::List);
     EXPECT_EQ(scene.tools.names, (std::vector<std::string>{"CZemPointSnapTool", "CZemPortPntSnapTool"}));
     EXPECT_EQ(scene.drawing, "plan.dxf");
     ASSERT_EQ(scene.geometry.points.size(), 2u);
@@ -65,7 +65,7 @@ TEST(SceneReader, ReadsEverySettingEntityAndEvent) {
     EXPECT_EQ(e[4].kind, EventKind::AngleStep);
     EXPECT_EQ(e[4].value, 45.0);
     EXPECT_EQ(e[5].kind, EventKind::Tools);
-    EXPECT_EQ(e[5].tools.kind, ToolSpec::Kind::Simple);
+    EXPECT_EQ(e[5].tools.kind, ToolChoice::Kind::Simple);
     EXPECT_EQ(e[6].kind, EventKind::MaxTrace);
     EXPECT_EQ(e[6].count, 1);
     EXPECT_EQ(e[7].kind, EventKind::RemovePoints);
@@ -81,7 +81,7 @@ TEST(SceneReader, DefaultsForAnEmptyScene) {
     EXPECT_EQ(scene.aperture, 1.0);
     EXPECT_EQ(scene.angleStep, 90.0);
     EXPECT_EQ(scene.maxTrace, 7);
-    EXPECT_EQ(scene.tools.kind, ToolSpec::Kind::Full);
+    EXPECT_EQ(scene.tools.kind, ToolChoice::Kind::Full);
     EXPECT_TRUE(scene.drawing.empty());
     EXPECT_TRUE(scene.geometry.Empty());
     EXPECT_TRUE(scene.events.empty());
