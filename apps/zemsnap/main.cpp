@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (!demoJson) {
-                std::cout << "zemsnap demo: a floor plan of 3 walls and 3 columns; aperture " << scene.aperture
+                std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls and "
+                          << scene.geometry.points.size() << " columns; aperture " << scene.aperture
                           << ", polar lines every " << scene.angleStep << " degrees, tracking by resting 1 s\n\n";
             }
             Run(scene, scene.geometry, !demoJson, svgPath, "zemsnap demo");

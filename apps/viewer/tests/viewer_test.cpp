@@ -181,7 +181,7 @@ private slots:
         // With no file the viewer shows the demo plan.
         ViewerWindow demo;
         QCOMPARE(demo.Canvas()->GetDocument().geometry.points.size(), std::size_t{3});
-        QCOMPARE(demo.Canvas()->GetDocument().geometry.polylines.size(), std::size_t{3});
+        QCOMPARE(demo.Canvas()->GetDocument().geometry.polylines.size(), std::size_t{5});
         QCOMPARE(demo.Canvas()->Manager().GetToolCount(), 12);
     }
 

@@ -11,6 +11,14 @@ Event Move(double x, double y) {
     return e;
 }
 
+// A move with an aperture of its own, narrower than the scene's so that the
+// crossing nearest the cursor is the only one inside it.
+Event ApertureMove(double x, double y, double aperture) {
+    Event e = Move(x, y);
+    e.aperture = aperture;
+    return e;
+}
+
 Event Wait(long long ms) {
     Event e;
     e.kind = EventKind::Wait;
@@ -30,26 +38,33 @@ Scene DemoScene() {
         {{0.0, 0.0}, {40.0, 0.0}, {40.0, 24.0}, {0.0, 24.0}, {0.0, 0.0}},  // outer walls, closed
         {{16.0, 0.0}, {16.0, 14.0}, {28.0, 14.0}},                         // inner wall, corner at (16, 14)
         {{24.0, 4.0}, {24.0, 20.0}},                                       // crosses the inner wall at (24, 14)
+        {{26.0, 2.0}, {30.0, 4.0}},                                        // two slanted walls whose extensions
+        {{38.0, 2.0}, {34.0, 4.0}},                                        // cross at (32, 5)
     };
     scene.events = {
-        Move(8.3, 8.2),    // column centre (8, 8)
-        Move(39.7, 0.4),   // outer corner (40, 0)
-        Move(20.3, 23.7),  // midpoint (20, 24) of the north wall
-        Move(24.4, 14.3),  // walls crossing at (24, 14)
-        Move(10.0, 0.4),   // foot (10, 0) on the south wall
-        Move(16.3, 14.2),  // inner corner (16, 14) ...
-        Wait(1000),        // ... rested on for a second: a tracking point
-        Move(16.4, 20.0),  // its extension upwards: (16, 20)
-        Move(21.3, 18.9),  // its 45 degree polar line
-        Move(39.6, 14.3),  // its extension meets the east wall at (40, 14)
-        Move(6.3, 23.6),   // its 135 degree polar line meets the north wall at (6, 24)
-        Move(39.7, 23.7),  // outer corner (40, 24) ...
-        Wait(1000),        // ... a second tracking point
-        Move(30.3, 14.3),  // first point's extension meets the second's polar line at (30, 14)
-        Move(22.8, 7.2),   // the two points' polar lines cross at (23, 7)
-        Move(16.3, 14.2),  // back on the first tracking point ...
-        Wait(1000),        // ... resting releases it
-        Move(30.0, 30.0),  // outside: nothing to snap to
+        Move(8.3, 8.2),                  // column centre (8, 8)
+        Move(39.7, 0.4),                 // outer corner (40, 0)
+        Move(20.3, 23.7),                // midpoint (20, 24) of the north wall
+        Move(24.4, 14.3),                // walls crossing at (24, 14)
+        Move(10.0, 0.4),                 // foot (10, 0) on the south wall
+        Move(16.3, 14.2),                // inner corner (16, 14) ...
+        Wait(1000),                      // ... rested on for a second: a tracking point
+        Move(16.4, 20.0),                // its extension upwards: (16, 20)
+        Move(21.3, 18.9),                // its 45 degree polar line
+        Move(39.6, 14.3),                // its extension meets the east wall at (40, 14)
+        Move(6.3, 23.6),                 // its 135 degree polar line meets the north wall at (6, 24)
+        Move(39.7, 23.7),                // outer corner (40, 24) ...
+        Wait(1000),                      // ... a second tracking point
+        Move(30.3, 14.3),                // first point's extension meets the second's polar line at (30, 14)
+        Move(22.8, 7.2),                 // the two points' polar lines cross at (23, 7)
+        Move(30.2, 4.1),                 // end (30, 4) of a slanted wall ...
+        Wait(1000),                      // ... a third tracking point
+        Move(33.8, 4.1),                 // end (34, 4) of the other ...
+        Wait(1000),                      // ... a fourth
+        ApertureMove(32.05, 5.03, 0.3),  // their extension lines cross at (32, 5)
+        Move(16.3, 14.2),                // back on the first tracking point ...
+        Wait(1000),                      // ... resting releases it
+        Move(45.0, 31.0),                // outside: nothing to snap to
     };
     return scene;
 }

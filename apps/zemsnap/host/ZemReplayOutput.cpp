@@ -91,7 +91,7 @@ void JsonLinesWriter::OnEventDone(int event, const Event& /*e*/, const std::vect
 }
 
 TableWriter::TableWriter(std::ostream& out) : m_out(out) {
-    m_out << Pad("event", 7) << Pad("cursor", 20) << Pad("snap", 40) << Pad("position", 20) << "involves\n";
+    m_out << Pad("event", 7) << Pad("cursor", 20) << Pad("snap", 45) << Pad("position", 20) << "involves\n";
 }
 
 void TableWriter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) {
@@ -102,7 +102,7 @@ void TableWriter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) {
 void TableWriter::OnMove(const MoveRecord& r) {
     const std::string kind = KindOf(r);
     if (m_kinds[kind]++ == 0) m_order.push_back(kind);
-    m_out << Pad(std::to_string(r.event), 7) << Pad(DotText(r.cursor), 20) << Pad(kind, 40)
+    m_out << Pad(std::to_string(r.event), 7) << Pad(DotText(r.cursor), 20) << Pad(kind, 45)
           << Pad(r.snapped ? DotText(r.position) : "-", 20) << Involves(r) << '\n';
 }
 

@@ -113,7 +113,8 @@ const char* const kEveryKind[] = {"point",
                                   "extension x segment",
                                   "polar x segment",
                                   "polar x extension",
-                                  "trace intersection"};
+                                  "trace intersection (polar x polar)",
+                                  "trace intersection (extension x extension)"};
 
 TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
     const Result r = Run({"demo"});
@@ -144,7 +145,7 @@ TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
         }
     }
     EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}));
-    EXPECT_EQ(adds, 2);
+    EXPECT_EQ(adds, 4);
     EXPECT_EQ(removes, 1);
 }
 
