@@ -4,16 +4,8 @@
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
-#include "ZemSnapMng/tools/ZemTraceFollowTools.h"
-#include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
-#include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
-#include "tools/ZemLineFootTool.h"
-#include "tools/ZemLineIntersectTool.h"
-#include "tools/ZemPointTools.h"
-#include "tools/ZemTraceFollowToolsInternal.h"
-#include "tools/ZemTraceIntersectToolsInternal.h"
-#include "tools/ZemTraceLineIntersectToolsInternal.h"
+#include "tools/ZemToolSets.h"
 
 namespace {
 
@@ -182,27 +174,17 @@ void CZemSnapManager::RemoveAllTool() {
 
 void CZemSnapManager::SetFullSnapTool() {
     RemoveAllTool();
-    CRuntimeClass* const classes[] = {
-        RUNTIME_CLASS(CZemPointSnapTool),
-        RUNTIME_CLASS(CZemPortPntSnapTool),
-        RUNTIME_CLASS(CZemMidPntSnapTool),
-        RUNTIME_CLASS(CZemLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleIntersectSnapTool),
-        RUNTIME_CLASS(CZemExtIntersectSnapTool),
-        RUNTIME_CLASS(CZemNearLineFootSnapTool),
-        RUNTIME_CLASS(CZemExtendTraceSnapTool),
-        RUNTIME_CLASS(CZemPoleTraceSnapTool),
-    };
-    for (CRuntimeClass* pClass : classes) AppendTool(pClass);  // a failed creation is skipped
+    std::size_t nClasses = 0;
+    CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+    // A class whose creation fails is skipped.
+    for (std::size_t i = 0; i < nClasses; ++i) AppendTool(ppClasses[i]);
 }
 
 void CZemSnapManager::SetSimpleSnapTool() {
     RemoveAllTool();
-    AppendTool(RUNTIME_CLASS(CZemPointSnapTool));
-    AppendTool(RUNTIME_CLASS(CZemNearLineFootSnapTool));
+    std::size_t nClasses = 0;
+    CRuntimeClass* const* ppClasses = zem::SimpleSnapToolClasses(&nClasses);
+    for (std::size_t i = 0; i < nClasses; ++i) AppendTool(ppClasses[i]);
 }
 
 int CZemSnapManager::GetToolCount() const { return m_arrSnapTool.GetSize(); }

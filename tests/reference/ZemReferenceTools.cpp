@@ -8,6 +8,7 @@
 #include "tools/ZemLineFootTool.h"
 #include "tools/ZemLineIntersectTool.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemToolSets.h"
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceFollowToolsInternal.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
@@ -167,25 +168,6 @@ const Twin* Twins(std::size_t* pCount) {
     return kTwins;
 }
 
-const CRuntimeClass* const* LibraryFullSet(std::size_t* pCount) {
-    static const CRuntimeClass* const kClasses[] = {
-        RUNTIME_CLASS(CZemPointSnapTool),
-        RUNTIME_CLASS(CZemPortPntSnapTool),
-        RUNTIME_CLASS(CZemMidPntSnapTool),
-        RUNTIME_CLASS(CZemLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemExtendLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleLineIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleExtIntersectSnapTool),
-        RUNTIME_CLASS(CZemPoleIntersectSnapTool),
-        RUNTIME_CLASS(CZemExtIntersectSnapTool),
-        RUNTIME_CLASS(CZemNearLineFootSnapTool),
-        RUNTIME_CLASS(CZemExtendTraceSnapTool),
-        RUNTIME_CLASS(CZemPoleTraceSnapTool),
-    };
-    *pCount = sizeof(kClasses) / sizeof(kClasses[0]);
-    return kClasses;
-}
-
 }  // namespace
 
 #define ZEMREF_IMPLEMENT_SEGMENT_TOOL(name, exportFn)                                                            \
@@ -271,7 +253,7 @@ namespace zemref {
 void SetReferenceFullSnapTool(CZemSnapManager& manager) {
     manager.RemoveAllTool();
     std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = LibraryFullSet(&nClasses);
+    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i)
         manager.AppendTool(const_cast<CRuntimeClass*>(ReferenceClassOf(ppClasses[i])));
 }
@@ -282,7 +264,7 @@ const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
     for (std::size_t i = 0; i < nTwins; ++i)
         if (pTwins[i].pReference == pClass) return pTwins[i].pLibrary;
     std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = LibraryFullSet(&nClasses);
+    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i)
         if (ppClasses[i] == pClass) return pClass;
     return nullptr;
