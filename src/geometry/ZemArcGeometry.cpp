@@ -16,7 +16,8 @@
 // - Directions from the center (foot, perpendiculars, tangents, crossings)
 //   come from differences of the inputs, each rounded relative to itself,
 //   and a unit vector scaled by its largest component (no under- or
-//   overflow), so they carry a few u of angle whatever the coordinates.
+//   overflow): about 4.5 u of angle whatever the coordinates, so a foot
+//   carries 4.5 u r + u r + 2 u M, within 8 u M.
 // - Gaps (distance to the center minus the radius, or the two circles'
 //   equivalents) are differences of quantities below 3 M, each carrying
 //   at most about 30 u M after the roundings of the differences, the norm
@@ -25,7 +26,11 @@
 //   h^2 carries the gap's error times a length below 2 M, so h moves by
 //   that over h, which is the 1 / sin(alpha) of the bounds. The residuals
 //   (distance of a point from each curve) do not see that amplification.
-// The seeded random tests check every bound against 113-bit arithmetic.
+//   Tangent points likewise move with the error of d over the tangent
+//   length, the r / t of their bound.
+// The seeded random tests check every bound against 113-bit arithmetic and
+// record the largest error seen as a test property; each stays below half
+// its bound.
 
 namespace zem {
 namespace {
@@ -328,8 +333,7 @@ int IntersectArcSegment(const ZemArc& arc, const D_DOT* pSeg, D_DOT* pOut, doubl
 int IntersectArcArc(const ZemArc& first, const ZemArc& second, D_DOT* pOut) {
     if (!IsValidArc(first) || !IsValidArc(second) || pOut == nullptr) return 0;
     const double r1 = first.radius, r2 = second.radius;
-    const double magnitude =
-        Magnitude({first.center.x, first.center.y, r1, second.center.x, second.center.y, r2});
+    const double magnitude = Magnitude({first.center.x, first.center.y, r1, second.center.x, second.center.y, r2});
     double ux = 0.0, uy = 0.0, D = 0.0;
     if (!UnitVector(second.center.x - first.center.x, second.center.y - first.center.y, &ux, &uy, &D)) return 0;
     if (!(D > Allowance(kArcConcentricTolerance, magnitude))) return 0;
@@ -341,17 +345,23 @@ int IntersectArcArc(const ZemArc& first, const ZemArc& second, D_DOT* pOut) {
     const double gapInside = diff - D;
     if (!(gapApart <= allowance) || !(gapInside <= allowance)) return 0;
 
-    // a: from the first center along u to where the common chord crosses
-    // the line of the centers; (a - D) the same from the second center.
-    const double a = (D + (r1 - r2) * sum / D) / 2.0;
-    const double b = a - D;
     Candidate candidate[2];
     int nCandidates = 0;
     if (gapApart >= -allowance || gapInside >= -allowance) {
-        candidate[nCandidates++] = Candidate{a * ux, a * uy, 0.0, b * ux, b * uy};
+        // Touching: midway between the two circles on the line of the
+        // centers, at t from the first center along u. Outside each other
+        // the circles meet the line at r1 and D - r2; one inside the other
+        // at r1 and D + r2 (the first the larger) or at -r1 and D - r2.
+        double t = (D + r1 - r2) / 2.0;
+        if (gapApart < -allowance) t = r1 >= r2 ? (r1 + D + r2) / 2.0 : (D - r1 - r2) / 2.0;
+        candidate[nCandidates++] = Candidate{t * ux, t * uy, 0.0, (t - D) * ux, (t - D) * uy};
     } else {
-        // Heron: the half chord is twice the area of the triangle of the
+        // a: from the first center along u to where the common chord
+        // crosses the line of the centers; b the same from the second.
+        // Heron: the half chord h is twice the area of the triangle of the
         // two centers and a crossing over D; every factor is positive here.
+        const double a = (D + (r1 - r2) * sum / D) / 2.0;
+        const double b = a - D;
         const double h = std::sqrt((sum - D) * (D + sum)) * std::sqrt((D - diff) * (D + diff)) / (2.0 * D);
         candidate[nCandidates++] = Candidate{a * ux - h * uy, a * uy + h * ux, 0.0, b * ux - h * uy, b * uy + h * ux};
         candidate[nCandidates++] = Candidate{a * ux + h * uy, a * uy - h * ux, 0.0, b * ux + h * uy, b * uy - h * ux};

@@ -89,7 +89,7 @@ bool CalcArcEnd(const ZemArc& arc, int nEnd, D_DOT* pOut);
 // outward. False as for CalcArcEnd. Error per component, absolute:
 // kArcDirectionErrorUlps * kArcErrorUnit.
 bool CalcArcEndDirection(const ZemArc& arc, int nEnd, D_DOT* pDirection);
-constexpr double kArcDirectionErrorUlps = 8.0;
+constexpr double kArcDirectionErrorUlps = 4.0;
 
 // The point halfway along the arc, at startAngle + sweepAngle / 2 (exactly).
 // False for a full circle or an invalid arc. Error: kArcPointErrorUlps.
@@ -109,7 +109,7 @@ bool CalcArcQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut);
 // the center the foot is exactly the quadrant point. Error:
 // kArcNearestErrorUlps.
 bool CalcArcNearest(const ZemArc& arc, const D_DOT& cursor, D_DOT* pOut);
-constexpr double kArcNearestErrorUlps = 16.0;
+constexpr double kArcNearestErrorUlps = 8.0;
 
 // Where the carrier of pLine (two points, read as the unbounded line through
 // them) crosses the arc. Let d be the distance from the center to the line,
@@ -133,8 +133,8 @@ constexpr double kArcNearestErrorUlps = 16.0;
 // point from the exact foot by kArcCrossingErrorUlps.
 int IntersectArcLine(const ZemArc& arc, const D_DOT* pLine, D_DOT* pOut, double* pLineParam = nullptr);
 constexpr double kArcGapErrorUlps = 64.0;
-constexpr double kArcCrossingResidualUlps = 64.0;
-constexpr double kArcCrossingErrorUlps = 128.0;
+constexpr double kArcCrossingResidualUlps = 32.0;
+constexpr double kArcCrossingErrorUlps = 64.0;
 
 // IntersectArcLine limited to the segment pSeg (two points): a point is kept
 // only when its parameter t lies in [0, 1] (end points included).
@@ -144,8 +144,10 @@ int IntersectArcSegment(const ZemArc& arc, const D_DOT* pSeg, D_DOT* pOut, doubl
 // (C = kArcConcentricTolerance + kArcGapErrorUlps * kArcErrorUnit * M):
 // concentric, identical circles included, 0. Otherwise with A the touching
 // allowance of IntersectArcLine: D - (r1 + r2) > A (apart) or |r1 - r2| -
-// D > A (one inside the other): 0. Within A of either: touching, one point,
-// on the line of the centers where the common chord would cross it.
+// D > A (one inside the other): 0. Within A of either: touching, one point on the
+// line of the centers midway between the two circles (between the points
+// where they face each other outside when D - (r1 + r2) is within A,
+// inside otherwise).
 // Otherwise two points, first the one left of the direction from the first
 // center to the second. Each point is kept only where both arcs cover its
 // direction from their centers. pOut holds room for 2 points.
@@ -167,7 +169,7 @@ int IntersectArcArc(const ZemArc& first, const ZemArc& second, D_DOT* pOut);
 // kArcTangentErrorUlps * (1 + radius / t), t the tangent length
 // sqrt(d^2 - radius^2) (Euclidean distance).
 int CalcArcTangents(const ZemArc& arc, const D_DOT& base, D_DOT* pOut);
-constexpr double kArcTangentErrorUlps = 64.0;
+constexpr double kArcTangentErrorUlps = 16.0;
 
 // The points where the line from the base point through the center meets
 // the arc's circle, that is, the feet of the base point on the circle: first
