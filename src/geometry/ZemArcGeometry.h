@@ -17,6 +17,9 @@
 //   radius, and the other points or arcs it is given). A bound is per
 //   coordinate unless it says otherwise; "exact" means the correctly rounded
 //   value of the stated formula.
+// - Nothing here measures a distance to the cursor: the tools compare
+//   candidates with CalcDotDistance (ZemGeometry.h), the library's one
+//   distance, so that every tool ranks points alike.
 // - Results are deterministic: fixed evaluation order, no fused
 //   multiply-add (the build disables contraction), the same bits everywhere
 //   the C library's sin, cos, atan2 and sqrt agree.
@@ -91,8 +94,9 @@ bool CalcArcEnd(const ZemArc& arc, int nEnd, D_DOT* pOut);
 bool CalcArcEndDirection(const ZemArc& arc, int nEnd, D_DOT* pDirection);
 constexpr double kArcDirectionErrorUlps = 4.0;
 
-// The point halfway along the arc, at startAngle + sweepAngle / 2 (exactly).
-// False for a full circle or an invalid arc. Error: kArcPointErrorUlps.
+// The point halfway along the arc, at startAngle + sweepAngle / 2 (the sum
+// taken exactly). False for a full circle or an invalid arc. Error:
+// kArcPointErrorUlps.
 bool CalcArcMidpoint(const ZemArc& arc, D_DOT* pOut);
 
 // Quadrant point nQuadrant (0, 1, 2, 3 at 0, 90, 180, 270 degrees): (cx + r,

@@ -44,6 +44,14 @@ void ExpectNear(const D_DOT& got, const D_DOT& want, double tolerance, const std
     EXPECT_NEAR(got.y, want.y, tolerance) << what;
 }
 
+// A function's packed output against the expected points: the count, each
+// point, and the unused slots left as they were.
+void ExpectPoints(const std::string& name, int n, const D_DOT* out, const std::vector<D_DOT>& want, double tolerance) {
+    ASSERT_EQ(n, static_cast<int>(want.size())) << name;
+    for (int i = 0; i < n; ++i) ExpectNear(out[i], want[i], tolerance, name + ", point " + std::to_string(i));
+    for (int i = n; i < 2; ++i) EXPECT_TRUE(Same(out[i], kSentinel)) << name << ", slot " << i;
+}
+
 double Magnitude(std::initializer_list<double> values) {
     double m = 0.0;
     for (double v : values) m = std::max(m, std::fabs(v));
@@ -494,12 +502,9 @@ void CheckLineCase(const LineCase& c) {
     double params[2] = {-99, -99};
     const int n = c.bSegment ? zem::IntersectArcSegment(c.arc, c.line, out, params)
                              : zem::IntersectArcLine(c.arc, c.line, out, params);
-    ASSERT_EQ(n, static_cast<int>(c.points.size())) << c.name;
-    for (int i = 0; i < n; ++i) {
-        ExpectNear(out[i], c.points[i], 1e-12, std::string(c.name) + ", point " + std::to_string(i));
+    ExpectPoints(c.name, n, out, c.points, 1e-12);
+    for (int i = 0; i < std::min(n, static_cast<int>(c.params.size())); ++i)
         EXPECT_NEAR(params[i], c.params[i], 1e-12) << c.name << ", parameter " << i;
-    }
-    for (int i = n; i < 2; ++i) EXPECT_TRUE(Same(out[i], kSentinel)) << c.name << ", slot " << i;
 }
 
 TEST(IntersectArcLine, CrossingTouchingNearTouchingAndMissing) {
@@ -740,11 +745,7 @@ TEST(IntersectArcArc, CrossingTouchingNearTouchingConcentricAndCoverage) {
     };
     for (const CircleCase& c : cases) {
         D_DOT out[2] = {kSentinel, kSentinel};
-        const int n = zem::IntersectArcArc(c.first, c.second, out);
-        ASSERT_EQ(n, static_cast<int>(c.points.size())) << c.name;
-        for (int i = 0; i < n; ++i)
-            ExpectNear(out[i], c.points[i], 1e-12, std::string(c.name) + ", point " + std::to_string(i));
-        for (int i = n; i < 2; ++i) EXPECT_TRUE(Same(out[i], kSentinel)) << c.name << ", slot " << i;
+        ExpectPoints(c.name, zem::IntersectArcArc(c.first, c.second, out), out, c.points, 1e-12);
     }
     D_DOT out[2];
     EXPECT_EQ(zem::IntersectArcArc(Circle(0, 0, 1), Circle(1, 0, 1), nullptr), 0);
@@ -882,11 +883,7 @@ TEST(CalcArcTangents, InsideOnAndOutsideTheCircle) {
     };
     for (const TangentCase& c : cases) {
         D_DOT out[2] = {kSentinel, kSentinel};
-        const int n = zem::CalcArcTangents(c.arc, c.base, out);
-        ASSERT_EQ(n, static_cast<int>(c.points.size())) << c.name;
-        for (int i = 0; i < n; ++i)
-            ExpectNear(out[i], c.points[i], 1e-15, std::string(c.name) + ", point " + std::to_string(i));
-        for (int i = n; i < 2; ++i) EXPECT_TRUE(Same(out[i], kSentinel)) << c.name << ", slot " << i;
+        ExpectPoints(c.name, zem::CalcArcTangents(c.arc, c.base, out), out, c.points, 1e-15);
     }
     D_DOT out[2];
     const D_DOT onCircle{0.6, 0.8};
