@@ -146,15 +146,15 @@ int IntersectArcSegment(const ZemArc& arc, const D_DOT* pSeg, D_DOT* pOut, doubl
 
 // Where two arcs cross. With D the distance of the centers: D <= C
 // (C = kArcConcentricTolerance + kArcGapErrorUlps * kArcErrorUnit * M):
-// concentric, identical circles included, 0. Otherwise with A the touching
-// allowance of IntersectArcLine: D - (r1 + r2) > A (apart) or |r1 - r2| -
-// D > A (one inside the other): 0. Within A of either: touching, one point on the
-// line of the centers midway between the two circles (between the points
-// where they face each other outside when D - (r1 + r2) is within A,
-// inside otherwise).
-// Otherwise two points, first the one left of the direction from the first
-// center to the second. Each point is kept only where both arcs cover its
-// direction from their centers. pOut holds room for 2 points.
+// concentric, identical circles included, 0. Otherwise, with A the touching
+// allowance of IntersectArcLine: D - (r1 + r2) > A (apart) or |r1 - r2| - D
+// > A (one inside the other), 0. Within A of either: touching, one point on
+// the line of the centers midway between the two circles (between the
+// points where they face each other outside when D - (r1 + r2) is within
+// A, inside otherwise). Otherwise two points, first the one left of the
+// direction from the first center to the second. Each point is kept only
+// where both arcs cover its direction from their centers. pOut holds room
+// for 2 points.
 // Bounds: every reported point lies within kArcCrossingResidualUlps of both
 // circles (a touching point within A more); a point of two differs from
 // the exact crossing by at most kArcCrossingErrorUlps / sin(alpha), alpha
