@@ -723,6 +723,22 @@ DxfScan ScanDxf(const std::string& text) {
 
 bool LooksBinary(const std::string& head) { return head.rfind("AutoCAD Binary DXF", 0) == 0; }
 
+// "A -> B -> A"; a long cycle shows its first and last blocks and its length.
+std::string CycleText(const std::vector<const std::string*>& cycle) {
+    constexpr std::size_t kShown = 6;
+    std::string text;
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        if (cycle.size() > kShown && i == kShown / 2) {
+            text += "... -> ";
+            i = cycle.size() - kShown / 2;
+        }
+        text += *cycle[i] + " -> ";
+    }
+    text += *cycle.front();
+    if (cycle.size() > kShown) text += ", " + std::to_string(cycle.size()) + " blocks";
+    return text;
+}
+
 // A block that model space reaches and that inserts itself, directly or
 // through other blocks, as "A -> B -> A"; empty when there is none. The walk
 // keeps its own stack, so that a long chain of blocks cannot exhaust the
@@ -742,13 +758,11 @@ std::string FindBlockCycle(const Collector& collector) {
         Mark& mark = marks[name];
         if (mark == Mark::Done) return std::string();
         if (mark == Mark::OnPath) {
-            std::string cycle;
-            bool inCycle = false;
+            std::vector<const std::string*> cycle;
             for (const Step& step : path) {
-                inCycle = inCycle || *step.pName == name;
-                if (inCycle) cycle += *step.pName + " -> ";
+                if (!cycle.empty() || *step.pName == name) cycle.push_back(step.pName);
             }
-            return cycle + name;
+            return CycleText(cycle);
         }
         mark = Mark::OnPath;
         path.push_back(Step{&it->first, &it->second, 0});
