@@ -79,6 +79,9 @@ bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
     const double minY = std::max(r.minY, std::min(a.y, b.y));
     const double maxY = std::min(r.maxY, std::max(a.y, b.y));
     if (!(minX <= maxX && minY <= maxY)) return false;
+    // Exact shortcuts: an end point in the rectangle, or a segment along an
+    // axis, which is its own bounding box.
+    if (PointInRect(a, r) || PointInRect(b, r) || a.x == b.x || a.y == b.y) return true;
     // The segment misses the box exactly when all four corners lie strictly
     // on one side of its carrier; the signs are exact.
     const D_DOT corners[4] = {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};

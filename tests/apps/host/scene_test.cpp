@@ -145,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"a\"b": 1, "a\"b": 2})", "s.json:1:13: duplicate key \"a\"b\""},
         BadScene{R"({"k\\": 1, "k\\": 2})", "s.json:1:12: duplicate key \"k\\\""},
         // Bytes after the value: nlohmann stops at a NUL, and refuses the rest.
-        BadScene{std::string("{\"aperture\": 1}\n\0{\"aperture\": 2}", 34), "s.json:2:1: malformed JSON: a NUL byte"},
+        BadScene{std::string("{\"aperture\": 1}\n") + '\0' + "{\"aperture\": 2}",
+                 "s.json:2:1: malformed JSON: a NUL byte"},
         BadScene{"{} {}", "s.json:1:4: malformed JSON: syntax error"},
         // Squared distances overflow beyond about 1e154.
         BadScene{"{\"points\": [[1e151, 0]]}", "points[0]: coordinates must lie within -1e150 and 1e150"},
