@@ -546,8 +546,9 @@ private slots:
         viewer.setProcessEnvironment(env);
         viewer.start(QStringLiteral(ZEMSNAP_VIEWER_BINARY), {m_dir.filePath(QStringLiteral("missing.dxf"))});
         QString err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(viewer.readAllStandardError())).contains('\n'), 30000);
-        QVERIFY2(err.contains(QStringLiteral("missing.dxf: cannot open")), qPrintable(err));
+        const QString line =
+            QStringLiteral("zemsnap-viewer: %1: cannot open").arg(m_dir.filePath(QStringLiteral("missing.dxf")));
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(viewer.readAllStandardError())).contains(line), 30000);
         QTest::qWait(200);
         QCOMPARE(viewer.state(), QProcess::Running);  // the window is up, with the error in it
         viewer.kill();
