@@ -21,17 +21,25 @@ const drawings = process.env.ZEMSNAP_DRAWINGS ?? new URL('../../../shared/drawin
 const GENERATED_SCENES = Number(process.env.ZEMSNAP_WEB_SCENES ?? 300);
 const DRAWING_EVENTS = 600;
 
-function assertSameReplay(scene) {
-  return async () => {
-    const native = replayNatively(scene);
-    const js = await replayInJs(createEngine, scene);
-    assert.ok(native.some((r) => 'move' in r && r.type !== 0), 'the scene snaps somewhere');
-    const found = differences(native, js);
-    assert.deepEqual(found, [], found.join('\n'));
-  };
-}
-
 describe('the JavaScript engine replays as zemsnap replay does', () => {
+  test('the comparison sees a wrong id, section, kind or position', async () => {
+    const scene = generatedScene(3);
+    const native = replayNatively(scene);
+    const at = native.findIndex((r) => r.type === 2);
+    const tampered = [
+      (r) => (r.lines[0][0] += 1),
+      (r) => (r.lines[0][1] += 1),
+      (r) => (r.type = 3),
+      (r) => (r.pos[0] += 1e-12),
+    ];
+    for (const tamper of tampered) {
+      const js = structuredClone(native);
+      tamper(js[at]);
+      assert.equal(differences(native, js).length, 1, String(tamper));
+    }
+    assert.equal(differences(native, native.slice(0, -1)).length, 1);
+  });
+
   test(`on ${GENERATED_SCENES} generated scenes`, async () => {
     const kinds = new Set();
     for (let seed = 1; seed <= GENERATED_SCENES; ++seed) {
@@ -62,7 +70,10 @@ describe('the JavaScript engine replays as zemsnap replay does', () => {
       const box = extentsOf(imported.polylines.flat().concat(imported.points));
       const aperture = (Math.max(box.width, box.height) / 1000) * 8;
       const scene = { ...imported, aperture, events: cursorPath(mulberry32(7), imported, DRAWING_EVENTS, { aperture }) };
-      await assertSameReplay(scene)();
+      const native = replayNatively(scene);
+      assert.ok(native.some((r) => 'move' in r && r.type !== 0), 'the path snaps somewhere');
+      const found = differences(native, await replayInJs(createEngine, scene));
+      assert.deepEqual(found, [], found.join('\n'));
     });
   }
 });
