@@ -10,7 +10,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
 scripts/web-deps.sh
 
 # Debian's Emscripten runs its JavaScript tools with the node on the path;

@@ -137,9 +137,11 @@ async function loadScene(scene, title) {
 }
 
 function checkScene(scene) {
-  if (scene === null || typeof scene !== 'object' || Array.isArray(scene)) throw new Error('a scene is a JSON object');
+  if (scene === null || typeof scene !== 'object' || Array.isArray(scene)) {
+    throw new Error('a scene is a JSON object');
+  }
   if (typeof scene.drawing === 'string') {
-    throw new Error(`it takes its entities from ${scene.drawing}; convert that with "zemsnap import" and open the result`);
+    throw new Error(`its entities are in ${scene.drawing}: convert that with "zemsnap import" and open the result`);
   }
   scene.points ??= [];
   scene.polylines ??= [];

@@ -60,6 +60,7 @@ const Status = Object.freeze({
   badAperture: 8,
 });
 const MAX_VERTICES = 16 * 1024 * 1024;
+const MAX_ID = 2 ** 31 - 1;
 
 let corePromise = null;
 
@@ -98,15 +99,15 @@ async function compile(source) {
     const { readFile } = await import(/* webpackIgnore: true */ 'node:fs/promises');
     return WebAssembly.compile(await readFile(url));
   }
-  const response = fetch(url);
   if (WebAssembly.compileStreaming) {
     try {
-      return await WebAssembly.compileStreaming(response);
+      return await WebAssembly.compileStreaming(fetch(url));
     } catch {
-      // A server that does not say application/wasm: compile the bytes.
+      // A server that does not say application/wasm, or a failed answer:
+      // fetch the bytes and say what went wrong.
     }
   }
-  const answer = await response;
+  const answer = await fetch(url);
   if (!answer.ok) throw new Error(`${url}: HTTP ${answer.status}`);
   return WebAssembly.compile(await answer.arrayBuffer());
 }
@@ -212,7 +213,7 @@ export class Engine {
 
   /** True when an entity of this id is registered. */
   has(id) {
-    return Number.isInteger(id) && id >= 0 && this.#invoke('has', 'contains', id);
+    return Number.isInteger(id) && id >= 0 && id <= MAX_ID && this.#invoke('has', 'contains', id);
   }
 
   /** The number of entities. */
@@ -359,9 +360,10 @@ export class Engine {
 
   // Copies vertices into the engine's input array; returns the vertex count.
   #writeVertices(operation, vertices) {
-    const pairs = Array.isArray(vertices) && vertices.length > 0 && typeof vertices[0] !== 'number';
+    const pairs = isPairs(vertices);
     const flat = pairs ? vertices.length * 2 : vertices?.length;
-    if (vertices === null || typeof vertices !== 'object' || !Number.isInteger(flat)) {
+    const bigInts = vertices instanceof BigInt64Array || vertices instanceof BigUint64Array;
+    if (vertices === null || typeof vertices !== 'object' || !Number.isInteger(flat) || bigInts) {
       throw new TypeError(
         `${operation}: vertices must be an array or typed array of coordinates, got ${describe(vertices)}`,
       );
@@ -496,16 +498,29 @@ function entityId(value) {
 }
 
 function checkCoordinates(operation, x, y) {
-  if (typeof x !== 'number' || !Number.isFinite(x)) throw new RangeError(`${operation}: x must be a finite number, got ${describe(x)}`);
-  if (typeof y !== 'number' || !Number.isFinite(y)) throw new RangeError(`${operation}: y must be a finite number, got ${describe(y)}`);
+  for (const [name, value] of [
+    ['x', x],
+    ['y', y],
+  ]) {
+    if (typeof value !== 'number') throw new TypeError(`${operation}: ${name} must be a number, got ${describe(value)}`);
+    if (!Number.isFinite(value)) throw new RangeError(`${operation}: ${name} must be a finite number, got ${value}`);
+  }
+}
+
+// An array of [x, y] pairs rather than flat coordinates.
+function isPairs(vertices) {
+  return Array.isArray(vertices) && vertices.length > 0 && typeof vertices[0] !== 'number';
 }
 
 function checkId(operation, id) {
-  if (!Number.isInteger(id) || id < 0) throw new TypeError(`${operation}: an id is a whole number, 0 or more (got ${describe(id)})`);
+  if (!Number.isInteger(id) || id < 0) {
+    throw new TypeError(`${operation}: an id is a whole number, 0 or more (got ${describe(id)})`);
+  }
+  if (id > MAX_ID) throw new RangeError(`${operation}: no entity has id ${id}`);
 }
 
 function firstNonFinite(vertices) {
-  const flat = Array.isArray(vertices) && vertices.length > 0 && typeof vertices[0] !== 'number' ? vertices.flat() : vertices;
+  const flat = isPairs(vertices) ? vertices.flat() : vertices;
   for (let i = 0; i < flat.length; ++i) if (!Number.isFinite(flat[i])) return i;
   return -1;
 }

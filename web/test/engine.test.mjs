@@ -255,7 +255,7 @@ describe('errors', () => {
   // engine answers a probe as before and holds the same entities.
   const bad = [
     [(e) => e.addPoint(NaN, 0), RangeError, /addPoint: x must be a finite number, got NaN/],
-    [(e) => e.addPoint(0, '1'), RangeError, /addPoint: y must be a finite number, got "1"/],
+    [(e) => e.addPoint(0, '1'), TypeError, /addPoint: y must be a number, got "1"/],
     [(e) => e.addPolyline([1, 2, 3]), RangeError, /even number of coordinates, got 3/],
     [(e) => e.addPolyline([1, 2, Infinity, 4]), RangeError, /addPolyline: coordinate 2 is not a finite number/],
     [(e) => e.addPolyline(new Float64Array([0, 0, 1, NaN])), RangeError, /coordinate 3 is not a finite/],
@@ -271,6 +271,8 @@ describe('errors', () => {
     [(e, ids) => e.remove([ids.point, 99]), RangeError, /no entity has id 99/],
     [(e, ids) => e.remove([ids.point, ids.point]), RangeError, /listed twice/],
     [(e) => e.remove(1.5), TypeError, /an id is a whole number/],
+    [(e) => e.updatePoint(2 ** 32, 0, 0), RangeError, /no entity has id 4294967296/],
+    [(e) => e.addPolyline(new BigInt64Array(2)), TypeError, /vertices must be an array/],
     [(e) => e.snap(0, NaN, 1), RangeError, /snap: y must be a finite number/],
     [(e) => e.snap(0, 0, -1), RangeError, /aperture must be a finite number, 0 or more \(got -1\)/],
     [(e) => e.snap(0, 0), RangeError, /aperture must be a finite number/],
@@ -299,6 +301,7 @@ describe('errors', () => {
       }
       assert.equal(engine.toolSet, 'full');
       assert.equal(engine.maxTrace, 7);
+      assert.equal(engine.has(ids.point + 2 ** 32), false);
     }));
 
   test('unknown options and calls after dispose throw', async () => {
