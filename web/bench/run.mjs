@@ -90,29 +90,32 @@ const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 
 const us = (v) => v.toFixed(v < 10 ? 2 : 1);
 const ratio = (a, b) => `${(a / b).toFixed(2)}×`;
-const lines = [];
-lines.push(`Measured ${new Date().toISOString().slice(0, 10)} on ${cpus()[0].model.trim()} ` +
-  `(${availableParallelism()} cores, shared), Node ${process.versions.node}, ` +
-  `Chromium ${browserVersion} headless${browserRun.crossOriginIsolated ? ' (cross-origin isolated: 5 µs timer)' : ''}.`);
-lines.push('');
-lines.push('| drawing | entities | native p50 | native p99 | Node p50 | Node p99 | Chromium p50 | Chromium p99 | Node p99 / native | Chromium p99 / native |');
-lines.push('|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|');
-cases.forEach((c, i) => {
-  const [n, j, b] = [native[i], node[i], browserRun.results[i]];
-  lines.push(`| ${c.title} | ${c.entities} | ${us(n.p50)} | ${us(n.p99)} | ${us(j.p50)} | ${us(j.p99)} | ` +
-    `${us(b.p50)} | ${us(b.p99)} | ${ratio(j.p99, n.p99)} | ${ratio(b.p99, n.p99)} |`);
-});
-lines.push('');
-lines.push('Times in microseconds per `snap`, over 2,000 cursor positions per drawing, each timed over 20 consecutive snaps.');
-lines.push('');
-lines.push(`Sizes: zemsnap-core.wasm ${kb(wasm.length)}, gzipped ${kb(gzipSync(wasm, { level: 9 }).length)}; ` +
-  `zemsnap-core.mjs ${kb(glue.length)}, gzipped ${kb(gzipSync(glue, { level: 9 }).length)}; ` +
-  `index.js ${kb(api.length)}, gzipped ${kb(gzipSync(api, { level: 9 }).length)}.`);
-lines.push('');
-lines.push(`Heap over ${heap.snaps.toLocaleString('en')} snaps on ${heap.name} (three tracking points, ` +
-  `cursors cycling over the case's 2,000): in use ${heap.before.inUse} bytes after the warm-up, ` +
-  `${heap.after.inUse} bytes after; the module's memory ${kb(heap.before.memory)} before, ${kb(heap.after.memory)} after.`);
-console.log(lines.join('\n'));
+const isolated = browserRun.crossOriginIsolated ? ' (cross-origin isolated: 5 µs timer)' : '';
+const report = [
+  `Measured ${new Date().toISOString().slice(0, 10)} on ${cpus()[0].model.trim()} ` +
+    `(${availableParallelism()} cores, shared), Node ${process.versions.node}, ` +
+    `Chromium ${browserVersion} headless${isolated}.`,
+  '',
+  '| drawing | entities | native p50 | native p99 | Node p50 | Node p99 | Chromium p50 | Chromium p99 ' +
+    '| Node p99 / native | Chromium p99 / native |',
+  '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|',
+  ...cases.map((c, i) => {
+    const [n, j, b] = [native[i], node[i], browserRun.results[i]];
+    const times = [n.p50, n.p99, j.p50, j.p99, b.p50, b.p99].map(us).join(' | ');
+    return `| ${c.title} | ${c.entities} | ${times} | ${ratio(j.p99, n.p99)} | ${ratio(b.p99, n.p99)} |`;
+  }),
+  '',
+  'Times in microseconds per `snap`, over 2,000 cursor positions per drawing, each timed over 20 consecutive snaps.',
+  '',
+  `Sizes: zemsnap-core.wasm ${kb(wasm.length)}, gzipped ${kb(gzipSync(wasm, { level: 9 }).length)}; ` +
+    `zemsnap-core.mjs ${kb(glue.length)}, gzipped ${kb(gzipSync(glue, { level: 9 }).length)}; ` +
+    `index.js ${kb(api.length)}, gzipped ${kb(gzipSync(api, { level: 9 }).length)}.`,
+  '',
+  `Heap over ${heap.snaps.toLocaleString('en')} snaps on ${heap.name} (three tracking points, cursors cycling ` +
+    `over the case's 2,000): in use ${heap.before.inUse} bytes after the warm-up, ${heap.after.inUse} bytes ` +
+    `after; the module's memory ${kb(heap.before.memory)} before, ${kb(heap.after.memory)} after.`,
+];
+console.log(report.join('\n'));
 
 async function heapOver({ title, testCase }, snaps) {
   const engine = await createEngine();

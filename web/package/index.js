@@ -83,12 +83,15 @@ function loadCore(source) {
 
 async function instantiateCore(source) {
   const compiled = await compile(source);
-  return createZemSnapCore({
+  let failed;
+  const failure = new Promise((_, reject) => (failed = reject));
+  const core = createZemSnapCore({
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+      WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled), failed);
       return {};
     },
   });
+  return Promise.race([core, failure]);
 }
 
 async function compile(source) {
@@ -502,7 +505,9 @@ function checkCoordinates(operation, x, y) {
     ['x', x],
     ['y', y],
   ]) {
-    if (typeof value !== 'number') throw new TypeError(`${operation}: ${name} must be a number, got ${describe(value)}`);
+    if (typeof value !== 'number') {
+      throw new TypeError(`${operation}: ${name} must be a number, got ${describe(value)}`);
+    }
     if (!Number.isFinite(value)) throw new RangeError(`${operation}: ${name} must be a finite number, got ${value}`);
   }
 }

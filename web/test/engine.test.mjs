@@ -319,6 +319,12 @@ describe('errors', () => {
     // A fresh instance of the package, which has loaded nothing yet.
     const fresh = await import(`${pathToFileURL(packageEntry)}?fresh`);
     await assert.rejects(fresh.init(new Uint8Array([0, 1, 2, 3])), /cannot load the WebAssembly module/);
+    // A module that compiles but cannot be instantiated (it imports zz.f).
+    const importsMissing = new Uint8Array([
+      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+      0x02, 0x08, 0x01, 0x02, 0x7a, 0x7a, 0x01, 0x66, 0x00, 0x00,
+    ]);
+    await assert.rejects(fresh.init(importsMissing), /cannot load the WebAssembly module/);
     const engine = await fresh.createEngine();
     assert.equal(engine.addPoint(1, 2), 0);
     engine.dispose();

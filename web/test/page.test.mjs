@@ -104,7 +104,7 @@ describe('the page in Chromium', () => {
     assert.equal(await tracking(), '0 tracking points');
   });
 
-  test('the tool set and clearing work from the keyboard', async () => {
+  test('the keys switch the tool set and clear the tracking points', async () => {
     await open('demo.json');
     const corner = await onScreen(16, 14);
     await page.mouse.move(corner.x + 3, corner.y - 2);
@@ -113,6 +113,33 @@ describe('the page in Chromium', () => {
     assert.equal(await page.getAttribute('#simple', 'aria-pressed'), 'true');
     await page.keyboard.press('t');
     assert.match(await status(), /^vertex/);
+    await page.waitForFunction(() => window.zemsnapDemo.tracePoints.length === 1, null, { timeout: REST_TIMEOUT_MS });
+    await page.keyboard.press('c');
+    assert.equal(await tracking(), '0 tracking points');
+  });
+
+  test('a scene file opens; one that names a DXF drawing is refused with the reason', async () => {
+    await open('demo.json');
+    const scene = { angleStep: 30, points: [[5, 5]], polylines: [[[0, 0], [10, 0], [10, 10]]] };
+    await page.setInputFiles('#open', {
+      name: 'mine.json',
+      mimeType: 'application/json',
+      buffer: Buffer.from(JSON.stringify(scene)),
+    });
+    await page.waitForFunction(() => window.zemsnapDemo.scene.points.length === 1);
+    assert.equal(await page.inputValue('#polar'), '30');
+    const corner = await onScreen(10, 10);
+    await page.mouse.move(corner.x - 2, corner.y + 1);
+    assert.match(await status(), /^vertex {3}\(10(\.0+)?, 10(\.0+)?\) {3}polyline 0 vertex 2$/);
+
+    await page.setInputFiles('#open', {
+      name: 'plan.json',
+      mimeType: 'application/json',
+      buffer: Buffer.from(JSON.stringify({ drawing: 'plan.dxf' })),
+    });
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('cannot open'));
+    assert.match(await status(), /cannot open plan\.json: its entities are in plan\.dxf: convert that with "zemsnap/);
+    assert.equal(await page.evaluate(() => window.zemsnapDemo.scene.points.length), 1, 'the open scene stays');
   });
 
   test('a real floor plan: two tracking points and the crossing of their lines (the picture)', async () => {

@@ -69,7 +69,8 @@ describe('the JavaScript engine replays as zemsnap replay does', () => {
       // The aperture of 8 pixels on a 1000-pixel view of the whole drawing.
       const box = extentsOf(imported.polylines.flat().concat(imported.points));
       const aperture = (Math.max(box.width, box.height) / 1000) * 8;
-      const scene = { ...imported, aperture, events: cursorPath(mulberry32(7), imported, DRAWING_EVENTS, { aperture }) };
+      const events = cursorPath(mulberry32(7), imported, DRAWING_EVENTS, { aperture });
+      const scene = { ...imported, aperture, events };
       const native = replayNatively(scene);
       assert.ok(native.some((r) => 'move' in r && r.type !== 0), 'the path snaps somewhere');
       const found = differences(native, await replayInJs(createEngine, scene));

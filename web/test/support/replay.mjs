@@ -57,7 +57,9 @@ export async function replayInJs(createEngine, scene) {
           tool: hit?.tool ?? null,
           pos: hit ? [hit.x, hit.y] : null,
           points: entities.filter((n) => n.kind === 'point').map((n) => n.id ?? -1),
-          lines: entities.filter((n) => n.kind === 'polyline').map((n) => [n.id === null ? -1 : n.id - lineBase, n.index]),
+          lines: entities
+            .filter((n) => n.kind === 'polyline')
+            .map((n) => [n.id === null ? -1 : n.id - lineBase, n.index]),
         });
         continue;
       }
