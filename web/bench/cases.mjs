@@ -8,7 +8,7 @@ export const APERTURE_PIXELS = 8;
 export const VIEW_PIXELS = 1000;
 
 /** A case for the scene (points, polylines as [[x, y], ...]). */
-export function makeCase(name, scene, { cursors = 2000, repeats = 20, tracePoints = 3, seed = 1 } = {}) {
+export function makeCase(name, scene, { cursors = 2000, repeats = 50, tracePoints = 3, seed = 1 } = {}) {
   const random = mulberry32(seed);
   const points = scene.points ?? [];
   const polylines = (scene.polylines ?? []).filter((line) => line.length > 0);

@@ -105,7 +105,8 @@ const report = [
     return `| ${c.title} | ${c.entities} | ${times} | ${ratio(j.p99, n.p99)} | ${ratio(b.p99, n.p99)} |`;
   }),
   '',
-  'Times in microseconds per `snap`, over 2,000 cursor positions per drawing, each timed over 20 consecutive snaps.',
+  `Times in microseconds per \`snap\`, over ${cases[0].testCase.cursors.length.toLocaleString('en')} cursor positions ` +
+    `per drawing, each timed over ${cases[0].testCase.repeats} consecutive snaps.`,
   '',
   `Sizes: zemsnap-core.wasm ${kb(wasm.length)}, gzipped ${kb(gzipSync(wasm, { level: 9 }).length)}; ` +
     `zemsnap-core.mjs ${kb(glue.length)}, gzipped ${kb(gzipSync(glue, { level: 9 }).length)}; ` +
