@@ -99,8 +99,8 @@ void CZemWebEngine::BeginCall() {
     m_output.assign(kHeader, 0.0);
 }
 
-// Packs the call's result. Called after the library returned, also when it
-// failed part-way (announcements made before that are real).
+// Packs the call's result, what the library painted and what it announced,
+// once the library has returned.
 void CZemWebEngine::FinishOutput() {
     CZemSnapResult& result = *m_manager.GetSnapResult();
     const int nPoints = m_bSnapped ? result.GetPointCount() : 0;
