@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
-# the machine lacks. Run as root (or with sudo available). Idempotent.
+# the machine lacks, and the packages named as arguments. Run as root (or
+# with sudo available). Idempotent.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev libdxflib-dev
   libboost-dev
   qtbase5-dev
+  "$@"
 )
 
 missing=()
