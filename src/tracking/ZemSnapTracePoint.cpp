@@ -6,7 +6,7 @@
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 #include "geometry/ZemTolerance.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 double CZemSnapTracePoint::s_dAngleStep = 90.0;
 

@@ -55,7 +55,7 @@
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
 #include "reference/ZemReferenceDrawings.h"
 #endif

@@ -15,7 +15,7 @@
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
 #include "tools/ZemTrackingLines.h"
 #include "tools/ZemVertexArray.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 // Each tool is written the plain way: build every record, test every pair in
 // the enumeration order, keep the strictly nearest crossing (the first pair
