@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemToolSets.h"
 #include "tools/ZemToolTable.h"
 #include "tools/ZemTrackingLines.h"
 #include "tools/ZemVertexArray.h"
-#include "model/ZemAnalyzeLineBuilders.h"
 
 // Each tool is written the plain way: build every record, test every pair in
 // the enumeration order, keep the strictly nearest crossing (the first pair
