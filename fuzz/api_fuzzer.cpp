@@ -218,7 +218,7 @@ FuzzLine* AsFuzzLine(CZemSnapBaseLine* p) { return static_cast<FuzzLine*>(p); }
 class FuzzProxy : public CZemPaintProxy {
 public:
     int PaintPortPnt(D_DOT* p) override { return Marker(p); }
-    int PaintReserved2(D_DOT*) override { return Unexpected(); }
+    int PaintArcEndPnt(D_DOT* p) override { return Marker(p); }
     int PaintExtendLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
     int PaintPoleLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
     int PaintIntersectPnt(D_DOT* p) override { return Marker(p); }
@@ -226,10 +226,10 @@ public:
     int PaintMidPnt(D_DOT* p) override { return Marker(p); }
     int PaintFootPnt(D_DOT* p) override { return Marker(p); }
     int PaintPoint(D_DOT* p) override { return Marker(p); }
-    int PaintReserved10(D_DOT*) override { return Unexpected(); }
-    int PaintReserved11(D_DOT*) override { return Unexpected(); }
-    int PaintReserved12(D_DOT*) override { return Unexpected(); }
-    int PaintReserved13(D_DOT*) override { return Unexpected(); }
+    int PaintCenterPnt(D_DOT* p) override { return Marker(p); }
+    int PaintQuadrantPnt(D_DOT* p) override { return Marker(p); }
+    int PaintArcMidPnt(D_DOT* p) override { return Marker(p); }
+    int PaintNearCurvePnt(D_DOT* p) override { return Marker(p); }
     int PaintReserved14(D_DOT*) override { return Unexpected(); }
     int PaintReserved15(D_DOT*) override { return Unexpected(); }
 

@@ -33,13 +33,15 @@ class RecordingListener : public IZemSnapBufferListener {
 public:
     explicit RecordingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
     void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                            int nLines) override {
+                            int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override {
         for (int i = 0; i < nPoints; ++i) points.push_back(ppPoints[i]);
         for (int i = 0; i < nLines; ++i) lines.push_back(ppLines[i]);
-        countsAtCall.push_back(m_buffer.GetPointCount() + m_buffer.GetLineCount());
+        for (int i = 0; i < nArcs; ++i) arcs.push_back(ppArcs[i]);
+        countsAtCall.push_back(m_buffer.GetPointCount() + m_buffer.GetLineCount() + m_buffer.GetArcCount());
     }
     std::vector<CZemSnapBasePoint*> points;
     std::vector<CZemSnapBaseLine*> lines;
+    std::vector<CZemSnapBaseArc*> arcs;
     std::vector<int> countsAtCall;
 
 private:
@@ -176,15 +178,111 @@ TEST(SnapBuffer, ListenerHearsOfEntitiesBeforeTheyGo) {
     TestPoint* p1 = AddPoint(buffer, {1, 0});
     TestPoint* p2 = AddPoint(buffer, {2, 0});
     TestLine* l0 = zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
+    zemtest::TestArc* a0 = zemtest::AddArc(buffer, {0, 0}, 1);
+    zemtest::TestArc* a1 = zemtest::AddArc(buffer, {5, 0}, 1);
 
     buffer.RemovePointAt(1, 1);
     buffer.RemovePointAt(5, 1);  // ignored: nothing heard
     buffer.RemovePointAt(0, 0);  // nothing removed: nothing heard
-    buffer.Clear();
+    buffer.RemoveArcAt(1, 1);
+    buffer.Clear();  // everything left, in one call
     EXPECT_EQ(listener.points, (std::vector<CZemSnapBasePoint*>{p1, p0, p2}));
     EXPECT_EQ(listener.lines, (std::vector<CZemSnapBaseLine*>{l0}));
+    EXPECT_EQ(listener.arcs, (std::vector<CZemSnapBaseArc*>{a1, a0}));
     // Each call came while the entities were still in the buffer.
-    EXPECT_EQ(listener.countsAtCall, (std::vector<int>{4, 3, 1}));
+    EXPECT_EQ(listener.countsAtCall, (std::vector<int>{6, 5, 4}));
+    buffer.SetListener(nullptr);
+}
+
+// The arcs' half behaves as the other two: creation by class, refusals,
+// index errors, removal ranges, the exact-class find, destruction once.
+TEST(SnapBuffer, TheArcHalfIsATwinOfTheOthers) {
+    using zemtest::DerivedTestArc;
+    using zemtest::TestArc;
+    CZemSnapBuffer buffer;
+    for (CRuntimeClass* pClass : {static_cast<CRuntimeClass*>(nullptr), RUNTIME_CLASS(CZemSnapBasePoint),
+                                  RUNTIME_CLASS(CZemSnapBaseLine), RUNTIME_CLASS(TestLine), RUNTIME_CLASS(CObject)}) {
+        EXPECT_EQ(buffer.AppendArc(pClass), 0);
+        EXPECT_EQ(buffer.GetArcCount(), 0);
+    }
+    EXPECT_EQ(buffer.AppendLine(RUNTIME_CLASS(TestArc)), 0);
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.GetLineCount() + buffer.GetPointCount(), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_THROW(buffer.GetArcAt(3), CInvalidArgException);
+    EXPECT_THROW(buffer.GetArcAt(-1), CInvalidArgException);
+
+    // The base class keeps every default: no geometry, inside nothing.
+    CZemSnapBaseArc* pBase = buffer.GetArcAt(0);
+    D_DOT center{};
+    double r = 0, s = 0, w = 0;
+    D_RECT everything{-1e300, -1e300, 1e300, 1e300};
+    EXPECT_EQ(pBase->GetArcGeometry(&center, &r, &s, &w), 0);
+    EXPECT_EQ(pBase->IsInsideRect(&everything), 0);
+    EXPECT_EQ(pBase->Compare(nullptr), 0);
+
+    auto* pDerived = static_cast<TestArc*>(buffer.GetArcAt(1));
+    auto* pArc = static_cast<TestArc*>(buffer.GetArcAt(2));
+    pDerived->nKey = 5;
+    pArc->nKey = 5;
+    int nKey = 5;
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_EQ(pDerived->nCompareCalls, 0);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(CZemSnapBaseLine)), -1);
+
+    EXPECT_THROW(buffer.RemoveArcAt(-1, 1), CInvalidArgException);
+    buffer.RemoveArcAt(2, 2);  // past the end: ignored
+    EXPECT_EQ(buffer.GetArcCount(), 3);
+    buffer.RemoveArcAt(0, 1);
+    EXPECT_EQ(buffer.GetArcAt(0), pDerived);  // the later ones moved down
+    EXPECT_EQ(TestArc::s_nLive, 2);
+    buffer.RemoveAllArc();
+    EXPECT_EQ(buffer.GetArcCount(), 0);
+    EXPECT_EQ(TestArc::s_nLive, 0);
+    zemtest::AddArc(buffer, {0, 0}, 1);
+    AddPoint(buffer, {0, 0});
+    buffer.RemoveAllPoint();  // the other halves' removals leave the arcs
+    buffer.RemoveAllLine();
+    EXPECT_EQ(TestArc::s_nLive, 1);
+}
+
+// A host that appends while it hears of a removal (a draw-trace procedure
+// hearing of a released tracking point may) moves the buffer's storage; the
+// entities announced must still be the doomed ones, and a removal of all
+// takes the appended ones too.
+TEST(SnapBuffer, AppendsDuringTheAnnouncementAreKeptOrTakenAlong) {
+    class AppendingListener : public IZemSnapBufferListener {
+    public:
+        explicit AppendingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
+        void OnEntitiesRemoving(CZemSnapBasePoint* const*, int, CZemSnapBaseLine* const*, int,
+                                CZemSnapBaseArc* const* ppArcs, int nArcs) override {
+            for (int i = 0; i < nArcs; ++i) heard.push_back(static_cast<zemtest::TestArc*>(ppArcs[i])->radius);
+            if (nAppends-- > 0)
+                for (int i = 0; i < 64; ++i) zemtest::AddArc(m_buffer, {0, 0}, 100.0 + i);
+        }
+        std::vector<double> heard;
+        int nAppends = 1;
+
+    private:
+        CZemSnapBuffer& m_buffer;
+    };
+    CZemSnapBuffer buffer;
+    AppendingListener listener(buffer);
+    buffer.SetListener(&listener);
+    zemtest::AddArc(buffer, {0, 0}, 1);
+    zemtest::AddArc(buffer, {0, 0}, 2);
+    buffer.RemoveArcAt(1, 1);
+    EXPECT_EQ(listener.heard, (std::vector<double>{2}));
+    EXPECT_EQ(buffer.GetArcCount(), 65);  // the first arc and the 64 appended
+    listener.heard.clear();
+    listener.nAppends = 1;
+    buffer.RemoveAllArc();
+    EXPECT_EQ(listener.heard.size(), 65u + 64u);  // what was there, then what came meanwhile
+    EXPECT_EQ(buffer.GetArcCount(), 0);
+    EXPECT_EQ(zemtest::TestArc::s_nLive, 0);
     buffer.SetListener(nullptr);
 }
 

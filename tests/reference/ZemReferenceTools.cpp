@@ -150,7 +150,7 @@ struct Twin {
 
 // The table's reference column: every library tool with its twin (itself
 // when it has nothing to prune).
-#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, referenceTwin) \
+#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, nAllPosition, referenceTwin) \
     Twin{RUNTIME_CLASS(toolClass), RUNTIME_CLASS(referenceTwin)},
 
 const Twin* Twins(std::size_t* pCount) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reference/ZemReferenceHost.h"
+
 namespace zemtest {
 
 namespace {
@@ -13,9 +15,12 @@ bool InClosedRect(const D_DOT& p, const D_RECT& r) {
 IMPLEMENT_DYNCREATE(TestPoint, CZemSnapBasePoint)
 IMPLEMENT_DYNCREATE(DerivedTestPoint, TestPoint)
 IMPLEMENT_DYNCREATE(TestLine, CZemSnapBaseLine)
+IMPLEMENT_DYNCREATE(TestArc, CZemSnapBaseArc)
+IMPLEMENT_DYNCREATE(DerivedTestArc, TestArc)
 
 int TestPoint::s_nLive = 0;
 int TestLine::s_nLive = 0;
+int TestArc::s_nLive = 0;
 
 TestPoint::TestPoint() { ++s_nLive; }
 TestPoint::~TestPoint() { --s_nLive; }
@@ -76,6 +81,36 @@ int TestLine::Compare(void* pKey) {
     return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
 }
 
+TestArc::TestArc() { ++s_nLive; }
+TestArc::~TestArc() { --s_nLive; }
+
+int TestArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) {
+    ++nGeometryCalls;
+    if (!bHasGeometry) return 0;
+    *pCenter = center;
+    *pRadius = radius;
+    *pStartDeg = startDeg;
+    *pSweepDeg = sweepDeg;
+    return 1;
+}
+
+int TestArc::IsInsideRect(D_RECT* pRect) {
+    switch (inside) {
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
+    }
+    return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect) ? 1 : 0;
+}
+
+int TestArc::Compare(void* pKey) {
+    ++nCompareCalls;
+    return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
+}
+
 // Liang-Barsky clipping of the segment against the closed rectangle.
 bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
     double t0 = 0.0;
@@ -115,6 +150,17 @@ TestLine* AddLine(CZemSnapBuffer& buffer, std::vector<D_DOT> vertices) {
     auto* pLine = static_cast<TestLine*>(buffer.GetLineAt(nBefore));
     pLine->vertices = std::move(vertices);
     return pLine;
+}
+
+TestArc* AddArc(CZemSnapBuffer& buffer, D_DOT center, double radius, double startDeg, double sweepDeg) {
+    const int nBefore = buffer.GetArcCount();
+    buffer.AppendArc(RUNTIME_CLASS(TestArc));
+    auto* pArc = static_cast<TestArc*>(buffer.GetArcAt(nBefore));
+    pArc->center = center;
+    pArc->radius = radius;
+    pArc->startDeg = startDeg;
+    pArc->sweepDeg = sweepDeg;
+    return pArc;
 }
 
 std::vector<std::string> RecordingProxy::Ops() const {

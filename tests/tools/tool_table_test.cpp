@@ -34,11 +34,11 @@ IMPLEMENT_DYNCREATE(CZemExperimentalSnapTool, CZemBaseSnapTool)
 namespace {
 
 // The library's lines and one more: the experimental tool last in the full
-// set and third in the simple one.
+// set and in the set of all tools, and third in the simple one.
 // clang-format off
 constexpr zem::ToolDescriptor kExtendedTools[] = {
     ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)
-    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, 13, 3, CZemExperimentalSnapTool)
+    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, 13, 3, 18, CZemExperimentalSnapTool)
 };
 // clang-format on
 constexpr std::size_t kExtendedCount = sizeof(kExtendedTools) / sizeof(kExtendedTools[0]);
@@ -65,12 +65,15 @@ std::vector<CRuntimeClass*> ManagerTools(const CZemSnapManager& manager) {
 
 TEST(ToolTable, EveryLineNamesALibraryToolByItsOwnNameAndTypesItsResults) {
     const zem::ToolTable table = zem::LibraryToolTable();
-    ASSERT_EQ(table.nCount, 12u);
+    ASSERT_EQ(table.nCount, 17u);
     for (std::size_t i = 0; i < table.nCount; ++i) {
         const zem::ToolDescriptor& tool = table.pEntries[i];
         SCOPED_TRACE(tool.lpszClassName);
         EXPECT_EQ(CRuntimeClass::FromName(tool.lpszClassName), tool.pClass);
-        EXPECT_EQ(tool.pClass->m_pBaseClass, RUNTIME_CLASS(CZemBaseSnapTool));
+        // The curve tools see arcs through their own base.
+        const bool bCurveTool = tool.nFullPosition == 0 && tool.nSimplePosition == 0;
+        EXPECT_EQ(tool.pClass->m_pBaseClass,
+                  bCurveTool ? RUNTIME_CLASS(CZemCurveSnapTool) : RUNTIME_CLASS(CZemBaseSnapTool));
         EXPECT_EQ(zem::FindTool(table, tool.pClass), &tool);
         // The result's type is the line's.
         CObject* pObject = tool.pClass->CreateObject();
@@ -130,12 +133,12 @@ TEST(ToolTable, ATestOnlyToolJoinsEveryReaderWithOneLine) {
 
 TEST(ToolTable, PositionsThatSkipOrRepeatFailTheCheck) {
     constexpr zem::ToolDescriptor kGap[] = {
-        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 0, "CZemPointSnapTool"},
-        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 3, 0, "CZemExperimentalSnapTool"},
+        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 0, 1, "CZemPointSnapTool"},
+        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 3, 0, 2, "CZemExperimentalSnapTool"},
     };
     constexpr zem::ToolDescriptor kRepeat[] = {
-        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 1, "CZemPointSnapTool"},
-        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 2, 1, "CZemExperimentalSnapTool"},
+        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 1, 1, "CZemPointSnapTool"},
+        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 2, 1, 2, "CZemExperimentalSnapTool"},
     };
     static_assert(!zem::PositionsAreASequence(kGap, 2, &zem::ToolDescriptor::nFullPosition), "");
     static_assert(zem::PositionsAreASequence(kGap, 2, &zem::ToolDescriptor::nSimplePosition), "");
