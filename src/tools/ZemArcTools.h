@@ -63,8 +63,9 @@ public:
     // ANALYZELINE_LINE, its source the arc's part line for that end (section
     // 0). An entry that names no end of a valid arc has none. With pArray
     // null: how many there are. Otherwise *pArray must hold exactly that many
-    // records; returns the array's size after filling (records left unfilled,
-    // because the arc's geometry changed since the count, are removed from
+    // records (counted again), else nothing is written and the answer is 0;
+    // returns the array's size after filling (records left unfilled, because
+    // an arc lost its end between the count and the filling, are removed from
     // the array, not deleted). 0 when there are none.
     int ExportAnalyzeLine(CZemSnapResult* pResult, CZemAnalyzeLineArray* pArray) override;
 
