@@ -77,6 +77,20 @@ struct HostError {};
 
 enum class Inside : std::uint8_t { Geometry, Always, Never };
 
+// An entity's IsInsideRect answer: as set, or what its geometry says.
+template <class ByGeometry>
+int AnswerInside(Inside inside, ByGeometry byGeometry) {
+    switch (inside) {
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
+    }
+    return byGeometry() ? 1 : 0;
+}
+
 // What a callback does once when armed, while the manager walks its lists.
 enum class Nested : std::uint8_t {
     None,
@@ -137,15 +151,7 @@ public:
     }
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
-        switch (inside) {
-            case Inside::Always:
-                return 1;
-            case Inside::Never:
-                return 0;
-            case Inside::Geometry:
-                break;
-        }
-        return InRect(position, *pRect) ? 1 : 0;
+        return AnswerInside(inside, [&] { return InRect(position, *pRect); });
     }
     int Compare(void* pKey) override {
         HostCallback();
@@ -178,19 +184,13 @@ public:
     }
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
-        switch (inside) {
-            case Inside::Always:
-                return 1;
-            case Inside::Never:
-                return 0;
-            case Inside::Geometry:
-                break;
-        }
-        for (long i = 0; i < count; ++i)
-            if (InRect(vertices[i], *pRect)) return 1;
-        for (long i = 0; i + 1 < count; ++i)
-            if (SegmentBoxMeets(vertices[i], vertices[i + 1], *pRect)) return 1;
-        return 0;
+        return AnswerInside(inside, [&] {
+            for (long i = 0; i < count; ++i)
+                if (InRect(vertices[i], *pRect)) return true;
+            for (long i = 0; i + 1 < count; ++i)
+                if (SegmentBoxMeets(vertices[i], vertices[i + 1], *pRect)) return true;
+            return false;
+        });
     }
     int Compare(void* pKey) override {
         HostCallback();
@@ -239,19 +239,11 @@ public:
     // A conservative test: the circle's bounding box meets the rectangle.
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
-        switch (inside) {
-            case Inside::Always:
-                return 1;
-            case Inside::Never:
-                return 0;
-            case Inside::Geometry:
-                break;
-        }
         const double r = std::fabs(radius);
-        return center.x + r >= pRect->minX && center.x - r <= pRect->maxX && center.y + r >= pRect->minY &&
-                       center.y - r <= pRect->maxY
-                   ? 1
-                   : 0;
+        return AnswerInside(inside, [&] {
+            return center.x + r >= pRect->minX && center.x - r <= pRect->maxX && center.y + r >= pRect->minY &&
+                   center.y - r <= pRect->maxY;
+        });
     }
     int Compare(void* pKey) override {
         HostCallback();

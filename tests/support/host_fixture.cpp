@@ -10,6 +10,20 @@ namespace {
 bool InClosedRect(const D_DOT& p, const D_RECT& r) {
     return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
 }
+
+// An entity's IsInsideRect answer: as set, or what its geometry says.
+template <class ByGeometry>
+int AnswerInside(Inside inside, ByGeometry byGeometry) {
+    switch (inside) {
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
+    }
+    return byGeometry() ? 1 : 0;
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(TestPoint, CZemSnapBasePoint)
@@ -32,15 +46,7 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 }
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
-    switch (inside) {
-        case Inside::Always:
-            return 1;
-        case Inside::Never:
-            return 0;
-        case Inside::Geometry:
-            break;
-    }
-    return InClosedRect(position, *pRect) ? 1 : 0;
+    return AnswerInside(inside, [&] { return InClosedRect(position, *pRect); });
 }
 
 int TestPoint::Compare(void* pKey) {
@@ -60,20 +66,13 @@ int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
 }
 
 int TestLine::IsInsideRect(D_RECT* pRect) {
-    switch (inside) {
-        case Inside::Always:
-            return 1;
-        case Inside::Never:
-            return 0;
-        case Inside::Geometry:
-            break;
-    }
-    if (vertices.empty()) return 0;
-    for (const D_DOT& v : vertices)
-        if (InClosedRect(v, *pRect)) return 1;
-    for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
-        if (SegmentTouchesRect(vertices[i], vertices[i + 1], *pRect)) return 1;
-    return 0;
+    return AnswerInside(inside, [&] {
+        for (const D_DOT& v : vertices)
+            if (InClosedRect(v, *pRect)) return true;
+        for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
+            if (SegmentTouchesRect(vertices[i], vertices[i + 1], *pRect)) return true;
+        return false;
+    });
 }
 
 int TestLine::Compare(void* pKey) {
@@ -95,15 +94,7 @@ int TestArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, 
 }
 
 int TestArc::IsInsideRect(D_RECT* pRect) {
-    switch (inside) {
-        case Inside::Always:
-            return 1;
-        case Inside::Never:
-            return 0;
-        case Inside::Geometry:
-            break;
-    }
-    return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect) ? 1 : 0;
+    return AnswerInside(inside, [&] { return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect); });
 }
 
 int TestArc::Compare(void* pKey) {

@@ -65,10 +65,11 @@ TEST(ArcTools, EqualDistanceToTheApertureDoesNotSnap) {
         ArcSpec arc;
     };
     const Case cases[] = {
-        {kCenterTool, {{3, 4}, 1}},         {kQuadrantTool, {{5, 4}, 2}},  // quadrant 2; the others lie farther
-        {kEndTool, {{3, 2}, 2, 90, -90}},                                  // end 0 at 90 degrees; end 1 lies farther
-        {kMidTool, {{3, 2}, 2, 45, 90}},                                   // midpoint at 90 degrees
-        {kNearTool, {{6, 8}, 5, 180, 120}},                                // the foot of (0, 0)
+        {kCenterTool, {{3, 4}, 1}},          // the center
+        {kQuadrantTool, {{5, 4}, 2}},        // quadrant 2; the others lie farther
+        {kEndTool, {{3, 2}, 2, 90, -90}},    // end 0 at 90 degrees; end 1 lies farther
+        {kMidTool, {{3, 2}, 2, 45, 90}},     // midpoint at 90 degrees
+        {kNearTool, {{6, 8}, 5, 180, 120}},  // the foot of (0, 0)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
