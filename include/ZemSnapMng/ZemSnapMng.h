@@ -18,11 +18,14 @@
 #include "ZemSnapMng/core/ZemSnapTipCtrl.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 
+#include "ZemSnapMng/geometry/ZemTolerance.h"
+
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "ZemSnapMng/tracking/ZemSnapTraceBuffer.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "ZemSnapMng/tools/ZemCurveSnapTool.h"
 #include "ZemSnapMng/tools/ZemTraceFollowTools.h"
 #include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
 #include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"

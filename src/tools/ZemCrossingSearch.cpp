@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 
 namespace zem {
 
 namespace {
 
-constexpr double kUnitRoundoff = 0x1p-53;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Above this many pairs the search first looks for a tighter bound among

@@ -181,7 +181,7 @@ public:
         : m_cx(cursor.x),
           m_cy(cursor.y),
           m_rho(dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack),
-          m_marginBase(kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(cursor.y) + m_rho) + kReachSubnormalSlack),
+          m_marginBase(kReachMarginUlps * kUnitRoundoff * (std::fabs(cursor.y) + m_rho) + kReachSubnormalSlack),
           m_slopeSpan(std::fabs(cursor.x) + m_rho + kReachSubnormalSpan) {}
 
     // NaN when it cannot tell (an overflow), which rejects nothing.
@@ -189,8 +189,7 @@ public:
         const double ak = std::fabs(dSlope);
         const double t = std::fabs(dSlope * m_cx + dIntercept - m_cy);
         if (!(t <= kLargestDouble)) return kNotANumber;
-        const double m =
-            m_marginBase + kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
+        const double m = m_marginBase + kReachMarginUlps * kUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
         return t - ((m_rho + m) * (1.0 + ak) + m);
     }
 
@@ -199,11 +198,10 @@ public:
     }
     // The allowance per unit of 2 + |k|.
     static double SecondRoleUlps(double dPartnerTerm) {
-        return kReachMarginUlps * kScreenUnitRoundoff * dPartnerTerm * (1.0 + 0x1p-20);
+        return kReachMarginUlps * kUnitRoundoff * dPartnerTerm * (1.0 + 0x1p-20);
     }
 
 private:
-    static constexpr double kScreenUnitRoundoff = 0x1p-53;
     static constexpr double kLargestDouble = std::numeric_limits<double>::max();
     static constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
     double m_cx;

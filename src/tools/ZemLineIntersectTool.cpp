@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 #include "tools/ZemCrossingSearch.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemVertexArray.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 
 // The result is that of pairing every segment record i < j in enumeration
 // order (record i first) through IntersectAnalyzeLine and keeping the first

@@ -1,4 +1,5 @@
-// The library's two tool sets, in snapping order.
+// The library's table of tools and its three tool sets, in snapping order, as
+// the table's positions give them (tools/ZemToolTable.h).
 #pragma once
 
 #include <cstddef>
@@ -7,12 +8,17 @@
 
 namespace zem {
 
-// The twelve tools of the full set: point, vertex, midpoint, segment
-// crossing, the tracking-line crossings (with segments, then with one
-// another), perpendicular foot, then the two trace-following tools.
+// The full set: point, vertex, midpoint, segment crossing, the
+// tracking-line crossings (with segments, then with one another),
+// perpendicular foot, then the two trace-following tools.
 CRuntimeClass* const* FullSnapToolClasses(std::size_t* pCount);
 
 // The simple set: point, then perpendicular foot.
 CRuntimeClass* const* SimpleSnapToolClasses(std::size_t* pCount);
+
+// The set of all tools: the full set's order, with the arc end tool after the
+// vertex tool, the arc midpoint, center and quadrant tools after the midpoint
+// tool, and the nearest-on-curve tool after the perpendicular foot tool.
+CRuntimeClass* const* AllSnapToolClasses(std::size_t* pCount);
 
 }  // namespace zem

@@ -1,6 +1,6 @@
 #include "tools/ZemTraceFollowToolsInternal.h"
 
-#include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemTrackingLines.h"
 

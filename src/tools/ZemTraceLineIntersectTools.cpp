@@ -10,7 +10,7 @@
 #include "tools/ZemNearest.h"
 #include "tools/ZemTrackingLines.h"
 #include "tools/ZemVertexArray.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 // The extension and the polar tool are one design: they differ only in the
 // records asked from the tracking points and in the operation that paints

@@ -1,6 +1,8 @@
 // The library's crossing tools against the reference tools (tests/reference):
 // the same success or failure, the same tool, the same entities and sections
 // in the same order, the same position to the last bit, the same snap type.
+// And the set of all tools against the full set on the same scenes, which
+// hold no arcs: the same outcomes and tracking points.
 //
 // Every check runs the cursor twice: through two managers holding the same
 // scene, one with the library's full tool set and one with the reference set
@@ -48,6 +50,8 @@
 
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
 #include "tools/ZemLineFootTool.h"
@@ -55,7 +59,6 @@
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
 #include "reference/ZemReferenceDrawings.h"
 #endif
@@ -666,6 +669,60 @@ INSTANTIATE_TEST_SUITE_P(Families, GeneratedScenes,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The set of all tools on a drawing without arcs snaps exactly as the full
+// set: the same outcomes to the last bit, and, with the user dwelling on some
+// snaps, the same tracking points acquired and released.
+void RunAllToolsAgainstFullSet(const Family& family, int nFamily) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long nCursors = EnvCount("ZEMSNAP_DIFFERENTIAL_CURSORS", 3) * 2;
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    CZemSnapManager full;
+    CZemSnapManager all;
+    all.SetAllSnapTool();
+    long nChecks = 0;
+    long nMismatches = 0;
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed = static_cast<std::uint64_t>(seed) * 1000003u +
+                                        static_cast<std::uint64_t>(nFamily) * 7919u +
+                                        static_cast<std::uint64_t>(i) * 2654435761u + 17u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        Scene scene = family.make(rng, &frame);
+        scene.bAlwaysInside = rng.Chance(0.3);
+        CZemSnapTracePoint::s_dAngleStep = scene.dAngleStep;
+        zemref::LoadScene(full, scene, traceTool.get());
+        zemref::LoadScene(all, scene, traceTool.get());
+        const long nHere = scene.dAngleStep < 5.0 && !scene.traces.empty() ? 2 : nCursors;
+        for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
+            const D_DOT cursor = PickCursor(rng, scene, frame);
+            const double dAperture = PickAperture(rng, frame);
+            const Outcome fromFull = zemref::SnapOnce(full, cursor, dAperture);
+            const Outcome fromAll = zemref::SnapOnce(all, cursor, dAperture);
+            if (rng.Chance(0.4)) {
+                for (CZemSnapManager* pManager : {&full, &all}) {
+                    pManager->SetTracePoint();
+                    pManager->SetTracePoint();
+                }
+            }
+            ++nChecks;
+            const int nFullTraces = full.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            const int nAllTraces = all.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            if (fromFull == fromAll && nFullTraces == nAllTraces) continue;
+            ++nMismatches;
+            ADD_FAILURE() << family.name << " scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", "
+                          << Hex(cursor.y) << ") aperture " << Hex(dAperture) << "\n  full: " << fromFull.Describe()
+                          << ", " << nFullTraces << " tracking points\n  all:  " << fromAll.Describe() << ", "
+                          << nAllTraces << " tracking points";
+        }
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ all tools ] %s: %ld checks, %ld mismatches\n", family.name, nChecks, nMismatches);
+}
+
+TEST_P(GeneratedScenes, AllToolsSnapAsTheFullSet) { RunAllToolsAgainstFullSet(kFamilies[GetParam()], GetParam()); }
 
 // A few hand-made scenes where pruning is most delicate, checked at many
 // cursors each: a crossing that the earlier segment reaches only by its

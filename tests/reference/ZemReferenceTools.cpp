@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "geometry/ZemGeometry.h"
-#include "tools/ZemLineFootTool.h"
-#include "tools/ZemLineIntersectTool.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemToolSets.h"
-#include "tools/ZemPointTools.h"
-#include "tools/ZemTraceFollowToolsInternal.h"
-#include "tools/ZemTraceIntersectToolsInternal.h"
-#include "tools/ZemTraceLineIntersectToolsInternal.h"
+#include "tools/ZemToolTable.h"
 #include "tools/ZemTrackingLines.h"
 #include "tools/ZemVertexArray.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 
 // Each tool is written the plain way: build every record, test every pair in
 // the enumeration order, keep the strictly nearest crossing (the first pair
@@ -152,21 +148,18 @@ struct Twin {
     const CRuntimeClass* pReference;
 };
 
+// The table's reference column: every library tool with its twin (itself
+// when it has nothing to prune).
+#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, nAllPosition, referenceTwin) \
+    Twin{RUNTIME_CLASS(toolClass), RUNTIME_CLASS(referenceTwin)},
+
 const Twin* Twins(std::size_t* pCount) {
-    static const Twin kTwins[] = {
-        {RUNTIME_CLASS(CZemPortPntSnapTool), RUNTIME_CLASS(CZemRefPortPntSnapTool)},
-        {RUNTIME_CLASS(CZemMidPntSnapTool), RUNTIME_CLASS(CZemRefMidPntSnapTool)},
-        {RUNTIME_CLASS(CZemNearLineFootSnapTool), RUNTIME_CLASS(CZemRefNearLineFootSnapTool)},
-        {RUNTIME_CLASS(CZemLineIntersectSnapTool), RUNTIME_CLASS(CZemRefLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemExtendLineIntersectSnapTool), RUNTIME_CLASS(CZemRefExtendLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleExtIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleExtIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemExtIntersectSnapTool), RUNTIME_CLASS(CZemRefExtIntersectSnapTool)},
-    };
+    static const Twin kTwins[] = {ZEM_TOOL_TABLE(ZEMREF_TWIN)};
     *pCount = sizeof(kTwins) / sizeof(kTwins[0]);
     return kTwins;
 }
+
+#undef ZEMREF_TWIN
 
 }  // namespace
 
@@ -262,11 +255,7 @@ const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
     std::size_t nTwins = 0;
     const Twin* pTwins = Twins(&nTwins);
     for (std::size_t i = 0; i < nTwins; ++i)
-        if (pTwins[i].pReference == pClass) return pTwins[i].pLibrary;
-    std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
-    for (std::size_t i = 0; i < nClasses; ++i)
-        if (ppClasses[i] == pClass) return pClass;
+        if (pTwins[i].pReference == pClass || pTwins[i].pLibrary == pClass) return pTwins[i].pLibrary;
     return nullptr;
 }
 

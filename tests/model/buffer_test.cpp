@@ -1,0 +1,289 @@
+// The candidate buffer: creation by runtime class, refusals, removal ranges,
+// finding by exact class, and exactly-once destruction.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ZemSnapMng/ZemSnapMng.h"
+#include "support/host_fixture.h"
+
+class NoCreatePoint : public CZemSnapBasePoint {
+    DECLARE_DYNCREATE(NoCreatePoint)
+
+protected:
+    NoCreatePoint() = default;
+    ~NoCreatePoint() override = default;
+};
+CObject* NoCreatePoint::CreateObject() { return nullptr; }
+CRuntimeClass NoCreatePoint::classNoCreatePoint = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
+                                                   RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
+CRuntimeClass* NoCreatePoint::GetThisClass() { return RUNTIME_CLASS(NoCreatePoint); }
+CRuntimeClass* NoCreatePoint::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreatePoint); }
+
+namespace {
+
+using zemtest::AddPoint;
+using zemtest::DerivedTestPoint;
+using zemtest::TestLine;
+using zemtest::TestPoint;
+
+// Records what a listener hears: the entities about to be destroyed, and
+// whether they were still alive and in the buffer at that moment.
+class RecordingListener : public IZemSnapBufferListener {
+public:
+    explicit RecordingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
+    void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
+                            int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override {
+        for (int i = 0; i < nPoints; ++i) points.push_back(ppPoints[i]);
+        for (int i = 0; i < nLines; ++i) lines.push_back(ppLines[i]);
+        for (int i = 0; i < nArcs; ++i) arcs.push_back(ppArcs[i]);
+        countsAtCall.push_back(m_buffer.GetPointCount() + m_buffer.GetLineCount() + m_buffer.GetArcCount());
+    }
+    std::vector<CZemSnapBasePoint*> points;
+    std::vector<CZemSnapBaseLine*> lines;
+    std::vector<CZemSnapBaseArc*> arcs;
+    std::vector<int> countsAtCall;
+
+private:
+    CZemSnapBuffer& m_buffer;
+};
+
+std::vector<double> PointXs(const CZemSnapBuffer& buffer) {
+    std::vector<double> xs;
+    for (int i = 0; i < buffer.GetPointCount(); ++i) {
+        D_DOT dot{};
+        buffer.GetPointAt(i)->GetPointPosition(&dot);
+        xs.push_back(dot.x);
+    }
+    return xs;
+}
+
+TEST(SnapBuffer, AppendReturnsTheIndexAndRefusesWrongClasses) {
+    CZemSnapBuffer buffer;
+    struct Refusal {
+        CRuntimeClass* pClass;
+        bool bPoint;
+    };
+    const Refusal refusals[] = {
+        {nullptr, true},
+        {nullptr, false},
+        {RUNTIME_CLASS(CZemSnapBaseLine), true},
+        {RUNTIME_CLASS(TestLine), true},
+        {RUNTIME_CLASS(CZemSnapBasePoint), false},
+        {RUNTIME_CLASS(CZemBaseSnapTool), true},
+        {RUNTIME_CLASS(CObject), true},
+        {RUNTIME_CLASS(NoCreatePoint), true},
+    };
+    for (const Refusal& r : refusals) {
+        EXPECT_EQ(r.bPoint ? buffer.AppendPoint(r.pClass) : buffer.AppendLine(r.pClass), 0);
+        EXPECT_EQ(buffer.GetPointCount(), 0);
+        EXPECT_EQ(buffer.GetLineCount(), 0);
+    }
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(TestPoint)), 0);
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(DerivedTestPoint)), 1);
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(CZemSnapBasePoint)), 2);
+    EXPECT_EQ(buffer.AppendLine(RUNTIME_CLASS(TestLine)), 0);
+    EXPECT_EQ(buffer.GetPointCount(), 3);
+    EXPECT_EQ(buffer.GetLineCount(), 1);
+    EXPECT_EQ(buffer.GetPointAt(1)->GetRuntimeClass(), RUNTIME_CLASS(DerivedTestPoint));
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(NoCreatePoint)), 0);
+    EXPECT_EQ(buffer.GetPointCount(), 3);
+}
+
+TEST(SnapBuffer, BadIndicesRaise) {
+    CZemSnapBuffer buffer;
+    AddPoint(buffer, {0, 0});
+    EXPECT_THROW(buffer.GetPointAt(1), CInvalidArgException);
+    EXPECT_THROW(buffer.GetPointAt(-1), CInvalidArgException);
+    EXPECT_THROW(buffer.GetLineAt(0), CInvalidArgException);
+    EXPECT_EQ(buffer.GetPointCount(), 1);
+}
+
+TEST(SnapBuffer, RemovePointAtFollowsItsRangeRules) {
+    struct Case {
+        int nIndex;
+        int nCount;
+        std::vector<double> remaining;
+    };
+    const Case cases[] = {
+        {2, 1, {0, 1}},    {3, 1, {0, 1, 2}}, {2, 2, {0, 1, 2}}, {0, 3, {}},
+        {1, 0, {0, 1, 2}}, {0, 1, {1, 2}},    {1, 2, {0}},       {0x7fffffff, 0x7fffffff, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        CZemSnapBuffer buffer;
+        for (int i = 0; i < 3; ++i) AddPoint(buffer, {static_cast<double>(i), 0});
+        buffer.RemovePointAt(c.nIndex, c.nCount);
+        EXPECT_EQ(PointXs(buffer), c.remaining) << c.nIndex << "," << c.nCount;
+        EXPECT_EQ(TestPoint::s_nLive, static_cast<int>(c.remaining.size()));
+    }
+    EXPECT_EQ(TestPoint::s_nLive, 0);
+}
+
+TEST(SnapBuffer, NegativeRemovalRaisesBeforeDestroyingAnything) {
+    CZemSnapBuffer buffer;
+    for (int i = 0; i < 3; ++i) AddPoint(buffer, {static_cast<double>(i), 0});
+    EXPECT_THROW(buffer.RemovePointAt(-1, 2), CInvalidArgException);
+    EXPECT_THROW(buffer.RemovePointAt(1, -1), CInvalidArgException);
+    EXPECT_THROW(buffer.RemoveLineAt(-1, 1), CInvalidArgException);
+    EXPECT_EQ(PointXs(buffer), (std::vector<double>{0, 1, 2}));
+    buffer.RemovePointAt(-1, 5);  // past the end: ignored, as every removal whose end lies past the count
+    EXPECT_EQ(buffer.GetPointCount(), 3);
+}
+
+TEST(SnapBuffer, FindMatchesTheExactClassOnly) {
+    CZemSnapBuffer buffer;
+    buffer.AppendPoint(RUNTIME_CLASS(DerivedTestPoint));
+    AddPoint(buffer, {1, 0});
+    AddPoint(buffer, {2, 0});
+    auto* pDerived = static_cast<TestPoint*>(buffer.GetPointAt(0));
+    auto* pFirst = static_cast<TestPoint*>(buffer.GetPointAt(1));
+    auto* pSecond = static_cast<TestPoint*>(buffer.GetPointAt(2));
+    pDerived->nKey = 5;
+    pFirst->nKey = 4;
+    pSecond->nKey = 5;
+    int nKey = 5;
+    EXPECT_EQ(buffer.FindPoint(&nKey, RUNTIME_CLASS(TestPoint)), 2);
+    EXPECT_EQ(pDerived->nCompareCalls, 0);  // never asked: not of the exact class
+    EXPECT_EQ(pFirst->nCompareCalls, 1);
+    EXPECT_EQ(buffer.FindPoint(&nKey, RUNTIME_CLASS(DerivedTestPoint)), 0);
+    EXPECT_EQ(pSecond->nCompareCalls, 1);  // the walk stopped at the first match
+    EXPECT_EQ(buffer.FindPoint(&nKey, RUNTIME_CLASS(CZemSnapBasePoint)), -1);
+    EXPECT_EQ(buffer.FindLine(&nKey, RUNTIME_CLASS(TestLine)), -1);
+    CZemSnapBuffer empty;
+    EXPECT_EQ(empty.FindPoint(&nKey, RUNTIME_CLASS(TestPoint)), -1);
+}
+
+TEST(SnapBuffer, ClearAndDestructionDestroyEveryEntityOnce) {
+    {
+        CZemSnapBuffer buffer;
+        buffer.Clear();  // empty: nothing happens
+        AddPoint(buffer, {0, 0});
+        zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
+        buffer.Clear();
+        EXPECT_EQ(TestPoint::s_nLive, 0);
+        EXPECT_EQ(TestLine::s_nLive, 0);
+        AddPoint(buffer, {0, 0});
+        zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
+        zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
+    }
+    EXPECT_EQ(TestPoint::s_nLive, 0);
+    EXPECT_EQ(TestLine::s_nLive, 0);
+}
+
+TEST(SnapBuffer, ListenerHearsOfEntitiesBeforeTheyGo) {
+    CZemSnapBuffer buffer;
+    RecordingListener listener(buffer);
+    buffer.SetListener(&listener);
+    TestPoint* p0 = AddPoint(buffer, {0, 0});
+    TestPoint* p1 = AddPoint(buffer, {1, 0});
+    TestPoint* p2 = AddPoint(buffer, {2, 0});
+    TestLine* l0 = zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
+    zemtest::TestArc* a0 = zemtest::AddArc(buffer, {0, 0}, 1);
+    zemtest::TestArc* a1 = zemtest::AddArc(buffer, {5, 0}, 1);
+
+    buffer.RemovePointAt(1, 1);
+    buffer.RemovePointAt(5, 1);  // ignored: nothing heard
+    buffer.RemovePointAt(0, 0);  // nothing removed: nothing heard
+    buffer.RemoveArcAt(1, 1);
+    buffer.Clear();  // everything left, in one call
+    EXPECT_EQ(listener.points, (std::vector<CZemSnapBasePoint*>{p1, p0, p2}));
+    EXPECT_EQ(listener.lines, (std::vector<CZemSnapBaseLine*>{l0}));
+    EXPECT_EQ(listener.arcs, (std::vector<CZemSnapBaseArc*>{a1, a0}));
+    // Each call came while the entities were still in the buffer.
+    EXPECT_EQ(listener.countsAtCall, (std::vector<int>{6, 5, 4}));
+    buffer.SetListener(nullptr);
+}
+
+// The arcs' half behaves as the other two: creation by class, refusals,
+// index errors, removal ranges, the exact-class find, destruction once.
+TEST(SnapBuffer, TheArcHalfIsATwinOfTheOthers) {
+    using zemtest::DerivedTestArc;
+    using zemtest::TestArc;
+    CZemSnapBuffer buffer;
+    for (CRuntimeClass* pClass : {static_cast<CRuntimeClass*>(nullptr), RUNTIME_CLASS(CZemSnapBasePoint),
+                                  RUNTIME_CLASS(CZemSnapBaseLine), RUNTIME_CLASS(TestLine), RUNTIME_CLASS(CObject)}) {
+        EXPECT_EQ(buffer.AppendArc(pClass), 0);
+        EXPECT_EQ(buffer.GetArcCount(), 0);
+    }
+    EXPECT_EQ(buffer.AppendLine(RUNTIME_CLASS(TestArc)), 0);
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.GetLineCount() + buffer.GetPointCount(), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_THROW(buffer.GetArcAt(3), CInvalidArgException);
+    EXPECT_THROW(buffer.GetArcAt(-1), CInvalidArgException);
+
+    // The base class keeps every default: no geometry, inside nothing.
+    CZemSnapBaseArc* pBase = buffer.GetArcAt(0);
+    D_DOT center{};
+    double r = 0, s = 0, w = 0;
+    D_RECT everything{-1e300, -1e300, 1e300, 1e300};
+    EXPECT_EQ(pBase->GetArcGeometry(&center, &r, &s, &w), 0);
+    EXPECT_EQ(pBase->IsInsideRect(&everything), 0);
+    EXPECT_EQ(pBase->Compare(nullptr), 0);
+
+    auto* pDerived = static_cast<TestArc*>(buffer.GetArcAt(1));
+    auto* pArc = static_cast<TestArc*>(buffer.GetArcAt(2));
+    pDerived->nKey = 5;
+    pArc->nKey = 5;
+    int nKey = 5;
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_EQ(pDerived->nCompareCalls, 0);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(CZemSnapBaseLine)), -1);
+
+    EXPECT_THROW(buffer.RemoveArcAt(-1, 1), CInvalidArgException);
+    buffer.RemoveArcAt(2, 2);  // past the end: ignored
+    EXPECT_EQ(buffer.GetArcCount(), 3);
+    buffer.RemoveArcAt(0, 1);
+    EXPECT_EQ(buffer.GetArcAt(0), pDerived);  // the later ones moved down
+    EXPECT_EQ(TestArc::s_nLive, 2);
+    buffer.RemoveAllArc();
+    EXPECT_EQ(buffer.GetArcCount(), 0);
+    EXPECT_EQ(TestArc::s_nLive, 0);
+    zemtest::AddArc(buffer, {0, 0}, 1);
+    AddPoint(buffer, {0, 0});
+    buffer.RemoveAllPoint();  // the other halves' removals leave the arcs
+    buffer.RemoveAllLine();
+    EXPECT_EQ(TestArc::s_nLive, 1);
+}
+
+// A host that appends while it hears of a removal (a draw-trace procedure
+// hearing of a released tracking point may) moves the buffer's storage; the
+// entities announced must still be the doomed ones, and a removal of all
+// takes the appended ones too.
+TEST(SnapBuffer, AppendsDuringTheAnnouncementAreKeptOrTakenAlong) {
+    class AppendingListener : public IZemSnapBufferListener {
+    public:
+        explicit AppendingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
+        void OnEntitiesRemoving(CZemSnapBasePoint* const*, int, CZemSnapBaseLine* const*, int,
+                                CZemSnapBaseArc* const* ppArcs, int nArcs) override {
+            for (int i = 0; i < nArcs; ++i) heard.push_back(static_cast<zemtest::TestArc*>(ppArcs[i])->radius);
+            if (nAppends-- > 0)
+                for (int i = 0; i < 64; ++i) zemtest::AddArc(m_buffer, {0, 0}, 100.0 + i);
+        }
+        std::vector<double> heard;
+        int nAppends = 1;
+
+    private:
+        CZemSnapBuffer& m_buffer;
+    };
+    CZemSnapBuffer buffer;
+    AppendingListener listener(buffer);
+    buffer.SetListener(&listener);
+    zemtest::AddArc(buffer, {0, 0}, 1);
+    zemtest::AddArc(buffer, {0, 0}, 2);
+    buffer.RemoveArcAt(1, 1);
+    EXPECT_EQ(listener.heard, (std::vector<double>{2}));
+    EXPECT_EQ(buffer.GetArcCount(), 65);  // the first arc and the 64 appended
+    listener.heard.clear();
+    listener.nAppends = 1;
+    buffer.RemoveAllArc();
+    EXPECT_EQ(listener.heard.size(), 65u + 64u);  // what was there, then what came meanwhile
+    EXPECT_EQ(buffer.GetArcCount(), 0);
+    EXPECT_EQ(zemtest::TestArc::s_nLive, 0);
+    buffer.SetListener(nullptr);
+}
+
+}  // namespace
