@@ -3,6 +3,7 @@
 // and a tool joins them all with its unit and one more line.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
@@ -97,6 +98,44 @@ TEST(ToolTable, TheManagersToolSetsAreTheTablesPositions) {
                                                 CRuntimeClass::FromName("CZemNearLineFootSnapTool")};
     EXPECT_EQ(ManagerTools(manager), simple);
     EXPECT_EQ(Classes(&zem::SimpleSnapToolClasses), simple);
+}
+
+// The set of all tools keeps the full set's order and puts each curve tool
+// right after its straight counterpart.
+TEST(ToolTable, TheSetOfAllToolsIsTheFullSetWithTheCurveToolsBesideTheirCounterparts) {
+    const std::vector<std::string> all = {
+        "CZemPointSnapTool",
+        "CZemPortPntSnapTool",
+        "CZemArcEndSnapTool",  // after the vertex
+        "CZemMidPntSnapTool",
+        "CZemArcMidPntSnapTool",  // after the midpoint, then center and quadrant
+        "CZemArcCenterSnapTool",
+        "CZemQuadrantSnapTool",
+        "CZemLineIntersectSnapTool",
+        "CZemExtendLineIntersectSnapTool",
+        "CZemPoleLineIntersectSnapTool",
+        "CZemPoleExtIntersectSnapTool",
+        "CZemPoleIntersectSnapTool",
+        "CZemExtIntersectSnapTool",
+        "CZemNearLineFootSnapTool",
+        "CZemNearCurveSnapTool",  // after the perpendicular foot
+        "CZemExtendTraceSnapTool",
+        "CZemPoleTraceSnapTool",
+    };
+    CZemSnapManager manager;
+    manager.SetAllSnapTool();
+    std::vector<std::string> names;
+    std::vector<std::string> straight;
+    for (CRuntimeClass* pClass : ManagerTools(manager)) {
+        names.push_back(pClass->m_lpszClassName);
+        if (!pClass->IsDerivedFrom(RUNTIME_CLASS(CZemCurveSnapTool))) straight.push_back(pClass->m_lpszClassName);
+    }
+    EXPECT_EQ(names, all);
+    // Without the curve tools it is the full set, in its order.
+    manager.SetFullSnapTool();
+    std::vector<std::string> full;
+    for (CRuntimeClass* pClass : ManagerTools(manager)) full.push_back(pClass->m_lpszClassName);
+    EXPECT_EQ(straight, full);
 }
 
 TEST(ToolTable, ATestOnlyToolJoinsEveryReaderWithOneLine) {

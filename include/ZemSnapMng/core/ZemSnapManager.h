@@ -9,8 +9,9 @@
 //
 // Nothing in the manager ever uses a deleted entity or tool: before the buffer
 // destroys entities, or the manager deletes tools, every tracking point whose
-// result names one of them is released (announced with flag 0), and a
-// current result naming one becomes null.
+// result names one of them (or the part line of a doomed arc) is released
+// (announced with flag 0), oldest first, and a current result naming one
+// becomes null.
 //
 // While the manager is itself walking its lists (inside Snap, a dwell step or
 // such a release), host code it calls cannot pull entities or tools from under
