@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "ZemSnapMng/core/ZemSnapResult.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
+#include "tools/ZemVertexArray.h"
 
 namespace zem {
 
@@ -18,10 +21,6 @@ constexpr std::size_t kDirectPairs = 2048;
 
 // Seeds per list in the rounds that look for a tighter bound.
 constexpr std::size_t kSeedRounds[] = {8, 32};
-
-// The second role's allowance adds this relative amount to the partner's
-// part, for the rounding of SecondReach itself.
-constexpr double kPartnerRoundUp = 0x1p-30;
 
 double LeastReach(const CrossingCandidate& candidate) {
     return std::min(candidate.dFirstReach, candidate.dSecondReach);
@@ -45,7 +44,28 @@ double PairReach(const CrossingCandidate& first, const CrossingCandidate& second
                : std::max(second.dFirstReach, first.dSecondReach);
 }
 
+// The largest |b| and |k| of the carriers that can be a first line within
+// the radius: what the partner term of their partners' second role needs.
+struct PartnerExtremes {
+    double dIntercept = 0.0;
+    double dSlope = 0.0;
+    void Add(double dAbsIntercept, double dAbsSlope) {
+        dIntercept = std::max(dIntercept, dAbsIntercept);
+        dSlope = std::max(dSlope, dAbsSlope);
+    }
+    void Add(const PartnerExtremes& other) { Add(other.dIntercept, other.dSlope); }
+    double Term() const { return CrossingReach::PartnerTerm(dIntercept, dSlope); }
+};
+
+// The kinds a family holds, which fix the roles of its partners' records.
+struct FamilyKinds {
+    bool bSegments = false;
+    bool bLines = false;
+};
+
 }  // namespace
+
+// ---- The bounds ------------------------------------------------------------
 
 CrossingReach::CrossingReach(const D_DOT& cursor) : m_cx(cursor.x), m_cy(cursor.y) {}
 
@@ -93,6 +113,24 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
     return dMaxIntercept + kReachSubnormalSpan * dMaxSlope;
 }
 
+// As the first record of a pair a record is L1 unless it is a segment and
+// its partner a line; as the second it is L2 unless it is a line and its
+// partner a segment.
+CrossingRoles RolesOf(int nKind, bool bFirstOfPair, bool bSecondOfPair, bool bPartnerSegments, bool bPartnerLines) {
+    const bool bLine = nKind == ANALYZELINE_LINE;
+    const bool bAnyPartner = bPartnerSegments || bPartnerLines;
+    CrossingRoles roles;
+    if (bFirstOfPair) {
+        roles.bFirstLine = roles.bFirstLine || (bLine ? bAnyPartner : bPartnerSegments);
+        roles.bSecondLine = roles.bSecondLine || (!bLine && bPartnerLines);
+    }
+    if (bSecondOfPair) {
+        roles.bFirstLine = roles.bFirstLine || (bLine && bPartnerSegments);
+        roles.bSecondLine = roles.bSecondLine || (bLine ? bPartnerLines : bAnyPartner);
+    }
+    return roles;
+}
+
 double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
     const double dx = record.m_dotEnd.x - record.m_dotStart.x;
     const double dy = record.m_dotEnd.y - record.m_dotStart.y;
@@ -106,8 +144,244 @@ double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
     return d == d ? d : kInfinity;
 }
 
-void CrossingSearch::FindNearest(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
-                                 const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest) {
+// ---- The families ----------------------------------------------------------
+
+void CrossingFamily::Clear() {
+    m_polylines.clear();
+    m_records.clear();
+}
+
+void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+    m_polylines.push_back(Polyline{pLine, pDots, nCount});
+}
+
+void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
+    if (pRecord->m_nKind == ANALYZELINE_LINE || pRecord->m_nKind == ANALYZELINE_SEGMENT) m_records.push_back(pRecord);
+}
+
+void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily) {
+    ForEachVertexArray(pLineList, kMinSegmentCount, [pFamily](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        pFamily->AddPolyline(pLine, pDots, nCount);
+    });
+}
+
+bool AddTrackingLines(CZemTracePointList* pTraceList, ExportTrackingLines pfnExport, CrossingFamily* pFamily) {
+    CZemAnalyzeLineList lines;  // borrowed records
+    if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
+    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
+        if (IsUsableTrackingLine(pLine)) pFamily->AddRecord(pLine);
+    }
+    return true;
+}
+
+// ---- The search ------------------------------------------------------------
+
+void CrossingSearch::Clear() {
+    m_first.Clear();
+    m_second.Clear();
+}
+
+bool CrossingSearch::FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner) {
+    const bool bWithinFirst = pairs == CrossingPairs::kWithinFirst;
+    if (m_first.IsEmpty() || (!bWithinFirst && m_second.IsEmpty())) return false;
+    // Nothing is nearer than kNoCandidateDistance or inside a non-positive
+    // or NaN aperture, and a cursor that is not finite is at no finite
+    // distance from anything.
+    const double dRadius = std::min(dAperture, kNoCandidateDistance);
+    if (!(dRadius > 0.0) || pCursor == nullptr || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y))
+        return false;
+    const D_DOT cursor = *pCursor;
+
+    MeasureFamilies(bWithinFirst, cursor, dRadius);
+    NearestCandidate<CrossingPair> nearest;
+    TestPairs(&m_first.m_candidates, bWithinFirst ? nullptr : &m_second.m_candidates, cursor, dRadius, &nearest);
+    if (!nearest.IsInside(dAperture)) return false;
+    *pWinner = nearest.Best();
+    return true;
+}
+
+// The roles of every record, the partner terms of the second roles, the
+// screened segments (measured again when the final partner term could bring
+// back a segment the screen left out), then the candidates; with a steep
+// slope anywhere every record is a candidate at every bound.
+void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, double dRadius) {
+    const int nFamilies = bWithinFirst ? 1 : 2;
+    CrossingFamily* families[2] = {&m_first, &m_second};
+    FamilyKinds kinds[2];
+    for (int f = 0; f < nFamilies; ++f) {
+        kinds[f].bSegments = !families[f]->m_polylines.empty();
+        for (const CZemAnalyzeLine* pRecord : families[f]->m_records)
+            (pRecord->m_nKind == ANALYZELINE_LINE ? kinds[f].bLines : kinds[f].bSegments) = true;
+    }
+    auto partnerOf = [bWithinFirst](int f) { return bWithinFirst ? f : 1 - f; };
+    // The roles of a record of a kind in family f against its partner family.
+    auto rolesIn = [&](int f, int nKind) {
+        const FamilyKinds& partner = kinds[partnerOf(f)];
+        return RolesOf(nKind, bWithinFirst || f == 0, bWithinFirst || f == 1, partner.bSegments, partner.bLines);
+    };
+
+    const CrossingReach reach(cursor);
+    bool bSteep = false;
+    // The first-line carriers within the radius of each family, records
+    // first, then the screened segments.
+    PartnerExtremes firstLines[2];
+    for (int f = 0; f < nFamilies; ++f) {
+        CrossingFamily& family = *families[f];
+        family.m_recordFirstReaches.clear();
+        family.m_recordWeights.clear();
+        for (const CZemAnalyzeLine* pRecord : family.m_records) {
+            const CarrierTerms terms = MeasureCarrier(pRecord->m_dotStart, pRecord->m_dotEnd);
+            bSteep = bSteep || terms.bSteep;
+            double dFirst = 0.0, dWeight = 0.0;
+            reach.Measure(terms, &dFirst, &dWeight);
+            family.m_recordFirstReaches.push_back(dFirst);
+            family.m_recordWeights.push_back(dWeight);
+            if (rolesIn(f, pRecord->m_nKind).bFirstLine && dFirst <= dRadius && !terms.bVertical)
+                firstLines[f].Add(std::fabs(terms.dIntercept), std::fabs(terms.dSlope));
+        }
+    }
+
+    // The segments, screened against the partner term known so far: their
+    // partners' records (their partners' segments come next).
+    double knownTerms[2] = {0.0, 0.0};
+    double partnerTerms[2] = {0.0, 0.0};
+    double minExcess[2] = {kInfinity, kInfinity};
+    double minGap[2] = {kInfinity, kInfinity};
+    double screenedSlope[2] = {0.0, 0.0};
+    PartnerExtremes segmentFirstLines[2];
+    for (int f = 0; f < nFamilies; ++f) {
+        CrossingFamily& family = *families[f];
+        family.m_segments.clear();
+        if (family.m_polylines.empty()) continue;
+        const CrossingRoles roles = rolesIn(f, ANALYZELINE_SEGMENT);
+        const double dKnownTerm = knownTerms[f] = firstLines[partnerOf(f)].Term();
+        const CarrierScreen screen(cursor, dRadius);
+        const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
+        for (std::size_t a = 0; a < family.m_polylines.size(); ++a) {
+            const CrossingFamily::Polyline& polyline = family.m_polylines[a];
+            if (family.m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                family.m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+            const long nScreened = ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps,
+                                                  family.m_screened.data(), &minGap[f], &screenedSlope[f]);
+            for (long s = 0; s < nScreened; ++s) {
+                const long i = family.m_screened[static_cast<std::size_t>(s)];
+                const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+                bSteep = bSteep || terms.bSteep;
+                double dFirst = 0.0, dWeight = 0.0;
+                reach.Measure(terms, &dFirst, &dWeight);
+                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+                const bool bSecondInReach =
+                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+                if (bFirstInReach || bSecondInReach) {
+                    family.m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                    if (bFirstInReach && !terms.bVertical)
+                        segmentFirstLines[f].Add(std::fabs(terms.dIntercept), std::fabs(terms.dSlope));
+                } else if (roles.bSecondLine && dWeight > 0.0) {
+                    minExcess[f] = std::min(minExcess[f], (dFirst - dRadius) / dWeight);
+                }
+            }
+        }
+        bSteep = bSteep || screenedSlope[f] >= kSteepSlope;
+    }
+    for (int f = 0; f < nFamilies; ++f) firstLines[f].Add(segmentFirstLines[f]);
+    for (int f = 0; f < nFamilies; ++f) partnerTerms[f] = firstLines[partnerOf(f)].Term();
+
+    for (int f = 0; f < nFamilies; ++f) {
+        CrossingFamily& family = *families[f];
+        if (family.m_polylines.empty()) continue;
+        const CrossingRoles roles = rolesIn(f, ANALYZELINE_SEGMENT);
+        if (bSteep) {
+            MeasureEverySegment(&family, roles, partnerTerms[f], nullptr, dRadius);
+            continue;
+        }
+        // A segment left out may still reach as the second line, whose
+        // allowance grew with the partners' segments after the screen: look
+        // again when one comes that close (rarely).
+        if (!roles.bSecondLine || !(partnerTerms[f] > knownTerms[f])) continue;
+        const double dPartnerPart = CrossingReach::SecondReach(0.0, 1.0, partnerTerms[f]);
+        if (minExcess[f] <= -dPartnerPart * (1.0 + kSecondRoleCheckSlack) ||
+            minGap[f] <= CarrierScreen::SecondRoleAllowance(partnerTerms[f], screenedSlope[f]))
+            MeasureEverySegment(&family, roles, partnerTerms[f], &reach, dRadius);
+    }
+
+    for (int f = 0; f < nFamilies; ++f) {
+        CrossingFamily& family = *families[f];
+        BuildCandidates(&family, cursor);
+        // The roles and the final partner term: +infinity for a role a record
+        // never plays; with the bounds off every record is tried.
+        std::size_t k = 0;
+        const CrossingRoles segmentRoles = rolesIn(f, ANALYZELINE_SEGMENT);
+        for (const CrossingFamily::Segment& segment : family.m_segments) {
+            CrossingCandidate& candidate = family.m_candidates[k++];
+            const CrossingRoles& roles = segmentRoles;
+            candidate.dFirstReach = roles.bFirstLine ? segment.dFirstReach : kInfinity;
+            candidate.dSecondReach =
+                roles.bSecondLine ? CrossingReach::SecondReach(segment.dFirstReach, segment.dWeight, partnerTerms[f])
+                                  : kInfinity;
+        }
+        for (std::size_t i = 0; i < family.m_records.size(); ++i) {
+            CrossingCandidate& candidate = family.m_candidates[k++];
+            const double dFirst = family.m_recordFirstReaches[i];
+            const CrossingRoles roles = rolesIn(f, family.m_records[i]->m_nKind);
+            candidate.dFirstReach = roles.bFirstLine ? dFirst : kInfinity;
+            candidate.dSecondReach =
+                roles.bSecondLine ? CrossingReach::SecondReach(dFirst, family.m_recordWeights[i], partnerTerms[f])
+                                  : kInfinity;
+        }
+        if (bSteep)
+            for (CrossingCandidate& candidate : family.m_candidates)
+                candidate.dFirstReach = candidate.dSecondReach = -kInfinity;
+    }
+}
+
+// Every usable segment measured without the screen, kept when it reaches in
+// a role it plays; with pReach null (the bounds off) every usable segment.
+void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const CrossingRoles& roles, double dPartnerTerm,
+                                         const CrossingReach* pReach, double dRadius) {
+    pFamily->m_segments.clear();
+    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        for (long i = 0; i + 1 < polyline.nCount; ++i) {
+            if (!IsUsableSegment(polyline.pDots[i], polyline.pDots[i + 1])) continue;
+            double dFirst = -kInfinity, dWeight = 0.0;
+            if (pReach != nullptr) {
+                pReach->Measure(MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]), &dFirst, &dWeight);
+                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+                const bool bSecondInReach =
+                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dPartnerTerm) <= dRadius;
+                if (!bFirstInReach && !bSecondInReach) continue;
+            }
+            pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+        }
+    }
+}
+
+// The family's candidates in enumeration order: a record for each segment
+// that takes part, then its borrowed records; reaches are set by the caller.
+void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor) {
+    std::vector<CZemAnalyzeLine>& records = pFamily->m_segmentRecords;
+    std::vector<CrossingCandidate>& candidates = pFamily->m_candidates;
+    records.clear();
+    candidates.clear();
+    records.resize(pFamily->m_segments.size());
+    candidates.reserve(pFamily->m_segments.size() + pFamily->m_records.size());
+    for (std::size_t k = 0; k < pFamily->m_segments.size(); ++k) {
+        const CrossingFamily::Segment& segment = pFamily->m_segments[k];
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[segment.nPolyline];
+        CZemAnalyzeLine& record = records[k];
+        SetAnalyzeLine(&polyline.pDots[segment.lIndex], &polyline.pDots[segment.lIndex + 1], ANALYZELINE_SEGMENT,
+                       &record);
+        record.m_pSnapLine = polyline.pLine;
+        record.m_lSection = segment.lIndex;
+        candidates.push_back(CrossingCandidate{&record, 0.0, 0.0, SeedDistance(record, cursor)});
+    }
+    for (const CZemAnalyzeLine* pRecord : pFamily->m_records)
+        candidates.push_back(CrossingCandidate{pRecord, 0.0, 0.0, SeedDistance(*pRecord, cursor)});
+}
+
+void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
+                               const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest) {
     double dBound = dRadius;
     Compact(pFirst, dBound);
     if (pSecond != nullptr) Compact(pSecond, dBound);
@@ -172,6 +446,13 @@ void CrossingSearch::PickSeeds(const std::vector<CrossingCandidate>& candidates,
     }
     std::sort(m_order.begin(), m_order.end());
     pSeeds->assign(m_order.begin(), m_order.end());
+}
+
+void FillCrossingResult(CZemBaseSnapTool* pTool, const CrossingPair& winner, CZemSnapResult* pResult) {
+    pResult->SetBaseSnapTool(pTool);
+    pResult->AppendLine(winner.pFirst->m_pSnapLine, winner.pFirst->m_lSection);
+    pResult->AppendLine(winner.pSecond->m_pSnapLine, winner.pSecond->m_lSection);
+    pResult->SetPosition(&winner.position);
 }
 
 }  // namespace zem
