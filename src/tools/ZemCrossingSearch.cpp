@@ -7,6 +7,7 @@
 #include "geometry/ZemGeometry.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -449,10 +450,12 @@ void CrossingSearch::PickSeeds(const std::vector<CrossingCandidate>& candidates,
 }
 
 void FillCrossingResult(CZemBaseSnapTool* pTool, const CrossingPair& winner, CZemSnapResult* pResult) {
+    ResultFill fill(pResult);
     pResult->SetBaseSnapTool(pTool);
     pResult->AppendLine(winner.pFirst->m_pSnapLine, winner.pFirst->m_lSection);
     pResult->AppendLine(winner.pSecond->m_pSnapLine, winner.pSecond->m_lSection);
     pResult->SetPosition(&winner.position);
+    fill.Commit();
 }
 
 }  // namespace zem
