@@ -45,24 +45,16 @@ double PairReach(const CrossingCandidate& first, const CrossingCandidate& second
                : std::max(second.dFirstReach, first.dSecondReach);
 }
 
-// The largest |b| and |k| of the carriers that can be a first line within
-// the radius: what the partner term of their partners' second role needs.
-struct PartnerExtremes {
-    double dIntercept = 0.0;
-    double dSlope = 0.0;
-    void Add(double dAbsIntercept, double dAbsSlope) {
-        dIntercept = std::max(dIntercept, dAbsIntercept);
-        dSlope = std::max(dSlope, dAbsSlope);
-    }
-    void Add(const PartnerExtremes& other) { Add(other.dIntercept, other.dSlope); }
-    double Term() const { return CrossingReach::PartnerTerm(dIntercept, dSlope); }
-};
-
-// The kinds a family holds, which fix the roles of its partners' records.
-struct FamilyKinds {
-    bool bSegments = false;
-    bool bLines = false;
-};
+// The kinds a family holds, which fix what its partners' records can be.
+bool HoldsSegments(const std::vector<const CZemAnalyzeLine*>& records, bool bPolylines) {
+    return bPolylines || std::any_of(records.begin(), records.end(), [](const CZemAnalyzeLine* pRecord) {
+               return pRecord->m_nKind == ANALYZELINE_SEGMENT;
+           });
+}
+bool HoldsLines(const std::vector<const CZemAnalyzeLine*>& records) {
+    return std::any_of(records.begin(), records.end(),
+                       [](const CZemAnalyzeLine* pRecord) { return pRecord->m_nKind == ANALYZELINE_LINE; });
+}
 
 }  // namespace
 
@@ -207,140 +199,118 @@ bool CrossingSearch::FindNearest(CrossingPairs pairs, const D_DOT* pCursor, doub
 // back a segment the screen left out), then the candidates; with a steep
 // slope anywhere every record is a candidate at every bound.
 void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, double dRadius) {
-    const int nFamilies = bWithinFirst ? 1 : 2;
     CrossingFamily* families[2] = {&m_first, &m_second};
-    FamilyKinds kinds[2];
-    for (int f = 0; f < nFamilies; ++f) {
-        kinds[f].bSegments = !families[f]->m_polylines.empty();
-        for (const CZemAnalyzeLine* pRecord : families[f]->m_records)
-            (pRecord->m_nKind == ANALYZELINE_LINE ? kinds[f].bLines : kinds[f].bSegments) = true;
-    }
-    auto partnerOf = [bWithinFirst](int f) { return bWithinFirst ? f : 1 - f; };
-    // The roles of a record of a kind in family f against its partner family.
-    auto rolesIn = [&](int f, int nKind) {
-        const FamilyKinds& partner = kinds[partnerOf(f)];
-        return RolesOf(nKind, bWithinFirst || f == 0, bWithinFirst || f == 1, partner.bSegments, partner.bLines);
-    };
+    const int nFamilies = bWithinFirst ? 1 : 2;
+    auto partnerOf = [&](int f) -> CrossingFamily& { return *families[bWithinFirst ? f : 1 - f]; };
 
+    for (int f = 0; f < nFamilies; ++f)
+        SetRoles(families[f], partnerOf(f), bWithinFirst || f == 0, bWithinFirst || f == 1);
     const CrossingReach reach(cursor);
     bool bSteep = false;
-    // The first-line carriers within the radius of each family, records
-    // first, then the screened segments.
-    PartnerExtremes firstLines[2];
+    for (int f = 0; f < nFamilies; ++f) MeasureRecords(families[f], reach, dRadius, &bSteep);
+    for (int f = 0; f < nFamilies; ++f) ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, &bSteep);
+    for (int f = 0; f < nFamilies; ++f) families[f]->m_dPartnerTerm = partnerOf(f).m_firstLines.Term();
     for (int f = 0; f < nFamilies; ++f) {
         CrossingFamily& family = *families[f];
-        family.m_recordFirstReaches.clear();
-        family.m_recordWeights.clear();
-        for (const CZemAnalyzeLine* pRecord : family.m_records) {
-            const CarrierTerms terms = MeasureCarrier(pRecord->m_dotStart, pRecord->m_dotEnd);
-            bSteep = bSteep || terms.bSteep;
-            double dFirst = 0.0, dWeight = 0.0;
-            reach.Measure(terms, &dFirst, &dWeight);
-            family.m_recordFirstReaches.push_back(dFirst);
-            family.m_recordWeights.push_back(dWeight);
-            if (rolesIn(f, pRecord->m_nKind).bFirstLine && dFirst <= dRadius && !terms.bVertical)
-                firstLines[f].Add(std::fabs(terms.dIntercept), std::fabs(terms.dSlope));
-        }
-    }
-
-    // The segments, screened against the partner term known so far: their
-    // partners' records (their partners' segments come next).
-    double knownTerms[2] = {0.0, 0.0};
-    double partnerTerms[2] = {0.0, 0.0};
-    double minExcess[2] = {kInfinity, kInfinity};
-    double minGap[2] = {kInfinity, kInfinity};
-    double screenedSlope[2] = {0.0, 0.0};
-    PartnerExtremes segmentFirstLines[2];
-    for (int f = 0; f < nFamilies; ++f) {
-        CrossingFamily& family = *families[f];
-        family.m_segments.clear();
-        if (family.m_polylines.empty()) continue;
-        const CrossingRoles roles = rolesIn(f, ANALYZELINE_SEGMENT);
-        const double dKnownTerm = knownTerms[f] = firstLines[partnerOf(f)].Term();
-        const CarrierScreen screen(cursor, dRadius);
-        const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
-        for (std::size_t a = 0; a < family.m_polylines.size(); ++a) {
-            const CrossingFamily::Polyline& polyline = family.m_polylines[a];
-            if (family.m_screened.size() < static_cast<std::size_t>(polyline.nCount))
-                family.m_screened.resize(static_cast<std::size_t>(polyline.nCount));
-            const long nScreened = ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps,
-                                                  family.m_screened.data(), &minGap[f], &screenedSlope[f]);
-            for (long s = 0; s < nScreened; ++s) {
-                const long i = family.m_screened[static_cast<std::size_t>(s)];
-                const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
-                bSteep = bSteep || terms.bSteep;
-                double dFirst = 0.0, dWeight = 0.0;
-                reach.Measure(terms, &dFirst, &dWeight);
-                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
-                const bool bSecondInReach =
-                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
-                if (bFirstInReach || bSecondInReach) {
-                    family.m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
-                    if (bFirstInReach && !terms.bVertical)
-                        segmentFirstLines[f].Add(std::fabs(terms.dIntercept), std::fabs(terms.dSlope));
-                } else if (roles.bSecondLine && dWeight > 0.0) {
-                    minExcess[f] = std::min(minExcess[f], (dFirst - dRadius) / dWeight);
-                }
-            }
-        }
-        bSteep = bSteep || screenedSlope[f] >= kSteepSlope;
-    }
-    for (int f = 0; f < nFamilies; ++f) firstLines[f].Add(segmentFirstLines[f]);
-    for (int f = 0; f < nFamilies; ++f) partnerTerms[f] = firstLines[partnerOf(f)].Term();
-
-    for (int f = 0; f < nFamilies; ++f) {
-        CrossingFamily& family = *families[f];
-        if (family.m_polylines.empty()) continue;
-        const CrossingRoles roles = rolesIn(f, ANALYZELINE_SEGMENT);
-        if (bSteep) {
-            MeasureEverySegment(&family, roles, partnerTerms[f], nullptr, dRadius);
-            continue;
-        }
-        // A segment left out may still reach as the second line, whose
-        // allowance grew with the partners' segments after the screen: look
-        // again when one comes that close (rarely).
-        if (!roles.bSecondLine || !(partnerTerms[f] > knownTerms[f])) continue;
-        const double dPartnerPart = CrossingReach::SecondReach(0.0, 1.0, partnerTerms[f]);
-        if (minExcess[f] <= -dPartnerPart * (1.0 + kSecondRoleCheckSlack) ||
-            minGap[f] <= CarrierScreen::SecondRoleAllowance(partnerTerms[f], screenedSlope[f]))
-            MeasureEverySegment(&family, roles, partnerTerms[f], &reach, dRadius);
-    }
-
-    for (int f = 0; f < nFamilies; ++f) {
-        CrossingFamily& family = *families[f];
-        BuildCandidates(&family, cursor);
-        // The roles and the final partner term: +infinity for a role a record
-        // never plays; with the bounds off every record is tried.
-        std::size_t k = 0;
-        const CrossingRoles segmentRoles = rolesIn(f, ANALYZELINE_SEGMENT);
-        for (const CrossingFamily::Segment& segment : family.m_segments) {
-            CrossingCandidate& candidate = family.m_candidates[k++];
-            const CrossingRoles& roles = segmentRoles;
-            candidate.dFirstReach = roles.bFirstLine ? segment.dFirstReach : kInfinity;
-            candidate.dSecondReach =
-                roles.bSecondLine ? CrossingReach::SecondReach(segment.dFirstReach, segment.dWeight, partnerTerms[f])
-                                  : kInfinity;
-        }
-        for (std::size_t i = 0; i < family.m_records.size(); ++i) {
-            CrossingCandidate& candidate = family.m_candidates[k++];
-            const double dFirst = family.m_recordFirstReaches[i];
-            const CrossingRoles roles = rolesIn(f, family.m_records[i]->m_nKind);
-            candidate.dFirstReach = roles.bFirstLine ? dFirst : kInfinity;
-            candidate.dSecondReach =
-                roles.bSecondLine ? CrossingReach::SecondReach(dFirst, family.m_recordWeights[i], partnerTerms[f])
-                                  : kInfinity;
-        }
         if (bSteep)
-            for (CrossingCandidate& candidate : family.m_candidates)
-                candidate.dFirstReach = candidate.dSecondReach = -kInfinity;
+            MeasureEverySegment(&family, nullptr, dRadius);
+        else if (LeftOutMayReach(family))
+            MeasureEverySegment(&family, &reach, dRadius);
+    }
+    for (int f = 0; f < nFamilies; ++f) BuildCandidates(families[f], cursor, bSteep);
+}
+
+void CrossingFamily::FirstLines::Add(const CarrierTerms& terms) {
+    if (terms.bVertical) return;
+    dIntercept = std::max(dIntercept, std::fabs(terms.dIntercept));
+    dSlope = std::max(dSlope, std::fabs(terms.dSlope));
+}
+
+void CrossingSearch::SetRoles(CrossingFamily* pFamily, const CrossingFamily& partner, bool bFirstOfPair,
+                              bool bSecondOfPair) {
+    const bool bSegments = HoldsSegments(partner.m_records, !partner.m_polylines.empty());
+    const bool bLines = HoldsLines(partner.m_records);
+    pFamily->m_lineRoles = zem::RolesOf(ANALYZELINE_LINE, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_segmentRoles = zem::RolesOf(ANALYZELINE_SEGMENT, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_firstLines = CrossingFamily::FirstLines{};
+}
+
+// Every borrowed record's reach as a first line and weight; those that can
+// be first lines within the radius count for their partners' term.
+void CrossingSearch::MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep) {
+    pFamily->m_recordFirstReaches.clear();
+    pFamily->m_recordWeights.clear();
+    for (const CZemAnalyzeLine* pRecord : pFamily->m_records) {
+        const CarrierTerms terms = MeasureCarrier(pRecord->m_dotStart, pRecord->m_dotEnd);
+        *pSteep = *pSteep || terms.bSteep;
+        double dFirst = 0.0, dWeight = 0.0;
+        reach.Measure(terms, &dFirst, &dWeight);
+        pFamily->m_recordFirstReaches.push_back(dFirst);
+        pFamily->m_recordWeights.push_back(dWeight);
+        if (pFamily->RolesOf(pRecord->m_nKind).bFirstLine && dFirst <= dRadius) pFamily->m_firstLines.Add(terms);
     }
 }
 
-// Every usable segment measured without the screen, kept when it reaches in
-// a role it plays; with pReach null (the bounds off) every usable segment.
-void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const CrossingRoles& roles, double dPartnerTerm,
-                                         const CrossingReach* pReach, double dRadius) {
+// The segments that can take part in a role they play, screened and then
+// measured against the partner term known now: the partner's records, and
+// the partner's segments once they were screened (for pairs within one
+// family, none yet).
+void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
+                                     const D_DOT& cursor, double dRadius, bool* pSteep) {
     pFamily->m_segments.clear();
+    pFamily->m_dMinGap = kInfinity;
+    pFamily->m_dScreenedSlope = 0.0;
+    pFamily->m_dMinExcess = kInfinity;
+    pFamily->m_dKnownTerm = partner.m_firstLines.Term();
+    if (pFamily->m_polylines.empty()) return;
+    const CrossingRoles roles = pFamily->m_segmentRoles;
+    const double dKnownTerm = pFamily->m_dKnownTerm;
+    const CarrierScreen screen(cursor, dRadius);
+    const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
+    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+            pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+        const long nScreened =
+            ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                           &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+        for (long s = 0; s < nScreened; ++s) {
+            const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
+            const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+            *pSteep = *pSteep || terms.bSteep;
+            double dFirst = 0.0, dWeight = 0.0;
+            reach.Measure(terms, &dFirst, &dWeight);
+            const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+            const bool bSecondInReach =
+                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+            if (bFirstInReach || bSecondInReach) {
+                pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+            } else if (roles.bSecondLine && dWeight > 0.0) {
+                pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+            }
+        }
+    }
+    *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
+}
+
+// Whether a segment left out may still reach as the second line, now that
+// its allowance grew with the partner's segments after the screen: one that
+// comes that close (rarely) has every segment measured again.
+bool CrossingSearch::LeftOutMayReach(const CrossingFamily& family) {
+    if (family.m_polylines.empty() || !family.m_segmentRoles.bSecondLine) return false;
+    if (!(family.m_dPartnerTerm > family.m_dKnownTerm)) return false;
+    const double dPartnerPart = CrossingReach::SecondReach(0.0, 1.0, family.m_dPartnerTerm);
+    return family.m_dMinExcess <= -dPartnerPart * (1.0 + kSecondRoleCheckSlack) ||
+           family.m_dMinGap <= CarrierScreen::SecondRoleAllowance(family.m_dPartnerTerm, family.m_dScreenedSlope);
+}
+
+// Every usable segment measured without the screen, kept when it reaches in
+// a role it plays against the final partner term; with pReach null (the
+// bounds off) every usable segment.
+void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius) {
+    pFamily->m_segments.clear();
+    const CrossingRoles roles = pFamily->m_segmentRoles;
     for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
         const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
         for (long i = 0; i + 1 < polyline.nCount; ++i) {
@@ -350,7 +320,8 @@ void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const Crossing
                 pReach->Measure(MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]), &dFirst, &dWeight);
                 const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
                 const bool bSecondInReach =
-                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dPartnerTerm) <= dRadius;
+                    roles.bSecondLine &&
+                    CrossingReach::SecondReach(dFirst, dWeight, pFamily->m_dPartnerTerm) <= dRadius;
                 if (!bFirstInReach && !bSecondInReach) continue;
             }
             pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
@@ -359,14 +330,28 @@ void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const Crossing
 }
 
 // The family's candidates in enumeration order: a record for each segment
-// that takes part, then its borrowed records; reaches are set by the caller.
-void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor) {
+// that takes part, then its borrowed records, each with its reach in the
+// roles it plays against the final partner term and +infinity for a role it
+// never plays; with the bounds off every record is tried at every bound.
+void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor, bool bBoundsOff) {
     std::vector<CZemAnalyzeLine>& records = pFamily->m_segmentRecords;
     std::vector<CrossingCandidate>& candidates = pFamily->m_candidates;
     records.clear();
     candidates.clear();
     records.resize(pFamily->m_segments.size());
     candidates.reserve(pFamily->m_segments.size() + pFamily->m_records.size());
+    auto reaches = [&](const CZemAnalyzeLine* pRecord, double dFirst, double dWeight) {
+        const CrossingRoles& roles = pFamily->RolesOf(pRecord->m_nKind);
+        CrossingCandidate candidate{pRecord, kInfinity, kInfinity, SeedDistance(*pRecord, cursor)};
+        if (bBoundsOff) {
+            candidate.dFirstReach = candidate.dSecondReach = -kInfinity;
+        } else {
+            if (roles.bFirstLine) candidate.dFirstReach = dFirst;
+            if (roles.bSecondLine)
+                candidate.dSecondReach = CrossingReach::SecondReach(dFirst, dWeight, pFamily->m_dPartnerTerm);
+        }
+        return candidate;
+    };
     for (std::size_t k = 0; k < pFamily->m_segments.size(); ++k) {
         const CrossingFamily::Segment& segment = pFamily->m_segments[k];
         const CrossingFamily::Polyline& polyline = pFamily->m_polylines[segment.nPolyline];
@@ -375,10 +360,11 @@ void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& curso
                        &record);
         record.m_pSnapLine = polyline.pLine;
         record.m_lSection = segment.lIndex;
-        candidates.push_back(CrossingCandidate{&record, 0.0, 0.0, SeedDistance(record, cursor)});
+        candidates.push_back(reaches(&record, segment.dFirstReach, segment.dWeight));
     }
-    for (const CZemAnalyzeLine* pRecord : pFamily->m_records)
-        candidates.push_back(CrossingCandidate{pRecord, 0.0, 0.0, SeedDistance(*pRecord, cursor)});
+    for (std::size_t i = 0; i < pFamily->m_records.size(); ++i)
+        candidates.push_back(
+            reaches(pFamily->m_records[i], pFamily->m_recordFirstReaches[i], pFamily->m_recordWeights[i]));
 }
 
 void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,

@@ -85,7 +85,7 @@
 // Why the result is the reference's (the tie rule kept)
 // -----------------------------------------------------
 // Let D be the smallest distance over all pairs and w the first pair in the
-// enumeration order at D (the reference's winner). FindNearest tests a
+// enumeration order at D (the reference's winner). TestPairs tests a
 // subset of the pairs, in the same order, with the same kernel call and the
 // same strict "<". Every pair it tests is a real pair with its real
 // distance, so its best is never below D. It skips a pair only when a
@@ -367,9 +367,31 @@ private:
         double dWeight;
     };
 
+    // The largest |b| and |k| of the carriers that can be first lines within
+    // the radius: what the partner term of their partners' second role needs.
+    struct FirstLines {
+        double dIntercept = 0.0;
+        double dSlope = 0.0;
+        void Add(const CarrierTerms& terms);
+        double Term() const { return CrossingReach::PartnerTerm(dIntercept, dSlope); }
+    };
+
+    const CrossingRoles& RolesOf(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
+
     std::vector<Polyline> m_polylines;
     std::vector<const CZemAnalyzeLine*> m_records;
     // The working state of one search.
+    CrossingRoles m_lineRoles;     // of its line records against the partner family
+    CrossingRoles m_segmentRoles;  // of its segments and segment records
+    FirstLines m_firstLines;
+    double m_dKnownTerm = 0.0;    // the partner term its segments were screened with
+    double m_dPartnerTerm = 0.0;  // the final one
+    // Over the segments the screen left out: the smallest gap and the largest
+    // |k|; over those measured and left out: the smallest excess of the first
+    // reach over the radius, per unit of weight.
+    double m_dMinGap = 0.0;
+    double m_dScreenedSlope = 0.0;
+    double m_dMinExcess = 0.0;
     std::vector<double> m_recordFirstReaches;  // one per record
     std::vector<double> m_recordWeights;
     std::vector<Segment> m_segments;
@@ -401,12 +423,17 @@ public:
     bool FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner);
 
 private:
-    // The first half of FindNearest: every family's candidates with their
-    // reaches.
+    // The first half of FindNearest, step by step: what each family's
+    // records can be against its partner family, their reaches, the screened
+    // segments and the partner terms, then every family's candidates.
     void MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, double dRadius);
-    void MeasureEverySegment(CrossingFamily* pFamily, const CrossingRoles& segmentRoles, double dPartnerTerm,
-                             const CrossingReach* pReach, double dRadius);
-    void BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor);
+    static void SetRoles(CrossingFamily* pFamily, const CrossingFamily& partner, bool bFirstOfPair, bool bSecondOfPair);
+    static void MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep);
+    static void ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
+                                const D_DOT& cursor, double dRadius, bool* pSteep);
+    static bool LeftOutMayReach(const CrossingFamily& family);
+    static void MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius);
+    static void BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor, bool bBoundsOff);
 
     // Offers to *pNearest, in the enumeration order, the kernel's crossing of
     // every pair that can lie within dRadius of the cursor and still beat the

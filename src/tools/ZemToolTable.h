@@ -41,7 +41,8 @@
     TOOL(CZemExtIntersectSnapTool,        SNAPTYPE_TRACEINTERSECT,      9,  0, CZemRefExtIntersectSnapTool)        \
     TOOL(CZemNearLineFootSnapTool,        SNAPTYPE_NEARLINEFOOT,        10, 2, CZemRefNearLineFootSnapTool)        \
     TOOL(CZemExtendTraceSnapTool,         SNAPTYPE_EXTENDTRACE,         11, 0, CZemExtendTraceSnapTool)            \
-    TOOL(CZemPoleTraceSnapTool,           SNAPTYPE_POLETRACE,           12, 0, CZemPoleTraceSnapTool)
+    TOOL(CZemPoleTraceSnapTool,           SNAPTYPE_POLETRACE,           12, 0, CZemPoleTraceSnapTool)              \
+    /* every line above ends in a backslash, so that a new tool is one new line */
 // clang-format on
 
 // The library's descriptor of a table line (model/ZemToolCatalog.h); the

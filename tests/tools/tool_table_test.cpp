@@ -33,12 +33,23 @@ IMPLEMENT_DYNCREATE(CZemExperimentalSnapTool, CZemBaseSnapTool)
 
 namespace {
 
-// The library's lines and one more: the experimental tool last in the full
-// set and third in the simple one.
+constexpr zem::ToolDescriptor kLibraryTools[] = {ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)};
+
+constexpr int SetSize(zem::ToolSetPosition pPosition) {
+    int nCount = 0;
+    for (const zem::ToolDescriptor& tool : kLibraryTools)
+        if (tool.*pPosition > 0) ++nCount;
+    return nCount;
+}
+constexpr int kLastFull = SetSize(&zem::ToolDescriptor::nFullPosition);
+constexpr int kLastSimple = SetSize(&zem::ToolDescriptor::nSimplePosition);
+
+// The library's lines and one more: the experimental tool last in both sets.
 // clang-format off
 constexpr zem::ToolDescriptor kExtendedTools[] = {
     ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)
-    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, 13, 3, CZemExperimentalSnapTool)
+    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, kLastFull + 1, kLastSimple + 1,
+                        CZemExperimentalSnapTool)
 };
 // clang-format on
 constexpr std::size_t kExtendedCount = sizeof(kExtendedTools) / sizeof(kExtendedTools[0]);
@@ -65,7 +76,7 @@ std::vector<CRuntimeClass*> ManagerTools(const CZemSnapManager& manager) {
 
 TEST(ToolTable, EveryLineNamesALibraryToolByItsOwnNameAndTypesItsResults) {
     const zem::ToolTable table = zem::LibraryToolTable();
-    ASSERT_EQ(table.nCount, 12u);
+    ASSERT_EQ(table.nCount, sizeof(kLibraryTools) / sizeof(kLibraryTools[0]));
     for (std::size_t i = 0; i < table.nCount; ++i) {
         const zem::ToolDescriptor& tool = table.pEntries[i];
         SCOPED_TRACE(tool.lpszClassName);
