@@ -230,8 +230,8 @@ void CrossingSearch::SetRoles(CrossingFamily* pFamily, const CrossingFamily& par
                               bool bSecondOfPair) {
     const bool bSegments = HoldsSegments(partner.m_records, !partner.m_polylines.empty());
     const bool bLines = HoldsLines(partner.m_records);
-    pFamily->m_lineRoles = zem::RolesOf(ANALYZELINE_LINE, bFirstOfPair, bSecondOfPair, bSegments, bLines);
-    pFamily->m_segmentRoles = zem::RolesOf(ANALYZELINE_SEGMENT, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_lineRoles = RolesOf(ANALYZELINE_LINE, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_segmentRoles = RolesOf(ANALYZELINE_SEGMENT, bFirstOfPair, bSecondOfPair, bSegments, bLines);
     pFamily->m_firstLines = CrossingFamily::FirstLines{};
 }
 
@@ -247,7 +247,7 @@ void CrossingSearch::MeasureRecords(CrossingFamily* pFamily, const CrossingReach
         reach.Measure(terms, &dFirst, &dWeight);
         pFamily->m_recordFirstReaches.push_back(dFirst);
         pFamily->m_recordWeights.push_back(dWeight);
-        if (pFamily->RolesOf(pRecord->m_nKind).bFirstLine && dFirst <= dRadius) pFamily->m_firstLines.Add(terms);
+        if (pFamily->Roles(pRecord->m_nKind).bFirstLine && dFirst <= dRadius) pFamily->m_firstLines.Add(terms);
     }
 }
 
@@ -341,7 +341,7 @@ void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& curso
     records.resize(pFamily->m_segments.size());
     candidates.reserve(pFamily->m_segments.size() + pFamily->m_records.size());
     auto reaches = [&](const CZemAnalyzeLine* pRecord, double dFirst, double dWeight) {
-        const CrossingRoles& roles = pFamily->RolesOf(pRecord->m_nKind);
+        const CrossingRoles& roles = pFamily->Roles(pRecord->m_nKind);
         CrossingCandidate candidate{pRecord, kInfinity, kInfinity, SeedDistance(*pRecord, cursor)};
         if (bBoundsOff) {
             candidate.dFirstReach = candidate.dSecondReach = -kInfinity;

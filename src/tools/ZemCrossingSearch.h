@@ -376,7 +376,7 @@ private:
         double Term() const { return CrossingReach::PartnerTerm(dIntercept, dSlope); }
     };
 
-    const CrossingRoles& RolesOf(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
+    const CrossingRoles& Roles(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
 
     std::vector<Polyline> m_polylines;
     std::vector<const CZemAnalyzeLine*> m_records;
