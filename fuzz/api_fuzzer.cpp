@@ -35,6 +35,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/ZemToolCatalog.h"
+#include "tools/ZemToolSets.h"
+
 #define FUZZ_CHECK(cond)                                                                         \
     do {                                                                                         \
         if (!(cond)) {                                                                           \
@@ -57,35 +60,16 @@ constexpr double kMaxPairWork = 1.0e6;
 // point when each coordinate differs by less than this.
 constexpr double kCoincide = 1e-15;
 
-const char* const kToolNames[] = {
-    "CZemPointSnapTool",
-    "CZemPortPntSnapTool",
-    "CZemMidPntSnapTool",
-    "CZemLineIntersectSnapTool",
-    "CZemExtendLineIntersectSnapTool",
-    "CZemPoleLineIntersectSnapTool",
-    "CZemPoleExtIntersectSnapTool",
-    "CZemPoleIntersectSnapTool",
-    "CZemExtIntersectSnapTool",
-    "CZemNearLineFootSnapTool",
-    "CZemExtendTraceSnapTool",
-    "CZemPoleTraceSnapTool",
-};
-const enum_ZemSnapType kToolTypes[] = {
-    SNAPTYPE_POINT,
-    SNAPTYPE_PORTPNT,
-    SNAPTYPE_MIDPNT,
-    SNAPTYPE_LINEINTERSECT,
-    SNAPTYPE_EXTENDLINEINTERSECT,
-    SNAPTYPE_POLELINEINTERSECT,
-    SNAPTYPE_POLEEXTINTERSECT,
-    SNAPTYPE_TRACEINTERSECT,
-    SNAPTYPE_TRACEINTERSECT,
-    SNAPTYPE_NEARLINEFOOT,
-    SNAPTYPE_EXTENDTRACE,
-    SNAPTYPE_POLETRACE,
-};
-constexpr int kToolCount = 12;
+// The library's tools as its table lists them: the names they are created
+// by and the snap types of their results.
+const zem::ToolTable kTools = zem::LibraryToolTable();
+const int kToolCount = static_cast<int>(kTools.nCount);
+
+int ToolSetSize(CRuntimeClass* const* (*pfnSet)(std::size_t*)) {
+    std::size_t nCount = 0;
+    pfnSet(&nCount);
+    return static_cast<int>(nCount);
+}
 
 // The exception a hostile host callback throws.
 struct HostError {};
@@ -588,7 +572,8 @@ struct FuzzHost {
         FUZZ_CHECK(ToolIndex(r.GetBaseSnapTool()) >= 0);
         const char* name = r.GetBaseSnapTool()->GetRuntimeClass()->m_lpszClassName;
         for (int i = 0; i < kToolCount; ++i)
-            if (std::strcmp(name, kToolNames[i]) == 0) FUZZ_CHECK(type == kToolTypes[i]);
+            if (std::strcmp(name, kTools.pEntries[i].lpszClassName) == 0)
+                FUZZ_CHECK(type == kTools.pEntries[i].snapType);
         CheckFreshResult(r, cursor, aperture);
     }
 
@@ -744,7 +729,7 @@ struct FuzzHost {
 
     CRuntimeClass* ToolClass() {
         const int sel = in.ConsumeIntegralInRange<int>(0, kToolCount + 3);
-        if (sel < kToolCount) return CRuntimeClass::FromName(kToolNames[sel]);
+        if (sel < kToolCount) return CRuntimeClass::FromName(kTools.pEntries[sel].lpszClassName);
         if (sel == kToolCount) return RUNTIME_CLASS(CZemBaseSnapTool);
         if (sel == kToolCount + 1) return RUNTIME_CLASS(FuzzPoint);  // not a tool: refused
         if (sel == kToolCount + 2) return RUNTIME_CLASS(CZemSnapBaseLine);
@@ -757,11 +742,11 @@ struct FuzzHost {
         switch (in.ConsumeIntegralInRange<int>(0, 6)) {
             case 0:
                 m.SetFullSnapTool();
-                FUZZ_CHECK(m.GetToolCount() == kToolCount);
+                FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::FullSnapToolClasses));
                 break;
             case 1:
                 m.SetSimpleSnapTool();
-                FUZZ_CHECK(m.GetToolCount() == 2);
+                FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::SimpleSnapToolClasses));
                 break;
             case 2:
                 m.RemoveAllTool();

@@ -18,6 +18,8 @@
 #include "ZemSnapMng/core/ZemSnapTipCtrl.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 
+#include "ZemSnapMng/geometry/ZemTolerance.h"
+
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "ZemSnapMng/tracking/ZemSnapTraceBuffer.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"

@@ -5,6 +5,7 @@
 
 #include "geometry/ZemGeometry.h"
 #include "geometry/ZemTolerance.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemVertexArray.h"
 
@@ -50,9 +51,11 @@ int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapP
     if (!nearest.IsInside(dAperture)) return 0;
 
     const FootCandidate& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(this);
     pResult->AppendLine(winner.pLine, winner.lSection);
     pResult->SetPosition(&winner.foot);
+    fill.Commit();
     return 1;
 }
 

@@ -48,6 +48,8 @@
 
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
 #include "tools/ZemLineFootTool.h"
@@ -55,7 +57,6 @@
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
 #include "reference/ZemReferenceDrawings.h"
 #endif

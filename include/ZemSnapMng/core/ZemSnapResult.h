@@ -13,6 +13,10 @@
 class CZemBaseSnapTool;
 class CZemPaintProxy;
 
+namespace zem {
+class ResultFill;
+}
+
 class ZEMSNAP_API CZemSnapResult {
 public:
     CZemSnapResult();  // null: no tool, no entities, position (0, 0)
@@ -61,4 +65,7 @@ protected:
     CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
     CArray<long, const long&> m_arrLineSection;                   // one per line
     D_DOT m_dotPosition;
+
+private:
+    friend class zem::ResultFill;  // a tool's fill, all or nothing
 };

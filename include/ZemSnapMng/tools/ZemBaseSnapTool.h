@@ -21,7 +21,9 @@ class ZEMSNAP_API CZemBaseSnapTool : public CObject {
 
 public:
     // One snap: 1 when the tool snapped and filled pResult (tool, entities,
-    // position), 0 with pResult untouched. The base never snaps.
+    // position), 0 with pResult untouched. The base never snaps. When memory
+    // runs out, the library's tools raise std::bad_alloc with pResult as it
+    // was handed in.
     virtual int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList,
                        CZemTracePointList* pTracePointList, CZemSnapResult* pResult);
 

@@ -15,6 +15,7 @@
 #include "ZemSnapMng/core/ZemSnapResult.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/export.h"
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 #include "ZemSnapMng/platform/types.h"
 
 class ZEMSNAP_API CZemSnapTraceBuffer {
@@ -48,8 +49,9 @@ public:
     int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);
 
 protected:
-    // The oldest point whose position equals *pDot within 1e-15 on each
-    // coordinate (inclusive); null when none does.
+    // The oldest point whose position equals *pDot within
+    // zem::kTracePointTolerance on each coordinate (inclusive); null when none
+    // does.
     POSITION FindTracePoint(const D_DOT* pDot);
 
     CZemTracePointList m_listTracePoint;  // owned, oldest at the head

@@ -10,6 +10,7 @@
 #include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapResult.h"
 #include "ZemSnapMng/export.h"
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 
 class ZEMSNAP_API CZemSnapTracePoint {
@@ -17,7 +18,7 @@ public:
     // The polar angle step in degrees, 90 at load. The host may assign it at
     // any time; it takes effect the next time polar lines are generated. A
     // step that is not a finite number above 0 gives the 0-degree line only; a
-    // positive step below 0.1 counts as 0.1.
+    // positive step below zem::kMinAngleStepDegrees counts as that.
     static double s_dAngleStep;
 
     CZemSnapTracePoint();

@@ -1,6 +1,6 @@
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 IMPLEMENT_DYNCREATE(CZemBaseSnapTool, CObject)
 

@@ -1,19 +1,19 @@
 #include "ZemSnapMng/core/ZemSnapResult.h"
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
-#include "tools/ZemLineFootTool.h"
-#include "tools/ZemLineIntersectTool.h"
-#include "tools/ZemPointTools.h"
-#include "tools/ZemTraceFollowToolsInternal.h"
-#include "tools/ZemTraceIntersectToolsInternal.h"
-#include "tools/ZemTraceLineIntersectToolsInternal.h"
+#include "model/ZemToolCatalog.h"
 
 CZemSnapResult::CZemSnapResult() : m_pSnapTool(nullptr), m_dotPosition{0.0, 0.0} {}
 
 CZemSnapResult::~CZemSnapResult() = default;
 
+// Room for the copies is made first: out of memory raises before anything
+// has changed, and copying into room already there allocates nothing.
 CZemSnapResult& CZemSnapResult::operator=(const CZemSnapResult& other) {
     if (this == &other) return *this;
+    m_arrSnapPoint.Reserve(other.m_arrSnapPoint.GetSize());
+    m_arrSnapLine.Reserve(other.m_arrSnapLine.GetSize());
+    m_arrLineSection.Reserve(other.m_arrLineSection.GetSize());
     m_pSnapTool = other.m_pSnapTool;
     m_arrSnapPoint.Copy(other.m_arrSnapPoint);
     m_arrSnapLine.Copy(other.m_arrSnapLine);
@@ -75,32 +75,14 @@ void CZemSnapResult::SetNull() {
 
 int CZemSnapResult::IsNull() const { return m_pSnapTool == nullptr ? 1 : 0; }
 
+// The library's table of tools gives the type; a class it does not list,
+// a host's class derived from a library tool included, gives SNAPTYPE_NONE.
+// A polar-trace snap moved the cursor and painted its marker, so its tool
+// has a type of its own (SNAPTYPE_POLETRACE): it is not "nothing snapped".
 enum_ZemSnapType CZemSnapResult::GetSnapType() const {
     if (m_pSnapTool == nullptr) return SNAPTYPE_NONE;
-    struct Entry {
-        const CRuntimeClass* pClass;
-        enum_ZemSnapType type;
-    };
-    static const Entry kTypes[] = {
-        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT},
-        {RUNTIME_CLASS(CZemPortPntSnapTool), SNAPTYPE_PORTPNT},
-        {RUNTIME_CLASS(CZemMidPntSnapTool), SNAPTYPE_MIDPNT},
-        {RUNTIME_CLASS(CZemLineIntersectSnapTool), SNAPTYPE_LINEINTERSECT},
-        {RUNTIME_CLASS(CZemNearLineFootSnapTool), SNAPTYPE_NEARLINEFOOT},
-        {RUNTIME_CLASS(CZemExtendTraceSnapTool), SNAPTYPE_EXTENDTRACE},
-        {RUNTIME_CLASS(CZemExtIntersectSnapTool), SNAPTYPE_TRACEINTERSECT},
-        {RUNTIME_CLASS(CZemPoleIntersectSnapTool), SNAPTYPE_TRACEINTERSECT},
-        {RUNTIME_CLASS(CZemExtendLineIntersectSnapTool), SNAPTYPE_EXTENDLINEINTERSECT},
-        {RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), SNAPTYPE_POLELINEINTERSECT},
-        {RUNTIME_CLASS(CZemPoleExtIntersectSnapTool), SNAPTYPE_POLEEXTINTERSECT},
-        // A polar-trace snap moved the cursor and painted its marker; it is not
-        // "nothing snapped".
-        {RUNTIME_CLASS(CZemPoleTraceSnapTool), SNAPTYPE_POLETRACE},
-    };
-    const CRuntimeClass* pClass = m_pSnapTool->GetRuntimeClass();
-    for (const Entry& entry : kTypes)
-        if (entry.pClass == pClass) return entry.type;
-    return SNAPTYPE_NONE;
+    const zem::ToolDescriptor* pTool = zem::FindTool(zem::LibraryToolTable(), m_pSnapTool->GetRuntimeClass());
+    return pTool != nullptr ? pTool->snapType : SNAPTYPE_NONE;
 }
 
 int CZemSnapResult::Paint(CZemPaintProxy* pProxy) {

@@ -1,4 +1,4 @@
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 namespace {
 
