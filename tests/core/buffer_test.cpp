@@ -15,8 +15,8 @@ protected:
     ~NoCreatePoint() override = default;
 };
 CObject* NoCreatePoint::CreateObject() { return nullptr; }
-CRuntimeClass NoCreatePoint::classNoCreatePoint = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
-                                                   RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
+CRuntimeClass NoCreatePoint::zemRuntimeClass = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
+                                                RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
 CRuntimeClass* NoCreatePoint::GetThisClass() { return RUNTIME_CLASS(NoCreatePoint); }
 CRuntimeClass* NoCreatePoint::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreatePoint); }
 

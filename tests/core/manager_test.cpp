@@ -41,8 +41,8 @@ protected:
     ~NoCreateTool() override = default;
 };
 CObject* NoCreateTool::CreateObject() { return nullptr; }
-CRuntimeClass NoCreateTool::classNoCreateTool = {"NoCreateTool", 0xFFFF, &NoCreateTool::CreateObject,
-                                                 RUNTIME_CLASS(CZemBaseSnapTool), nullptr};
+CRuntimeClass NoCreateTool::zemRuntimeClass = {"NoCreateTool", 0xFFFF, &NoCreateTool::CreateObject,
+                                               RUNTIME_CLASS(CZemBaseSnapTool), nullptr};
 CRuntimeClass* NoCreateTool::GetThisClass() { return RUNTIME_CLASS(NoCreateTool); }
 CRuntimeClass* NoCreateTool::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreateTool); }
 

@@ -13,8 +13,8 @@ protected:
     ~FailingPoint() override = default;
 };
 CObject* FailingPoint::CreateObject() { return nullptr; }
-CRuntimeClass FailingPoint::classFailingPoint = {"FailingPoint", 0xFFFF, &FailingPoint::CreateObject,
-                                                 RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
+CRuntimeClass FailingPoint::zemRuntimeClass = {"FailingPoint", 0xFFFF, &FailingPoint::CreateObject,
+                                               RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
 CRuntimeClass* FailingPoint::GetThisClass() { return RUNTIME_CLASS(FailingPoint); }
 CRuntimeClass* FailingPoint::GetRuntimeClass() const { return RUNTIME_CLASS(FailingPoint); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override { ZemSetClock(&clock); }
     void TearDown() override {
         ZemSetTimerWakeupHook(nullptr, nullptr);
-        ZemSetWindowCreationFails(FALSE);
+        zem::ZemSetWindowCreationFails(FALSE);
         ZemSetClock(nullptr);
     }
     CZemManualClock clock{1000};
@@ -228,10 +229,10 @@ TEST_F(WindowTest, ToolTipCreationAndPopping) {
     CToolTipCtrl tip;
     EXPECT_FALSE(tip.IsWindow());
     EXPECT_FALSE(tip.IsPoppedUp());
-    ZemSetWindowCreationFails(TRUE);
+    zem::ZemSetWindowCreationFails(TRUE);
     EXPECT_FALSE(tip.Create(nullptr));
     EXPECT_FALSE(tip.IsWindow());
-    ZemSetWindowCreationFails(FALSE);
+    zem::ZemSetWindowCreationFails(FALSE);
     ASSERT_TRUE(tip.Create(nullptr));
 
     tip.SendMessage(TTM_POPUP);

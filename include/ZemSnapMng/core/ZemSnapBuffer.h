@@ -31,8 +31,8 @@ public:
     // a class of the wrong base, or a creation that yields nothing returns 0
     // and changes nothing, so only the count tells a refusal from a first
     // append.
-    int AppendPoint(CRuntimeClass* pClass);
-    int AppendLine(CRuntimeClass* pClass);
+    int AppendPoint(zem::CRuntimeClass* pClass);
+    int AppendLine(zem::CRuntimeClass* pClass);
 
     // The entity at nIndex; an index outside 0..count-1 raises
     // CInvalidArgException.
@@ -57,16 +57,16 @@ public:
     // The index of the first entity whose class is exactly pClass (derived
     // classes do not count) and whose Compare(pKey) is non-zero; -1 when none.
     // Compare is called only on entities of that exact class.
-    int FindPoint(void* pKey, CRuntimeClass* pClass) const;
-    int FindLine(void* pKey, CRuntimeClass* pClass) const;
+    int FindPoint(void* pKey, zem::CRuntimeClass* pClass) const;
+    int FindLine(void* pKey, zem::CRuntimeClass* pClass) const;
 
     // The listener told before entities are destroyed (not owned; null for
     // none). The snap manager installs itself on its own buffer.
     void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
 
 protected:
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
 
 private:
     IZemSnapBufferListener* m_pListener = nullptr;

@@ -46,11 +46,11 @@ public:
 
     // Creates a tool of pClass (CZemBaseSnapTool or derived) and appends it;
     // its index, or -1 for a null class, a wrong base or a failed creation.
-    int AppendTool(CRuntimeClass* pClass);
+    int AppendTool(zem::CRuntimeClass* pClass);
     // Deletes the tool at nIndex; a bad index raises CInvalidArgException.
     void RemoveTool(int nIndex);
     // Deletes the first tool whose class is exactly pClass; no match: nothing.
-    void RemoveTool(CRuntimeClass* pClass);
+    void RemoveTool(zem::CRuntimeClass* pClass);
     void RemoveAllTool();
     void SetFullSnapTool();    // the twelve tools in snapping order
     void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
@@ -61,18 +61,18 @@ public:
     // current result to the trace buffer; other steps only count.
     void SetTracePoint();
 
-    int CreateToolTip(HWND hWnd);  // 0 when the tip window exists or cannot be created
+    int CreateToolTip(zem::HWND hWnd);  // 0 when the tip window exists or cannot be created
     void DestroyToolTip();
 
-    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);  // always 1
-    int SetExternalPaint(CZemPaintProxy* pProxy);                        // always 1; null: no painting
+    int SetDrawTraceProc(zem::HWND hWnd, DrawTraceProc pfnProc, long lUser);  // always 1
+    int SetExternalPaint(CZemPaintProxy* pProxy);                             // always 1; null: no painting
     CZemPaintProxy* GetPaintProxy() const;
     CZemSnapBuffer* GetSnapBuffer();
     CZemSnapResult* GetSnapResult();
     CZemSnapTraceBuffer* GetSnapTraceBuffer();
     CZemSnapTipCtrl* GetToolTip();
 
-    BOOL IsSnapped() const { return m_bSnapped; }
+    zem::BOOL IsSnapped() const { return m_bSnapped; }
     int GetDwellCount() const { return m_nDwellCount; }
 
 protected:
@@ -80,9 +80,9 @@ protected:
     CZemSnapBuffer m_snapBuffer;
     CZemSnapResult m_snapResult;
     CZemSnapTraceBuffer m_snapTraceBuffer;
-    CTypedPtrArray<CObArray, CZemBaseSnapTool*> m_arrSnapTool;  // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemBaseSnapTool*> m_arrSnapTool;  // owned
     CZemSnapTipCtrl m_tipCtrl;
-    BOOL m_bSnapped;
+    zem::BOOL m_bSnapped;
     int m_nDwellCount;
 
 private:

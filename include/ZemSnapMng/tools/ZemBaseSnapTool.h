@@ -16,8 +16,8 @@
 #include "ZemSnapMng/platform/object.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 
-class ZEMSNAP_API CZemBaseSnapTool : public CObject {
-    DECLARE_DYNCREATE(CZemBaseSnapTool)
+class ZEMSNAP_API CZemBaseSnapTool : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemBaseSnapTool)
 
 public:
     // One snap: 1 when the tool snapped and filled pResult (tool, entities,

@@ -33,10 +33,10 @@ public:
     int SetTracePoint(CZemSnapResult& result);
     // Adds a point for the result, first dropping the oldest while the buffer
     // is full; returns the new point's position.
-    POSITION AppendTracePoint(CZemSnapResult& result);
+    zem::POSITION AppendTracePoint(CZemSnapResult& result);
     // Announces the release (flag 0), then deletes and unlinks the point. pos
     // must be a position of this buffer's list.
-    void RemoveTracePoint(POSITION pos);
+    void RemoveTracePoint(zem::POSITION pos);
     void RemoveAllTracePoint();  // without announcements
     void ResetAllTracePoint();   // drops every point's lines; the points stay
 
@@ -45,18 +45,18 @@ public:
     int GetMaxCount() const { return m_nMaxCount; }
 
     // Always 1. A null procedure switches the announcements off.
-    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);
+    int SetDrawTraceProc(zem::HWND hWnd, DrawTraceProc pfnProc, long lUser);
 
 protected:
     // The oldest point whose position equals *pDot within 1e-15 on each
     // coordinate (inclusive); null when none does.
-    POSITION FindTracePoint(const D_DOT* pDot);
+    zem::POSITION FindTracePoint(const D_DOT* pDot);
 
     CZemTracePointList m_listTracePoint;  // owned, oldest at the head
     int m_nMaxCount;
     DrawTraceProc m_pfnDrawTraceProc;
     long m_lUserData;
-    HWND m_hWnd;
+    zem::HWND m_hWnd;
 
 private:
     friend class CZemSnapManager;  // guards the list while its tools run
