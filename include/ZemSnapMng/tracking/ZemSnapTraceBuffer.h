@@ -5,10 +5,11 @@
 // SetTracePoint, AppendTracePoint and RemoveTracePoint is announced to the
 // host's DrawTraceProc; RemoveAllTracePoint and destruction announce nothing.
 // While an announcement runs, the list stays as the announcement describes
-// it, and while the owning manager's Snap runs its tools, the points they
-// read stay alive: SetTracePoint, AppendTracePoint, RemoveTracePoint or
-// RemoveAllTracePoint called then (from a DrawTraceProc, or from host code the
-// tools call) raise CInvalidArgException and leave the buffer unchanged.
+// it, and while the owning manager's Snap runs, the points its tools read
+// stay alive: SetTracePoint, AppendTracePoint, RemoveTracePoint or
+// RemoveAllTracePoint called then (from a DrawTraceProc, or from host code
+// that Snap calls: entity callbacks, tools, the paint proxy) raise
+// CInvalidArgException and leave the buffer unchanged.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
