@@ -21,7 +21,9 @@ class ZEMSNAP_API CZemBaseSnapTool : public zem::CObject {
 
 public:
     // One snap: 1 when the tool snapped and filled pResult (tool, entities,
-    // position), 0 with pResult untouched. The base never snaps.
+    // position), 0 with pResult untouched. Every tool of the library answers
+    // 0 for a null pCursor (the manager never passes one). The base never
+    // snaps.
     virtual int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList,
                        CZemTracePointList* pTracePointList, CZemSnapResult* pResult);
 
