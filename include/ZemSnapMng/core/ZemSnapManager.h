@@ -16,6 +16,22 @@
 // it: removing entities from the buffer or deleting tools then raises
 // CInvalidArgException and changes nothing, a nested Snap returns
 // SNAPTYPE_NONE, and a nested dwell step does nothing.
+//
+// Threads. A manager and everything it owns (buffer, results, trace buffer,
+// tools, tip window), and the host objects it calls (entities, the paint
+// proxy, the draw-trace procedure), belong to one thread: the one that
+// creates the manager, calls it and pumps its tip window's timer
+// (ZemPumpMessages). Nothing of a manager is locked; another thread must not
+// touch it. Several threads may each run managers of their own. What they
+// share:
+//  - the class registry (CRuntimeClass::FromName, and the registration of the
+//    classes of modules that load or unload): locked, safe from any thread;
+//  - nothing of the portability layer's windows, timers, wake-up hook and
+//    clock (ZemSetClock): each thread has its own;
+//  - CZemSnapTracePoint::s_dAngleStep: one value for the process, read without
+//    locking whenever polar lines are generated. It is NOT safe to assign it
+//    while another thread snaps: set it before such threads start, or while
+//    none of them snaps.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"

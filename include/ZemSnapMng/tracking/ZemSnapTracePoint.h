@@ -17,7 +17,9 @@ public:
     // The polar angle step in degrees, 90 at load. The host may assign it at
     // any time; it takes effect the next time polar lines are generated. A
     // step that is not a finite number above 0 gives the 0-degree line only; a
-    // positive step below 0.1 counts as 0.1.
+    // positive step below 0.1 counts as 0.1. One value for the process, read
+    // without locking: assigning it while another thread snaps is a data
+    // race (see CZemSnapManager on threads).
     static double s_dAngleStep;
 
     CZemSnapTracePoint();
