@@ -15,7 +15,7 @@ endif()
 add_library(zemsnap_warnings INTERFACE)
 target_compile_options(zemsnap_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wnon-virtual-dtor -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(ZEMSNAP_WERROR)
   target_compile_options(zemsnap_warnings INTERFACE -Werror)
 endif()
