@@ -19,7 +19,6 @@ protected:
 CObject* NoCreatePoint::CreateObject() { return nullptr; }
 CRuntimeClass NoCreatePoint::zemRuntimeClass = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
                                                 RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
-CRuntimeClass* NoCreatePoint::GetThisClass() { return RUNTIME_CLASS(NoCreatePoint); }
 CRuntimeClass* NoCreatePoint::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreatePoint); }
 
 namespace {

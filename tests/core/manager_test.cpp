@@ -43,7 +43,6 @@ protected:
 CObject* NoCreateTool::CreateObject() { return nullptr; }
 CRuntimeClass NoCreateTool::zemRuntimeClass = {"NoCreateTool", 0xFFFF, &NoCreateTool::CreateObject,
                                                RUNTIME_CLASS(CZemBaseSnapTool), nullptr};
-CRuntimeClass* NoCreateTool::GetThisClass() { return RUNTIME_CLASS(NoCreateTool); }
 CRuntimeClass* NoCreateTool::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreateTool); }
 
 namespace {

@@ -6,7 +6,9 @@
 // macros, with its classes in a namespace of its own.
 //
 // scripts/check-install.sh builds it against the installed library with
-// pkg-config, with g++ and clang, warnings as errors, and runs it.
+// pkg-config, with g++ and clang, warnings as errors, and runs it; the test
+// suite runs it against the library it builds. It exits 0 when every check
+// holds.
 #include <X11/Xlib.h>
 #include <X11/Xmd.h>
 
@@ -59,6 +61,8 @@ protected:
     ~Pin() override = default;
 };
 
+// In an unnamed namespace, defined there by its unqualified name.
+namespace {
 class Wire : public CZemSnapBaseLine {
     ZEMSNAP_DECLARE_DYNCREATE(Wire)
 
@@ -75,6 +79,8 @@ protected:
     Wire() = default;
     ~Wire() override = default;
 };
+ZEMSNAP_IMPLEMENT_DYNCREATE(Wire, CZemSnapBaseLine)
+}  // namespace
 
 // The eight operations the library calls, and no others.
 class Painter final : public CZemPaintProxy {
@@ -93,7 +99,6 @@ public:
 }  // namespace sketch
 
 ZEMSNAP_IMPLEMENT_DYNCREATE(sketch::Pin, CZemSnapBasePoint)
-ZEMSNAP_IMPLEMENT_DYNCREATE(sketch::Wire, CZemSnapBaseLine)
 
 int main() {
     // The program's own names still mean what they meant.
@@ -121,7 +126,13 @@ int main() {
     manager.SetTracePoint();
     const zem::BOOL bSnapped = manager.IsSnapped();
     const int nTracePoints = manager.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
-    const bool bNamed = zem::CRuntimeClass::FromName("sketch::Pin") == ZEMSNAP_RUNTIME_CLASS(sketch::Pin);
+    // Each class has a record of its own, named as its definition names it.
+    zem::CRuntimeClass* pPin = ZEMSNAP_RUNTIME_CLASS(sketch::Pin);
+    zem::CRuntimeClass* pWire = ZEMSNAP_RUNTIME_CLASS(sketch::Wire);
+    const bool bNamed = zem::CRuntimeClass::FromName("sketch::Pin") == pPin &&
+                        zem::CRuntimeClass::FromName("Wire") == pWire && &sketch::Pin::classPin == pPin &&
+                        pPin->m_pBaseClass == ZEMSNAP_RUNTIME_CLASS(CZemSnapBasePoint) &&
+                        pWire->IsDerivedFrom(ZEMSNAP_RUNTIME_CLASS(zem::CObject)) != 0;
     manager.SetExternalPaint(nullptr);
 
     std::printf("x11 host: pin %d, corner %d, %d tracking point(s), %d paint call(s)\n", static_cast<int>(pinType),

@@ -18,7 +18,6 @@ protected:
 CObject* FailingPoint::CreateObject() { return nullptr; }
 CRuntimeClass FailingPoint::zemRuntimeClass = {"FailingPoint", 0xFFFF, &FailingPoint::CreateObject,
                                                RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
-CRuntimeClass* FailingPoint::GetThisClass() { return RUNTIME_CLASS(FailingPoint); }
 CRuntimeClass* FailingPoint::GetRuntimeClass() const { return RUNTIME_CLASS(FailingPoint); }
 
 namespace {

@@ -82,16 +82,16 @@ constexpr CRuntimeClass* RuntimeClassOf() {
 
 // Inside the class body, with the class's own (unqualified) name; leaves the
 // class in its public section.
-#define ZEMSNAP_DECLARE_DYNCREATE(class_name)                                   \
-private:                                                                        \
-    static const ::zem::ZemRuntimeClassRegistration zemRegistration;            \
-                                                                                \
-public:                                                                         \
-    typedef class_name ZemDeclaredClass;                                        \
-    static ::zem::CRuntimeClass zemRuntimeClass;                                \
-    static constexpr ::zem::CRuntimeClass& class##class_name = zemRuntimeClass; \
-    static ::zem::CRuntimeClass* GetThisClass();                                \
-    ::zem::CRuntimeClass* GetRuntimeClass() const override;                     \
+#define ZEMSNAP_DECLARE_DYNCREATE(class_name)                                                    \
+private:                                                                                         \
+    static const ::zem::ZemRuntimeClassRegistration zemRegistration;                             \
+                                                                                                 \
+public:                                                                                          \
+    typedef class_name ZemDeclaredClass;                                                         \
+    static ::zem::CRuntimeClass zemRuntimeClass;                                                 \
+    [[maybe_unused]] static constexpr ::zem::CRuntimeClass& class##class_name = zemRuntimeClass; \
+    static ::zem::CRuntimeClass* GetThisClass() { return &zemRuntimeClass; }                     \
+    ::zem::CRuntimeClass* GetRuntimeClass() const override;                                      \
     static ::zem::CObject* CreateObject();
 
 // At namespace scope, once per class, with the class's name as seen there
@@ -101,7 +101,6 @@ public:                                                                         
     ::zem::CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }                    \
     ::zem::CRuntimeClass class_name::zemRuntimeClass = {#class_name, 0xFFFF, &class_name::CreateObject,     \
                                                         ZEMSNAP_RUNTIME_CLASS(base_class_name), nullptr};   \
-    ::zem::CRuntimeClass* class_name::GetThisClass() { return ZEMSNAP_RUNTIME_CLASS(class_name); }          \
     ::zem::CRuntimeClass* class_name::GetRuntimeClass() const { return ZEMSNAP_RUNTIME_CLASS(class_name); } \
     const ::zem::ZemRuntimeClassRegistration class_name::zemRegistration{ZEMSNAP_RUNTIME_CLASS(class_name)};
 
