@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
-# the machine lacks. Run as root (or with sudo available). Idempotent.
+# the machine lacks, and the packages named as arguments. Run as root (or
+# with sudo available). Idempotent.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang clang-format pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libdxflib-dev
+  libboost-dev
   qtbase5-dev
   libx11-dev
+  "$@"
 )
 
 sudo=""

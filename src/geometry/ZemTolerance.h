@@ -54,4 +54,19 @@ constexpr double kFullTurnDegrees = 360.0;
 // to about 3,600 polar lines. Strict.
 constexpr double kMinAngleStepDegrees = 0.1;
 
+// ---- Circles and arcs (ZemArcGeometry.h) ----------------------------------
+// Absolute, in drawing units, like the rest. The arc functions widen each by
+// their own stated rounding bound (kArcGapErrorUlps), so that exactly
+// touching or concentric input is recognised at every scale.
+
+// A line, a circle or a base point whose gap to a circle (distance from the
+// center minus the radius, or the like for two circles) is at most this in
+// magnitude touches it: one crossing point, or the base point on the circle.
+// Inclusive.
+constexpr double kArcTouchTolerance = 1e-8;
+
+// Two circles whose centers are at most this far apart are concentric and
+// have no crossing. Inclusive.
+constexpr double kArcConcentricTolerance = 1e-8;
+
 }  // namespace zem
