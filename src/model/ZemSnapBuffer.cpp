@@ -36,16 +36,26 @@ int FindEntity(const CTypedPtrArray<CObArray, Entity*>& arr, void* pKey, CRuntim
 
 // Destroys entities nIndex .. nIndex + nCount - 1 in index order. They are
 // announced and unlinked first, so no destructor sees a half-removed array.
+// The announcement gets a copy of the doomed pointers: host code it calls may
+// append entities, which can move the array's storage. Appends go to the end
+// and removals are refused meanwhile, so the range still holds exactly the
+// doomed entities afterwards.
 template <class Entity, class Announce>
 void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce) {
     // Compared in 64 bits so that a huge index and count cannot wrap around.
     if (static_cast<long long>(nIndex) + nCount > arr.GetSize()) return;
     if (nIndex < 0 || nCount < 0) throw CInvalidArgException("CZemSnapBuffer: negative index or count");
     if (nCount == 0) return;
-    announce(arr.GetData() + nIndex, nCount);
     std::vector<Entity*> doomed(arr.GetData() + nIndex, arr.GetData() + nIndex + nCount);
+    announce(doomed.data(), nCount);
     arr.RemoveAt(nIndex, nCount);
     for (Entity* p : doomed) DestroyEntity(p);
+}
+
+// The entities of arr from index nFrom on, appended to *pDoomed.
+template <class Entity>
+void CollectFrom(const CTypedPtrArray<CObArray, Entity*>& arr, std::size_t nFrom, std::vector<Entity*>* pDoomed) {
+    for (int i = static_cast<int>(nFrom); i < arr.GetSize(); ++i) pDoomed->push_back(arr.GetAt(i));
 }
 
 }  // namespace
@@ -55,8 +65,7 @@ CZemSnapBuffer::CZemSnapBuffer() = default;
 CZemSnapBuffer::~CZemSnapBuffer() {
     // The listener is the owner being destroyed; it needs no more news.
     m_pListener = nullptr;
-    RemoveAllPoint();
-    RemoveAllLine();
+    RemoveAll(true, true);
 }
 
 int CZemSnapBuffer::AppendPoint(CRuntimeClass* pClass) {
@@ -84,19 +93,32 @@ void CZemSnapBuffer::RemoveLineAt(int nIndex, int nCount) {
     });
 }
 
-void CZemSnapBuffer::RemoveAllPoint() {
-    RemovePointAt(0, m_arrPoint.GetSize());
-    m_arrPoint.RemoveAll();
-}
+void CZemSnapBuffer::RemoveAllPoint() { RemoveAll(true, false); }
+void CZemSnapBuffer::RemoveAllLine() { RemoveAll(false, true); }
+void CZemSnapBuffer::Clear() { RemoveAll(true, true); }
 
-void CZemSnapBuffer::RemoveAllLine() {
-    RemoveLineAt(0, m_arrLine.GetSize());
-    m_arrLine.RemoveAll();
-}
-
-void CZemSnapBuffer::Clear() {
-    RemoveAllPoint();
-    RemoveAllLine();
+// One announcement for everything, then the destruction, points first, each
+// half in index order. Entities that host code appends during an announcement
+// are announced in turn and removed too, so the chosen halves end up empty.
+void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines) {
+    std::vector<CZemSnapBasePoint*> points;
+    std::vector<CZemSnapBaseLine*> lines;
+    for (;;) {
+        const std::size_t nAnnouncedPoints = points.size();
+        const std::size_t nAnnouncedLines = lines.size();
+        if (bPoints) CollectFrom(m_arrPoint, nAnnouncedPoints, &points);
+        if (bLines) CollectFrom(m_arrLine, nAnnouncedLines, &lines);
+        const int nNewPoints = static_cast<int>(points.size() - nAnnouncedPoints);
+        const int nNewLines = static_cast<int>(lines.size() - nAnnouncedLines);
+        if (nNewPoints == 0 && nNewLines == 0) break;
+        if (m_pListener != nullptr)
+            m_pListener->OnEntitiesRemoving(points.data() + nAnnouncedPoints, nNewPoints,
+                                            lines.data() + nAnnouncedLines, nNewLines);
+    }
+    if (bPoints) m_arrPoint.RemoveAll();
+    if (bLines) m_arrLine.RemoveAll();
+    for (CZemSnapBasePoint* p : points) DestroyEntity(p);
+    for (CZemSnapBaseLine* p : lines) DestroyEntity(p);
 }
 
 int CZemSnapBuffer::FindPoint(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrPoint, pKey, pClass); }

@@ -26,7 +26,7 @@ CZemNearLineFootSnapTool::~CZemNearLineFootSnapTool() = default;
 
 int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                      CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<FootCandidate> nearest;
     const double dReach = zem::AxisReach(dAperture);

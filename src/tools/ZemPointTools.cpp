@@ -40,7 +40,7 @@ CZemPointSnapTool::~CZemPointSnapTool() = default;
 
 int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
                               CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pPointList == nullptr || pPointList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pPointList == nullptr || pPointList->IsEmpty()) return 0;
 
     zem::NearestCandidate<CZemSnapBasePoint*> nearest;
     for (POSITION pos = pPointList->GetHeadPosition(); pos != nullptr;) {
@@ -86,7 +86,7 @@ CZemPortPntSnapTool::~CZemPortPntSnapTool() = default;
 
 int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                 CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);
@@ -114,7 +114,7 @@ CZemMidPntSnapTool::~CZemMidPntSnapTool() = default;
 
 int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);

@@ -26,7 +26,7 @@ struct FootCandidate {
 // point's earlier record.
 int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
                          CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
-    if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
 
     CZemAnalyzeLineList lines;  // borrowed records
     if (!zem::CollectTrackingLines(pTraceList, pfnExport, &lines)) return 0;

@@ -2,6 +2,8 @@
 // finding by exact class, and exactly-once destruction.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
@@ -15,9 +17,8 @@ protected:
     ~NoCreatePoint() override = default;
 };
 CObject* NoCreatePoint::CreateObject() { return nullptr; }
-CRuntimeClass NoCreatePoint::classNoCreatePoint = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
-                                                   RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
-CRuntimeClass* NoCreatePoint::GetThisClass() { return RUNTIME_CLASS(NoCreatePoint); }
+CRuntimeClass NoCreatePoint::zemRuntimeClass = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
+                                                RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
 CRuntimeClass* NoCreatePoint::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreatePoint); }
 
 namespace {
@@ -27,24 +28,12 @@ using zemtest::DerivedTestPoint;
 using zemtest::TestLine;
 using zemtest::TestPoint;
 
-// Records what a listener hears: the entities about to be destroyed, and
-// whether they were still alive and in the buffer at that moment.
-class RecordingListener : public IZemSnapBufferListener {
-public:
-    explicit RecordingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
-    void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                            int nLines) override {
-        for (int i = 0; i < nPoints; ++i) points.push_back(ppPoints[i]);
-        for (int i = 0; i < nLines; ++i) lines.push_back(ppLines[i]);
-        countsAtCall.push_back(m_buffer.GetPointCount() + m_buffer.GetLineCount());
-    }
-    std::vector<CZemSnapBasePoint*> points;
-    std::vector<CZemSnapBaseLine*> lines;
-    std::vector<int> countsAtCall;
-
-private:
-    CZemSnapBuffer& m_buffer;
-};
+// Whether host code can call SetListener on a buffer (and so detach the
+// manager, which must hear of every removal to let go of the entities first).
+template <class Buffer, class = void>
+struct CanSetListener : std::false_type {};
+template <class Buffer>
+struct CanSetListener<Buffer, std::void_t<decltype(std::declval<Buffer&>().SetListener(nullptr))>> : std::true_type {};
 
 std::vector<double> PointXs(const CZemSnapBuffer& buffer) {
     std::vector<double> xs;
@@ -168,24 +157,6 @@ TEST(SnapBuffer, ClearAndDestructionDestroyEveryEntityOnce) {
     EXPECT_EQ(TestLine::s_nLive, 0);
 }
 
-TEST(SnapBuffer, ListenerHearsOfEntitiesBeforeTheyGo) {
-    CZemSnapBuffer buffer;
-    RecordingListener listener(buffer);
-    buffer.SetListener(&listener);
-    TestPoint* p0 = AddPoint(buffer, {0, 0});
-    TestPoint* p1 = AddPoint(buffer, {1, 0});
-    TestPoint* p2 = AddPoint(buffer, {2, 0});
-    TestLine* l0 = zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
-
-    buffer.RemovePointAt(1, 1);
-    buffer.RemovePointAt(5, 1);  // ignored: nothing heard
-    buffer.RemovePointAt(0, 0);  // nothing removed: nothing heard
-    buffer.Clear();
-    EXPECT_EQ(listener.points, (std::vector<CZemSnapBasePoint*>{p1, p0, p2}));
-    EXPECT_EQ(listener.lines, (std::vector<CZemSnapBaseLine*>{l0}));
-    // Each call came while the entities were still in the buffer.
-    EXPECT_EQ(listener.countsAtCall, (std::vector<int>{4, 3, 1}));
-    buffer.SetListener(nullptr);
-}
+TEST(SnapBuffer, TheOwnerLinkIsOutOfTheHostsReach) { EXPECT_FALSE(CanSetListener<CZemSnapBuffer>::value); }
 
 }  // namespace

@@ -21,12 +21,14 @@ TestPoint::TestPoint() { ++s_nLive; }
 TestPoint::~TestPoint() { --s_nLive; }
 
 int TestPoint::GetPointPosition(D_DOT* pDot) {
+    if (onGetPointPosition) onGetPointPosition();
     if (!bHasPosition) return 0;
     *pDot = position;
     return 1;
 }
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
+    if (onIsInsideRect) onIsInsideRect();
     switch (inside) {
         case Inside::Always:
             return 1;
@@ -48,6 +50,7 @@ TestLine::~TestLine() { --s_nLive; }
 
 int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
     ++nPositionCalls;
+    if (onGetLinePosition) onGetLinePosition();
     if (!bHasPosition) return 0;
     *ppDots = vertices.empty() ? nullptr : vertices.data();
     *pCount = nReportedCount >= 0 ? nReportedCount : static_cast<long>(vertices.size());

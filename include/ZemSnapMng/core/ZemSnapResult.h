@@ -60,10 +60,10 @@ public:
     int Paint(CZemPaintProxy* pProxy);
 
 protected:
-    CZemBaseSnapTool* m_pSnapTool;                                // not owned
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
-    CArray<long, const long&> m_arrLineSection;                   // one per line
+    CZemBaseSnapTool* m_pSnapTool;                                          // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
+    zem::CArray<long, const long&> m_arrLineSection;                        // one per line
     D_DOT m_dotPosition;
 
 private:
