@@ -102,6 +102,21 @@ int CZemSnapTracePoint::GenerateExtension() {
     return m_listExtension.IsEmpty() ? 0 : 1;
 }
 
+// The source polar lines name: the result's first polyline with its section;
+// for a result without polylines, a point of an arc (its first arc), whose
+// part line stands in for the vertex.
+bool CZemSnapTracePoint::PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection) {
+    if (m_snapResult.GetLineCount() > 0) {
+        *ppLine = m_snapResult.GetSnapLine(0);
+        *pSection = m_snapResult.GetSnapLineSection(0);
+    } else {
+        CZemSnapBaseArc* pArc = m_snapResult.GetSnapArc(0);
+        *ppLine = pArc != nullptr ? pArc->GetPartLine(m_snapResult.GetSnapArcPart(0)) : nullptr;
+        *pSection = 0;
+    }
+    return *ppLine != nullptr && *pSection >= 0;
+}
+
 // The step is read once. One that is not a finite number above 0 gives the
 // 0-degree line only; a positive step below kMinAngleStepDegrees counts as
 // that, which bounds the lines of one point to about 3,600. Every other step
@@ -112,9 +127,9 @@ int CZemSnapTracePoint::GeneratePoleLine() {
     const bool bUsableStep = std::isfinite(dStep) && dStep > 0.0;
     if (bUsableStep && dStep < zem::kMinAngleStepDegrees) dStep = zem::kMinAngleStepDegrees;
 
-    CZemSnapBaseLine* pLine = m_snapResult.GetSnapLine(0);
-    const long lSection = m_snapResult.GetSnapLineSection(0);
-    if (pLine == nullptr || lSection < 0) return 0;
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    if (!PoleLineSource(&pLine, &lSection)) return 0;
 
     const D_DOT* pOrigin = m_snapResult.GetPosition();
     const int nBefore = m_listPoleLine.GetCount();

@@ -1,6 +1,9 @@
 // The library's crossing tools against the reference tools (tests/reference):
 // the same success or failure, the same tool, the same entities and sections
 // in the same order, the same position to the last bit, the same snap type.
+// And the set of all tools against the full set on the same scenes, which
+// hold no arcs: the same outcomes and tracking points; and on scenes with
+// arcs, the library's set of all tools against the reference's.
 //
 // Every check runs the cursor twice: through two managers holding the same
 // scene, one with the library's full tool set and one with the reference set
@@ -47,6 +50,7 @@
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
+#include "geometry/ZemArcGeometry.h"
 #include "geometry/ZemGeometry.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
@@ -667,6 +671,161 @@ INSTANTIATE_TEST_SUITE_P(Families, GeneratedScenes,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The set of all tools on a drawing without arcs snaps exactly as the full
+// set: the same outcomes to the last bit, and, with the user dwelling on some
+// snaps, the same tracking points acquired and released.
+void RunAllToolsAgainstFullSet(const Family& family, int nFamily) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long nCursors = EnvCount("ZEMSNAP_DIFFERENTIAL_CURSORS", 3) * 2;
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    CZemSnapManager full;
+    CZemSnapManager all;
+    all.SetAllSnapTool();
+    long nChecks = 0;
+    long nMismatches = 0;
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed = static_cast<std::uint64_t>(seed) * 1000003u +
+                                        static_cast<std::uint64_t>(nFamily) * 7919u +
+                                        static_cast<std::uint64_t>(i) * 2654435761u + 17u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        Scene scene = family.make(rng, &frame);
+        scene.bAlwaysInside = rng.Chance(0.3);
+        CZemSnapTracePoint::s_dAngleStep = scene.dAngleStep;
+        zemref::LoadScene(full, scene, traceTool.get());
+        zemref::LoadScene(all, scene, traceTool.get());
+        const long nHere = scene.dAngleStep < 5.0 && !scene.traces.empty() ? 2 : nCursors;
+        for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
+            const D_DOT cursor = PickCursor(rng, scene, frame);
+            const double dAperture = PickAperture(rng, frame);
+            const Outcome fromFull = zemref::SnapOnce(full, cursor, dAperture);
+            const Outcome fromAll = zemref::SnapOnce(all, cursor, dAperture);
+            if (rng.Chance(0.4)) {
+                for (CZemSnapManager* pManager : {&full, &all}) {
+                    pManager->SetTracePoint();
+                    pManager->SetTracePoint();
+                }
+            }
+            ++nChecks;
+            const int nFullTraces = full.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            const int nAllTraces = all.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            if (fromFull == fromAll && nFullTraces == nAllTraces) continue;
+            ++nMismatches;
+            ADD_FAILURE() << family.name << " scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", "
+                          << Hex(cursor.y) << ") aperture " << Hex(dAperture) << "\n  full: " << fromFull.Describe()
+                          << ", " << nFullTraces << " tracking points\n  all:  " << fromAll.Describe() << ", "
+                          << nAllTraces << " tracking points";
+        }
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ all tools ] %s: %ld checks, %ld mismatches\n", family.name, nChecks, nMismatches);
+}
+
+TEST_P(GeneratedScenes, AllToolsSnapAsTheFullSet) { RunAllToolsAgainstFullSet(kFamilies[GetParam()], GetParam()); }
+
+// Scenes with arcs, snapped by the set of all tools on the library and on the
+// reference: the crossing tools meet tracking lines from arc centers,
+// quadrant points and ends (the tangents), acquired by dwelling as a user
+// would, and must still return exactly what the reference returns.
+Scene MakeArcs(Rng& rng, Frame* pFrame) {
+    Scene scene = MakeRandom(rng, pFrame);
+    const int nArcs = rng.Int(1, 5);
+    for (int i = 0; i < nArcs; ++i) {
+        zemref::ArcPlan arc;
+        arc.center = pFrame->At(rng.Uniform(-1, 1), rng.Uniform(-1, 1));
+        arc.dRadius = pFrame->s * rng.Decade(-1.5, 0.0);
+        arc.dStartDeg = rng.Chance(0.3) ? 90.0 * rng.Int(0, 3) : rng.Uniform(-360.0, 360.0);
+        const double sweeps[] = {360.0, 90.0, -90.0, 180.0, 720.0};
+        arc.dSweepDeg = rng.Chance(0.5) ? sweeps[rng.Int(0, 4)] : rng.Uniform(-359.0, 359.0);
+        scene.arcs.push_back(arc);
+    }
+    return scene;
+}
+
+// A cursor near one of the scene's arcs: a part, a point on the curve, or a
+// point along the tangent at an end or along a line through a part.
+D_DOT ArcCursor(Rng& rng, const Scene& scene, const Frame& frame) {
+    const zemref::ArcPlan& plan = rng.Pick(scene.arcs);
+    const zem::ZemArc arc{plan.center, plan.dRadius, plan.dStartDeg, plan.dSweepDeg};
+    D_DOT base = plan.center;
+    const int kind = rng.Int(0, 5);
+    D_DOT direction{1.0, 0.0};
+    if (kind == 0) {
+        const double a = rng.Uniform(0.0, 360.0);
+        zem::CalcArcPoint(arc, a, &base);
+    } else if (kind <= 2) {
+        const int nEnd = rng.Int(0, 1);
+        zem::CalcArcEnd(arc, nEnd, &base);
+        zem::CalcArcEndDirection(arc, nEnd, &direction);
+    } else if (kind == 3) {
+        zem::CalcArcQuadrant(arc, rng.Int(0, 3), &base);
+    }
+    if (rng.Chance(0.5)) {
+        // Along the tangent, or along the polar line at 0 or 90 degrees.
+        if (kind > 2) direction = rng.Chance(0.5) ? D_DOT{1.0, 0.0} : D_DOT{0.0, 1.0};
+        const double t = frame.s * rng.Uniform(-2.0, 2.0);
+        base = D_DOT{base.x + t * direction.x, base.y + t * direction.y};
+    }
+    return rng.Chance(0.25) ? base : rng.Around(base, frame.s * rng.Decade(-9.0, -1.0));
+}
+
+TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long nCursors = EnvCount("ZEMSNAP_DIFFERENTIAL_CURSORS", 3) * 4;
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    CZemSnapManager library;
+    CZemSnapManager reference;
+    library.SetAllSnapTool();
+    zemref::SetReferenceAllSnapTool(reference);
+    long nChecks = 0;
+    long nMismatches = 0;
+    long nArcTraces = 0;
+    long nOnArcLines = 0;  // snaps onto, or crossings with, tracking lines from arcs
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed =
+            static_cast<std::uint64_t>(seed) * 1000003u + static_cast<std::uint64_t>(i) * 40503u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        Scene scene = MakeArcs(rng, &frame);
+        CZemSnapTracePoint::s_dAngleStep = scene.dAngleStep;
+        zemref::LoadScene(library, scene, traceTool.get());
+        zemref::LoadScene(reference, scene, traceTool.get());
+        const long nHere = scene.dAngleStep < 5.0 ? 3 : nCursors;
+        for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
+            const bool bDwell = rng.Chance(0.35);
+            const D_DOT cursor = rng.Chance(0.6) ? ArcCursor(rng, scene, frame) : PickCursor(rng, scene, frame);
+            const double dAperture = frame.s * (bDwell ? rng.Decade(-4.0, -2.0) : rng.Decade(-4.0, -0.5));
+            const Outcome fromLibrary = zemref::SnapOnce(library, cursor, dAperture);
+            const Outcome fromReference = zemref::SnapOnce(reference, cursor, dAperture);
+            if (bDwell) {
+                for (CZemSnapManager* pManager : {&library, &reference}) {
+                    pManager->SetTracePoint();
+                    pManager->SetTracePoint();
+                }
+                if (!fromLibrary.arcs.empty()) ++nArcTraces;
+            }
+            if (std::any_of(fromLibrary.lineParts.begin(), fromLibrary.lineParts.end(), [](long p) { return p >= 0; }))
+                ++nOnArcLines;
+            ++nChecks;
+            const int nLibraryTraces = library.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            const int nReferenceTraces = reference.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            if (fromLibrary == fromReference && nLibraryTraces == nReferenceTraces) continue;
+            ++nMismatches;
+            ADD_FAILURE() << "arcs scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", " << Hex(cursor.y)
+                          << ") aperture " << Hex(dAperture) << "\n  library:   " << fromLibrary.Describe() << ", "
+                          << nLibraryTraces << " tracking points\n  reference: " << fromReference.Describe() << ", "
+                          << nReferenceTraces << " tracking points";
+        }
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ arcs ] %ld checks, %ld dwells on arc snaps, %ld snaps on tracking lines from arcs, %ld mismatches\n",
+                nChecks, nArcTraces, nOnArcLines, nMismatches);
+}
 
 // A few hand-made scenes where pruning is most delicate, checked at many
 // cursors each: a crossing that the earlier segment reaches only by its

@@ -140,7 +140,7 @@ struct Twin {
 
 // The table's reference column: every library tool with its twin (itself
 // when it has nothing to prune).
-#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, referenceTwin) \
+#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, nAllPosition, referenceTwin) \
     Twin{RUNTIME_CLASS(toolClass), RUNTIME_CLASS(referenceTwin)},
 
 const Twin* Twins(std::size_t* pCount) {
@@ -233,13 +233,21 @@ ZEMREF_IMPLEMENT_TRACKING_TOOL(CZemRefExtIntersectSnapTool, &CZemSnapTracePoint:
 
 namespace zemref {
 
-void SetReferenceFullSnapTool(CZemSnapManager& manager) {
+namespace {
+
+// The twins of a library tool set, in its order.
+void SetReferenceTools(CZemSnapManager& manager, CRuntimeClass* const* (*pfnSet)(std::size_t*)) {
     manager.RemoveAllTool();
     std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+    const CRuntimeClass* const* ppClasses = pfnSet(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i)
         manager.AppendTool(const_cast<CRuntimeClass*>(ReferenceClassOf(ppClasses[i])));
 }
+
+}  // namespace
+
+void SetReferenceFullSnapTool(CZemSnapManager& manager) { SetReferenceTools(manager, &zem::FullSnapToolClasses); }
+void SetReferenceAllSnapTool(CZemSnapManager& manager) { SetReferenceTools(manager, &zem::AllSnapToolClasses); }
 
 const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
     std::size_t nTwins = 0;

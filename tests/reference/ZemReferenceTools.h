@@ -66,6 +66,9 @@ namespace zemref {
 // point tool and the two trace-following tools are the library's own (one
 // pass each, with nothing to prune).
 void SetReferenceFullSnapTool(CZemSnapManager& manager);
+// The set of all tools in its order, the same way; the curve tools are their
+// own twins.
+void SetReferenceAllSnapTool(CZemSnapManager& manager);
 
 // The library tool class a tool class stands for: a reference tool's library
 // twin, a library tool itself, null for anything else.

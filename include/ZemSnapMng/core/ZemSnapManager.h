@@ -3,13 +3,15 @@
 // It owns the candidate buffer, the current result, the trace buffer, the
 // ordered tool list and the tip window. Snap runs once per mouse move: the
 // entities whose IsInsideRect accepts the aperture square are offered, with
-// the tracking points, to the tools in list order, and the first tool that
-// finds something strictly inside the aperture wins.
+// the tracking points, to the tools in list order (the arcs only to the
+// tools of kind CZemCurveSnapTool), and the first tool that finds something
+// strictly inside the aperture wins.
 //
 // Nothing in the manager ever uses a deleted entity or tool: before the buffer
 // destroys entities, or the manager deletes tools, every tracking point whose
-// result names one of them is released (announced with flag 0), and a
-// current result naming one becomes null.
+// result names one of them (or the part line of a doomed arc) is released
+// (announced with flag 0), oldest first, and a current result naming one
+// becomes null.
 //
 // While the manager is itself walking its lists (inside Snap, a dwell step or
 // such a release), host code it calls cannot pull entities or tools from under
@@ -70,6 +72,12 @@ public:
     void RemoveAllTool();
     void SetFullSnapTool();    // the twelve tools in snapping order
     void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
+    // Every tool of the library, the curve tools too: the full set's twelve
+    // in their order, the arc end tool after the vertex tool, the arc
+    // midpoint, center and quadrant tools after the midpoint tool, the
+    // nearest-on-curve tool after the perpendicular foot tool. Without arcs
+    // it snaps exactly as the full set does.
+    void SetAllSnapTool();
     int GetToolCount() const;
     CZemBaseSnapTool* GetToolAt(int nIndex) const;  // raises CInvalidArgException for a bad index
 
@@ -109,9 +117,10 @@ private:
     void ReleaseTools(CZemBaseSnapTool* const* ppTools, int nTools);
     void RefuseWhileBusy(const char* what) const;
     void DeleteAllToolsUnannounced();
+    void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
 
     int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)
 
     void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                            int nLines) override;
+                            int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override;
 };

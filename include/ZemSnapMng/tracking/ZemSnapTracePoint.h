@@ -46,9 +46,12 @@ public:
 
 protected:
     int GenerateExtension();  // 1 when the result's tool reported at least one line
-    int GeneratePoleLine();   // 1 when the result has a usable first line
+    int GeneratePoleLine();   // 1 when the result has a usable first line, or names a point of an arc
 
     CZemSnapResult m_snapResult;
     CZemAnalyzeLineList m_listExtension;  // owned, in the order the tool filled them
     CZemAnalyzeLineList m_listPoleLine;   // owned, in increasing angle
+
+private:
+    bool PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection);
 };

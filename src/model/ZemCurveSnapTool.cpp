@@ -1,0 +1,18 @@
+#include "ZemSnapMng/tools/ZemCurveSnapTool.h"
+
+IMPLEMENT_DYNCREATE(CZemCurveSnapTool, CZemBaseSnapTool)
+
+CZemCurveSnapTool::CZemCurveSnapTool() = default;
+CZemCurveSnapTool::~CZemCurveSnapTool() = default;
+
+int CZemCurveSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
+                              CZemSnapLineList* pLineList, CZemTracePointList* pTracePointList,
+                              CZemSnapResult* pResult) {
+    CZemSnapArcList noArcs;
+    return OnSnapCurves(pCursor, dAperture, pPointList, pLineList, &noArcs, pTracePointList, pResult);
+}
+
+int CZemCurveSnapTool::OnSnapCurves(D_DOT*, double, CZemSnapPointList*, CZemSnapLineList*, CZemSnapArcList*,
+                                    CZemTracePointList*, CZemSnapResult*) {
+    return 0;
+}
