@@ -1041,8 +1041,7 @@ struct FuzzHost {
                 raised = true;
             }
             // Entities the host appends while the removal announces stay.
-            const int after =
-                HalfCount(half) - (half == 0 ? nestedPointAppends : half == 1 ? nestedLineAppends : 0);
+            const int after = HalfCount(half) - (half == 0 ? nestedPointAppends : half == 1 ? nestedLineAppends : 0);
             if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
