@@ -11,7 +11,11 @@
 // call back into the manager while it is walking its lists (which the manager documents: nested Snap answers
 // SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
 // nested dwell step does nothing), or into the trace buffer while it
-// announces (which it refuses with CInvalidArgException).
+// announces (which it refuses with CInvalidArgException). Those callbacks
+// also append entities (which may move the buffer's storage under a removal
+// that announces its releases) and update entities: a point's position, a
+// polyline's vertices in place, their answers. A polyline's vertex array is
+// replaced only between host calls, as GetLinePosition's contract asks.
 //
 // Each vertex array is allocated at its exact size, so that a read past its
 // end is a heap overflow AddressSanitizer sees.
@@ -101,8 +105,15 @@ enum class Nested : std::uint8_t {
     RemoveAllTool,
     AppendTool,
     Dwell,
-    RemoveArc
+    AppendPoints,
+    AppendLines,
+    UpdatePoint,
+    UpdateLine,
+    RemoveArc,
 };
+constexpr int kLastNested = static_cast<int>(Nested::RemoveArc);
+// Entities one nested append adds, at most: enough to make an array grow.
+constexpr int kMaxNestedAppends = 8;
 
 // What the draw-trace procedure does once when armed: a call that changes the
 // trace list, which the buffer refuses while it announces.
@@ -344,6 +355,7 @@ struct FuzzHost {
     bool inManagerWalk = false;                   // the current operation makes the manager walk its lists
     bool inSnap = false;                          // the current operation is a Snap
     bool hostThrew = false;                       // a callback threw during the current operation
+    bool hostUpdated = false;                     // a callback changed geometry during the current operation
     bool tearingDown = false;
 
     // Trace model.
@@ -710,7 +722,12 @@ struct FuzzHost {
         for (int i = 0; i < kToolCount; ++i)
             if (std::strcmp(name, kTools.pEntries[i].lpszClassName) == 0)
                 FUZZ_CHECK(type == kTools.pEntries[i].snapType);
-        CheckFreshResult(r, cursor, aperture);
+        // Geometry the host changed during the Snap no longer matches what
+        // the tools measured; the entities must still be live.
+        if (hostUpdated)
+            CheckResultEntities(r);
+        else
+            CheckFreshResult(r, cursor, aperture);
     }
 
     // Right after a successful Snap: the position lies strictly inside the
@@ -1023,7 +1040,8 @@ struct FuzzHost {
             } catch (const CInvalidArgException&) {
                 raised = true;
             }
-            const int after = HalfCount(half);
+            // Entities the host appends while the removal announces stay.
+            const int after = HalfCount(half) - (half == 0 ? nestedPointAppends : half == 1 ? nestedLineAppends : 0);
             if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
@@ -1047,22 +1065,45 @@ struct FuzzHost {
         }
     }
 
+    // Flips one of the entity's answers, or gives it new geometry.
+    template <class Entity, class Reshape>
+    void Change(Entity* e, Reshape reshape) {
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0:
+                e->hasPosition = !e->hasPosition;
+                break;
+            case 1:
+                e->inside = InsideMode();
+                break;
+            default:
+                reshape();
+                break;
+        }
+    }
+
+    void UpdatePoint(FuzzPoint* p) {
+        Change(p, [&] { p->position = Dot(); });
+    }
+
+    // New values, same count and storage: what a host may do while the
+    // library holds the array it handed out.
+    void UpdateLineInPlace(FuzzLine* l) {
+        Change(l, [&] {
+            for (long i = 0; i < l->count; ++i)
+                if (in.ConsumeBool()) l->vertices[i] = Dot();
+            l->mutated = true;
+        });
+    }
+
+    // Between host calls: new vertices in a new array.
     void ChangeLine() {
         CZemSnapBuffer& b = Buffer();
         if (b.GetLineCount() == 0) return;
         FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
-        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
-            case 0:
-                l->hasPosition = !l->hasPosition;
-                break;
-            case 1:
-                l->inside = InsideMode();
-                break;
-            default:
-                l->SetVertices(Vertices());
-                l->mutated = true;
-                break;
-        }
+        Change(l, [&] {
+            l->SetVertices(Vertices());
+            l->mutated = true;
+        });
     }
 
     void SetMaxCount() {
@@ -1230,7 +1271,7 @@ struct FuzzHost {
                 throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
                 break;
             case 1:
-                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 8));
+                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, kLastNested));
                 break;
             default:
                 nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4));
@@ -1284,7 +1325,10 @@ struct FuzzHost {
 
     void Step() {
         hostThrew = false;
+        hostUpdated = false;
         nestedAppends = 0;
+        nestedPointAppends = 0;
+        nestedLineAppends = 0;
         const int op = in.ConsumeIntegralInRange<int>(0, 23);
         try {
             switch (op) {
@@ -1447,6 +1491,32 @@ struct FuzzHost {
                 ++nestedDwells;
                 m.SetTracePoint();
                 break;
+            case Nested::AppendPoints:
+            case Nested::AppendLines: {
+                const bool points = what == Nested::AppendPoints;
+                const int n = in.ConsumeIntegralInRange<int>(1, kMaxNestedAppends);
+                for (int i = 0; i < n; ++i) {
+                    const int before = points ? b.GetPointCount() : b.GetLineCount();
+                    if (points)
+                        AddPoint();
+                    else
+                        AddLine();
+                    const int added = (points ? b.GetPointCount() : b.GetLineCount()) - before;
+                    (points ? nestedPointAppends : nestedLineAppends) += added;
+                }
+                break;
+            }
+            case Nested::UpdatePoint:
+                if (b.GetPointCount() == 0) break;
+                hostUpdated = true;
+                UpdatePoint(
+                    static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1))));
+                break;
+            case Nested::UpdateLine:
+                if (b.GetLineCount() == 0) break;
+                hostUpdated = true;
+                UpdateLineInPlace(AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1))));
+                break;
             case Nested::RemoveArc: {
                 const int before = b.GetArcCount();
                 if (before == 0) break;
@@ -1492,7 +1562,9 @@ struct FuzzHost {
 
     const CZemSnapResult* currentPainted = nullptr;  // the result a direct Paint paints
     int nestedDwells = 0;
-    int nestedAppends = 0;  // tools the host appended from a callback during this operation
+    int nestedAppends = 0;       // tools the host appended from a callback during this operation
+    int nestedPointAppends = 0;  // entities likewise
+    int nestedLineAppends = 0;
 };
 
 void HostCallback() {
@@ -1541,13 +1613,9 @@ CZemManualClock g_clock;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZemSetClock(&g_clock);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
+    ZemSetClock(&g_clock);  // the clock is per thread: set on the thread that runs the input
     CZemSnapTracePoint::s_dAngleStep = 90.0;
     g_clock.Set(0);
     {

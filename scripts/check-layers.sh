@@ -31,7 +31,7 @@ rank_of_layer() {
 # The layer of a file of the library, or nothing for a file of no layer.
 layer_of() {
     case "$1" in
-        include/ZemSnapMng/export.h | include/ZemSnapMng/platform/*) echo platform ;;
+        include/ZemSnapMng/export.h | include/ZemSnapMng/compat.h | include/ZemSnapMng/platform/*) echo platform ;;
         include/ZemSnapMng/core/ZemTypes.h | include/ZemSnapMng/geometry/*) echo geometry ;;
         include/ZemSnapMng/core/ZemSnapManager.h | include/ZemSnapMng/core/ZemSnapTipCtrl.h | \
             include/ZemSnapMng/core/ZemSnapMngApp.h | include/ZemSnapMng/ZemSnapMng.h) echo manager ;;

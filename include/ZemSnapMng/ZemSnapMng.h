@@ -1,5 +1,9 @@
 // ZemSnapMng: object snap and tracking for interactive 2-D drawing programs.
 // Include this header to get every class a host uses.
+//
+// The portability layer lives in namespace zem; this header also gives it its
+// familiar global names (BOOL, CObject, RUNTIME_CLASS...: ZemSnapMng/compat.h)
+// unless the host defines ZEMSNAP_NO_GLOBAL_NAMES before including it.
 #pragma once
 
 #include "ZemSnapMng/export.h"
@@ -29,6 +33,10 @@
 #include "ZemSnapMng/tools/ZemTraceFollowTools.h"
 #include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
 #include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"
+
+#ifndef ZEMSNAP_NO_GLOBAL_NAMES
+#include "ZemSnapMng/compat.h"
+#endif
 
 #define ZEMSNAPMNG_VERSION_MAJOR 1
 #define ZEMSNAPMNG_VERSION_MINOR 0

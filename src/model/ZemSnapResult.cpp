@@ -7,8 +7,13 @@ CZemSnapResult::CZemSnapResult() : m_pSnapTool(nullptr), m_dotPosition{0.0, 0.0}
 
 CZemSnapResult::~CZemSnapResult() = default;
 
+// Room for the copies is made first: out of memory raises before anything
+// has changed, and copying into room already there allocates nothing.
 CZemSnapResult& CZemSnapResult::operator=(const CZemSnapResult& other) {
     if (this == &other) return *this;
+    m_arrSnapPoint.Reserve(other.m_arrSnapPoint.GetSize());
+    m_arrSnapLine.Reserve(other.m_arrSnapLine.GetSize());
+    m_arrLineSection.Reserve(other.m_arrLineSection.GetSize());
     m_pSnapTool = other.m_pSnapTool;
     m_arrSnapPoint.Copy(other.m_arrSnapPoint);
     m_arrSnapLine.Copy(other.m_arrSnapLine);

@@ -49,7 +49,8 @@
     TOOL(CZemNearLineFootSnapTool,        SNAPTYPE_NEARLINEFOOT,        10, 2, 14, CZemRefNearLineFootSnapTool)        \
     TOOL(CZemNearCurveSnapTool,           SNAPTYPE_NEARCURVE,           0,  0, 15, CZemNearCurveSnapTool)              \
     TOOL(CZemExtendTraceSnapTool,         SNAPTYPE_EXTENDTRACE,         11, 0, 16, CZemExtendTraceSnapTool)            \
-    TOOL(CZemPoleTraceSnapTool,           SNAPTYPE_POLETRACE,           12, 0, 17, CZemPoleTraceSnapTool)
+    TOOL(CZemPoleTraceSnapTool,           SNAPTYPE_POLETRACE,           12, 0, 17, CZemPoleTraceSnapTool)              \
+    /* every line above ends in a backslash, so that a new tool is one new line */
 // clang-format on
 
 // The library's descriptor of a table line (model/ZemToolCatalog.h); the

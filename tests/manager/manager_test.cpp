@@ -41,9 +41,8 @@ protected:
     ~NoCreateTool() override = default;
 };
 CObject* NoCreateTool::CreateObject() { return nullptr; }
-CRuntimeClass NoCreateTool::classNoCreateTool = {"NoCreateTool", 0xFFFF, &NoCreateTool::CreateObject,
-                                                 RUNTIME_CLASS(CZemBaseSnapTool), nullptr};
-CRuntimeClass* NoCreateTool::GetThisClass() { return RUNTIME_CLASS(NoCreateTool); }
+CRuntimeClass NoCreateTool::zemRuntimeClass = {"NoCreateTool", 0xFFFF, &NoCreateTool::CreateObject,
+                                               RUNTIME_CLASS(CZemBaseSnapTool), nullptr};
 CRuntimeClass* NoCreateTool::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreateTool); }
 
 namespace {
@@ -644,6 +643,30 @@ TEST_F(ReleaseTest, DeletingToolsReleasesTheTrackingPointsAndResultThatNameThem)
         EXPECT_EQ(manager.IsSnapped() != 0, !c.bCurrentNulled);
         UseEverything();
     }
+}
+
+// Clear releases the points and the polylines in one pass over the tracking
+// points, oldest first, before it destroys anything: here the older tracking
+// point names only a polyline, the newer one only a point entity.
+TEST_F(ManagerTest, ClearReleasesInOnePassOldestFirstBeforeDestroyingAnything) {
+    AddLine(Buffer(), {{0, 0}, {10, 0}, {10, 10}});
+    AddPoint(Buffer(), {50, 50});
+    for (const D_DOT& at : {D_DOT{10, 0}, D_DOT{50, 50}}) {
+        D_DOT cursor = at;
+        ASSERT_NE(manager.Snap(&cursor, 1.0, nullptr), SNAPTYPE_NONE);
+        manager.SetTracePoint();
+        manager.SetTracePoint();
+    }
+    ASSERT_EQ(TraceXs(), (std::vector<double>{10.0, 50.0}));
+    Announcements announcements;
+    announcements.Install(manager);
+
+    Buffer().Clear();
+
+    EXPECT_EQ(announcements.ReleasedXs(), (std::vector<double>{10.0, 50.0}));
+    for (const Announcement& a : announcements.events) EXPECT_EQ(a.nLiveEntities, 2);
+    EXPECT_EQ(TestPoint::s_nLive + TestLine::s_nLive, 0);
+    EXPECT_TRUE(manager.GetSnapResult()->IsNull());
 }
 
 TEST_F(ReleaseTest, APointNamingSeveralRemovedEntitiesIsReleasedOnce) {

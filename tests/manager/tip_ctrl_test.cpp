@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ZemSnapMng/ZemSnapMng.h"
+#include "platform/test_hooks.h"
 #include "support/host_fixture.h"
 #include "support/scripted_tool.h"
 
@@ -23,7 +24,7 @@ protected:
         recorder.Install(manager);
     }
     void TearDown() override {
-        ZemSetWindowCreationFails(FALSE);
+        zem::ZemSetWindowCreationFails(FALSE);
         ZemSetClock(nullptr);
     }
 
@@ -48,10 +49,10 @@ TEST_F(TipCtrlTest, CreateShowAndDestroyAnswers) {
     EXPECT_FALSE(tip.IsPoppedUp());
     tip.Destroy();  // no window: nothing happens
 
-    ZemSetWindowCreationFails(TRUE);
+    zem::ZemSetWindowCreationFails(TRUE);
     EXPECT_EQ(tip.Create(nullptr, &manager), 0);
     EXPECT_FALSE(tip.IsWindow());
-    ZemSetWindowCreationFails(FALSE);
+    zem::ZemSetWindowCreationFails(FALSE);
 
     EXPECT_EQ(tip.Create(nullptr, &manager), 1);
     EXPECT_EQ(tip.Show(TRUE), 1);

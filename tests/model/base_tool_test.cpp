@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -107,6 +108,40 @@ TEST(BaseSnapTool, TheBaseNeverSnapsOrPaints) {
     EXPECT_EQ(Tool(tool)->OnPaintResult(&proxy, &result), 0);
     EXPECT_TRUE(proxy.calls.empty());
     EXPECT_EQ(Tool(tool)->OnQueryTrace(), 0);
+}
+
+// Whatever the candidates and tracking points, a null cursor gets 0 from
+// every tool, with the result as it was handed in.
+TEST(BaseSnapTool, EveryToolAnswersZeroForANullCursor) {
+    CZemSnapBuffer buffer;
+    CZemSnapPointList points;
+    CZemSnapLineList lines;
+    CZemTracePointList traces;
+    points.AddTail(zemtest::AddPoint(buffer, {0, 0}));
+    lines.AddTail(AddLine(buffer, {{-1, -1}, {1, 1}}));
+    lines.AddTail(AddLine(buffer, {{-1, 1}, {1, -1}}));
+    ToolPtr vertexTool = MakeTool("CZemPortPntSnapTool");
+    CZemSnapResult acquired;
+    acquired.SetBaseSnapTool(Tool(vertexTool));
+    acquired.AppendLine(lines.GetHead(), 1);
+    const D_DOT corner{1, 1};
+    acquired.SetPosition(&corner);
+    CZemSnapTracePoint tracePoint;
+    tracePoint.SetSnapResult(acquired);
+    traces.AddTail(&tracePoint);
+
+    std::vector<const char*> names(std::begin(kToolNames), std::end(kToolNames));
+    names.push_back("CZemBaseSnapTool");
+    for (const char* name : names) {
+        ToolPtr tool = MakeTool(name);
+        CZemSnapResult result;
+        const D_DOT unwritten{-7, 7};
+        result.SetPosition(&unwritten);
+        EXPECT_EQ(Tool(tool)->OnSnap(nullptr, 1e9, &points, &lines, &traces, &result), 0) << name;
+        EXPECT_EQ(result.IsNull(), 1) << name;
+        EXPECT_EQ(result.GetPointCount() + result.GetLineCount(), 0) << name;
+        EXPECT_EQ(result.GetPosition()->x, unwritten.x) << name;
+    }
 }
 
 TEST(BaseSnapTool, ExportsTheLinesThatMeetAVertex) {

@@ -2,6 +2,8 @@
 // finding by exact class, and exactly-once destruction.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
@@ -15,9 +17,8 @@ protected:
     ~NoCreatePoint() override = default;
 };
 CObject* NoCreatePoint::CreateObject() { return nullptr; }
-CRuntimeClass NoCreatePoint::classNoCreatePoint = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
-                                                   RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
-CRuntimeClass* NoCreatePoint::GetThisClass() { return RUNTIME_CLASS(NoCreatePoint); }
+CRuntimeClass NoCreatePoint::zemRuntimeClass = {"NoCreatePoint", 0xFFFF, &NoCreatePoint::CreateObject,
+                                                RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
 CRuntimeClass* NoCreatePoint::GetRuntimeClass() const { return RUNTIME_CLASS(NoCreatePoint); }
 
 namespace {
@@ -27,26 +28,12 @@ using zemtest::DerivedTestPoint;
 using zemtest::TestLine;
 using zemtest::TestPoint;
 
-// Records what a listener hears: the entities about to be destroyed, and
-// whether they were still alive and in the buffer at that moment.
-class RecordingListener : public IZemSnapBufferListener {
-public:
-    explicit RecordingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
-    void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                            int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override {
-        for (int i = 0; i < nPoints; ++i) points.push_back(ppPoints[i]);
-        for (int i = 0; i < nLines; ++i) lines.push_back(ppLines[i]);
-        for (int i = 0; i < nArcs; ++i) arcs.push_back(ppArcs[i]);
-        countsAtCall.push_back(m_buffer.GetPointCount() + m_buffer.GetLineCount() + m_buffer.GetArcCount());
-    }
-    std::vector<CZemSnapBasePoint*> points;
-    std::vector<CZemSnapBaseLine*> lines;
-    std::vector<CZemSnapBaseArc*> arcs;
-    std::vector<int> countsAtCall;
-
-private:
-    CZemSnapBuffer& m_buffer;
-};
+// Whether host code can call SetListener on a buffer (and so detach the
+// manager, which must hear of every removal to let go of the entities first).
+template <class Buffer, class = void>
+struct CanSetListener : std::false_type {};
+template <class Buffer>
+struct CanSetListener<Buffer, std::void_t<decltype(std::declval<Buffer&>().SetListener(nullptr))>> : std::true_type {};
 
 std::vector<double> PointXs(const CZemSnapBuffer& buffer) {
     std::vector<double> xs;
@@ -170,29 +157,7 @@ TEST(SnapBuffer, ClearAndDestructionDestroyEveryEntityOnce) {
     EXPECT_EQ(TestLine::s_nLive, 0);
 }
 
-TEST(SnapBuffer, ListenerHearsOfEntitiesBeforeTheyGo) {
-    CZemSnapBuffer buffer;
-    RecordingListener listener(buffer);
-    buffer.SetListener(&listener);
-    TestPoint* p0 = AddPoint(buffer, {0, 0});
-    TestPoint* p1 = AddPoint(buffer, {1, 0});
-    TestPoint* p2 = AddPoint(buffer, {2, 0});
-    TestLine* l0 = zemtest::AddLine(buffer, {{0, 0}, {1, 1}});
-    zemtest::TestArc* a0 = zemtest::AddArc(buffer, {0, 0}, 1);
-    zemtest::TestArc* a1 = zemtest::AddArc(buffer, {5, 0}, 1);
-
-    buffer.RemovePointAt(1, 1);
-    buffer.RemovePointAt(5, 1);  // ignored: nothing heard
-    buffer.RemovePointAt(0, 0);  // nothing removed: nothing heard
-    buffer.RemoveArcAt(1, 1);
-    buffer.Clear();  // everything left, in one call
-    EXPECT_EQ(listener.points, (std::vector<CZemSnapBasePoint*>{p1, p0, p2}));
-    EXPECT_EQ(listener.lines, (std::vector<CZemSnapBaseLine*>{l0}));
-    EXPECT_EQ(listener.arcs, (std::vector<CZemSnapBaseArc*>{a1, a0}));
-    // Each call came while the entities were still in the buffer.
-    EXPECT_EQ(listener.countsAtCall, (std::vector<int>{6, 5, 4}));
-    buffer.SetListener(nullptr);
-}
+TEST(SnapBuffer, TheOwnerLinkIsOutOfTheHostsReach) { EXPECT_FALSE(CanSetListener<CZemSnapBuffer>::value); }
 
 // The arcs' half behaves as the other two: creation by class, refusals,
 // index errors, removal ranges, the exact-class find, destruction once.
@@ -247,43 +212,6 @@ TEST(SnapBuffer, TheArcHalfIsATwinOfTheOthers) {
     buffer.RemoveAllPoint();  // the other halves' removals leave the arcs
     buffer.RemoveAllLine();
     EXPECT_EQ(TestArc::s_nLive, 1);
-}
-
-// A host that appends while it hears of a removal (a draw-trace procedure
-// hearing of a released tracking point may) moves the buffer's storage; the
-// entities announced must still be the doomed ones, and a removal of all
-// takes the appended ones too.
-TEST(SnapBuffer, AppendsDuringTheAnnouncementAreKeptOrTakenAlong) {
-    class AppendingListener : public IZemSnapBufferListener {
-    public:
-        explicit AppendingListener(CZemSnapBuffer& buffer) : m_buffer(buffer) {}
-        void OnEntitiesRemoving(CZemSnapBasePoint* const*, int, CZemSnapBaseLine* const*, int,
-                                CZemSnapBaseArc* const* ppArcs, int nArcs) override {
-            for (int i = 0; i < nArcs; ++i) heard.push_back(static_cast<zemtest::TestArc*>(ppArcs[i])->radius);
-            if (nAppends-- > 0)
-                for (int i = 0; i < 64; ++i) zemtest::AddArc(m_buffer, {0, 0}, 100.0 + i);
-        }
-        std::vector<double> heard;
-        int nAppends = 1;
-
-    private:
-        CZemSnapBuffer& m_buffer;
-    };
-    CZemSnapBuffer buffer;
-    AppendingListener listener(buffer);
-    buffer.SetListener(&listener);
-    zemtest::AddArc(buffer, {0, 0}, 1);
-    zemtest::AddArc(buffer, {0, 0}, 2);
-    buffer.RemoveArcAt(1, 1);
-    EXPECT_EQ(listener.heard, (std::vector<double>{2}));
-    EXPECT_EQ(buffer.GetArcCount(), 65);  // the first arc and the 64 appended
-    listener.heard.clear();
-    listener.nAppends = 1;
-    buffer.RemoveAllArc();
-    EXPECT_EQ(listener.heard.size(), 65u + 64u);  // what was there, then what came meanwhile
-    EXPECT_EQ(buffer.GetArcCount(), 0);
-    EXPECT_EQ(zemtest::TestArc::s_nLive, 0);
-    buffer.SetListener(nullptr);
 }
 
 }  // namespace

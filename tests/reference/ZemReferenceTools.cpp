@@ -1,7 +1,6 @@
 #include "reference/ZemReferenceTools.h"
 
 #include <map>
-#include <new>
 #include <vector>
 
 #include "geometry/ZemGeometry.h"
@@ -29,10 +28,9 @@ struct Crossing {
 };
 
 // One segment record per segment at least kMinLineLength long, candidate
-// polylines in list order, segments in index order. With bStopLineOnNoMemory
-// a failed allocation ends the segments of that polyline only (the segment
-// crossing tool); otherwise it passes to the caller.
-std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList, bool bStopLineOnNoMemory) {
+// polylines in list order, segments in index order. Out of memory raises, as
+// in every tool.
+std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList) {
     std::vector<CZemAnalyzeLine> records;
     zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i + 1 < nCount; ++i) {
@@ -40,15 +38,7 @@ std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList, bo
             if (!zem::SetAnalyzeLine(&pDots[i], &pDots[i + 1], ANALYZELINE_SEGMENT, &record)) continue;
             record.m_pSnapLine = pLine;
             record.m_lSection = i;
-            if (!bStopLineOnNoMemory) {
-                records.push_back(record);
-                continue;
-            }
-            try {
-                records.push_back(record);
-            } catch (const std::bad_alloc&) {
-                break;
-            }
+            records.push_back(record);
         }
     });
     return records;
@@ -94,7 +84,7 @@ int SnapSegmentWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pf
                             CZemSnapResult* pResult) {
     if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
-    const std::vector<CZemAnalyzeLine> segments = BuildSegmentRecords(pLineList, false);
+    const std::vector<CZemAnalyzeLine> segments = BuildSegmentRecords(pLineList);
     std::vector<const CZemAnalyzeLine*> tracking;
     if (!CollectUsable(pTraceList, pfnExport, &tracking)) return 0;
 
@@ -182,7 +172,7 @@ IMPLEMENT_DYNCREATE(CZemRefLineIntersectSnapTool, CZemBaseSnapTool)
 int CZemRefLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
                                          CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
-    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList, true);
+    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList);
     zem::NearestCandidate<Crossing> nearest;
     for (std::size_t i = 0; i < records.size(); ++i)
         for (std::size_t j = i + 1; j < records.size(); ++j) Offer(&nearest, &records[i], &records[j], pCursor);

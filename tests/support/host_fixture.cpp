@@ -40,12 +40,14 @@ TestPoint::TestPoint() { ++s_nLive; }
 TestPoint::~TestPoint() { --s_nLive; }
 
 int TestPoint::GetPointPosition(D_DOT* pDot) {
+    if (onGetPointPosition) onGetPointPosition();
     if (!bHasPosition) return 0;
     *pDot = position;
     return 1;
 }
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
+    if (onIsInsideRect) onIsInsideRect();
     return AnswerInside(inside, [&] { return InClosedRect(position, *pRect); });
 }
 
@@ -59,6 +61,7 @@ TestLine::~TestLine() { --s_nLive; }
 
 int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
     ++nPositionCalls;
+    if (onGetLinePosition) onGetLinePosition();
     if (!bHasPosition) return 0;
     *ppDots = vertices.empty() ? nullptr : vertices.data();
     *pCount = nReportedCount >= 0 ? nReportedCount : static_cast<long>(vertices.size());

@@ -2,6 +2,7 @@
 // library, with every answer settable so that tests can provoke edge cases.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     Inside inside = Inside::Geometry;
     int nKey = 0;  // Compare matches an int* key of this value
     int nCompareCalls = 0;
+    std::function<void()> onIsInsideRect;  // host code run first by IsInsideRect
+    std::function<void()> onGetPointPosition;
 
     static int s_nLive;  // constructed and not yet destroyed
 
@@ -63,6 +66,7 @@ public:
     int nKey = 0;
     int nCompareCalls = 0;
     int nPositionCalls = 0;
+    std::function<void()> onGetLinePosition;  // host code run first by GetLinePosition
 
     static int s_nLive;
 

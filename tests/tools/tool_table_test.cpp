@@ -34,12 +34,24 @@ IMPLEMENT_DYNCREATE(CZemExperimentalSnapTool, CZemBaseSnapTool)
 
 namespace {
 
-// The library's lines and one more: the experimental tool last in the full
-// set and in the set of all tools, and third in the simple one.
+constexpr zem::ToolDescriptor kLibraryTools[] = {ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)};
+
+constexpr int SetSize(zem::ToolSetPosition pPosition) {
+    int nCount = 0;
+    for (const zem::ToolDescriptor& tool : kLibraryTools)
+        if (tool.*pPosition > 0) ++nCount;
+    return nCount;
+}
+constexpr int kLastFull = SetSize(&zem::ToolDescriptor::nFullPosition);
+constexpr int kLastSimple = SetSize(&zem::ToolDescriptor::nSimplePosition);
+constexpr int kLastAll = SetSize(&zem::ToolDescriptor::nAllPosition);
+
+// The library's lines and one more: the experimental tool last in every set.
 // clang-format off
 constexpr zem::ToolDescriptor kExtendedTools[] = {
     ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)
-    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, 13, 3, 18, CZemExperimentalSnapTool)
+    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, kLastFull + 1, kLastSimple + 1, kLastAll + 1,
+                        CZemExperimentalSnapTool)
 };
 // clang-format on
 constexpr std::size_t kExtendedCount = sizeof(kExtendedTools) / sizeof(kExtendedTools[0]);
@@ -66,7 +78,7 @@ std::vector<CRuntimeClass*> ManagerTools(const CZemSnapManager& manager) {
 
 TEST(ToolTable, EveryLineNamesALibraryToolByItsOwnNameAndTypesItsResults) {
     const zem::ToolTable table = zem::LibraryToolTable();
-    ASSERT_EQ(table.nCount, 17u);
+    ASSERT_EQ(table.nCount, sizeof(kLibraryTools) / sizeof(kLibraryTools[0]));
     for (std::size_t i = 0; i < table.nCount; ++i) {
         const zem::ToolDescriptor& tool = table.pEntries[i];
         SCOPED_TRACE(tool.lpszClassName);

@@ -37,7 +37,9 @@ public:
     virtual int PaintReserved15(D_DOT*) { return 0; }           // never called
 
 protected:
-    // Not virtual: the library never deletes a proxy, and a host must not
-    // delete one through this base.
-    ~CZemPaintProxy() = default;
+    // The library never deletes a proxy, and a host must not delete one
+    // through this base. Virtual all the same, so that a host's proxy class
+    // has a virtual destructor of its own; declared last, after the fifteen
+    // operations whose order is part of the interface.
+    virtual ~CZemPaintProxy() = default;
 };

@@ -32,9 +32,9 @@ public:
     // the count before the call. A null class, a class of the wrong base, or a
     // creation that yields nothing returns 0 and changes nothing, so only the
     // count tells a refusal from a first append.
-    int AppendPoint(CRuntimeClass* pClass);
-    int AppendLine(CRuntimeClass* pClass);
-    int AppendArc(CRuntimeClass* pClass);
+    int AppendPoint(zem::CRuntimeClass* pClass);
+    int AppendLine(zem::CRuntimeClass* pClass);
+    int AppendArc(zem::CRuntimeClass* pClass);
 
     // The entity at nIndex; an index outside 0..count-1 raises
     // CInvalidArgException.
@@ -49,13 +49,15 @@ public:
     // Destroys and removes nCount entities from nIndex; later ones move down.
     // When nIndex + nCount exceeds the count nothing happens; otherwise a
     // negative nIndex or nCount raises CInvalidArgException before anything
-    // is destroyed. The listener hears of them all in one call first.
+    // is destroyed, and the listener hears of them all in one call first.
+    // Entities that host code appends meanwhile (a draw-trace procedure
+    // hearing of the release of a tracking point) stay.
     void RemovePointAt(int nIndex, int nCount);
     void RemoveLineAt(int nIndex, int nCount);
     void RemoveArcAt(int nIndex, int nCount);
 
     // Destroy every point (line, arc) entity in index order and release the
-    // storage.
+    // storage; entities that host code appends meanwhile go too.
     void RemoveAllPoint();
     void RemoveAllLine();
     void RemoveAllArc();
@@ -66,21 +68,23 @@ public:
     // The index of the first entity whose class is exactly pClass (derived
     // classes do not count) and whose Compare(pKey) is non-zero; -1 when none.
     // Compare is called only on entities of that exact class.
-    int FindPoint(void* pKey, CRuntimeClass* pClass) const;
-    int FindLine(void* pKey, CRuntimeClass* pClass) const;
-    int FindArc(void* pKey, CRuntimeClass* pClass) const;
-
-    // The listener told before entities are destroyed (not owned; null for
-    // none). The snap manager installs itself on its own buffer.
-    void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
+    int FindPoint(void* pKey, zem::CRuntimeClass* pClass) const;
+    int FindLine(void* pKey, zem::CRuntimeClass* pClass) const;
+    int FindArc(void* pKey, zem::CRuntimeClass* pClass) const;
 
 protected:
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
-    CTypedPtrArray<CObArray, CZemSnapBaseArc*> m_arrArc;      // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseArc*> m_arrArc;      // owned
 
 private:
+    // The owner is told before entities are destroyed, and is the only one
+    // who may set itself as the listener: a host that could detach it would
+    // void the owner's promise that nothing uses a deleted entity.
+    friend class CZemSnapManager;
+    void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
+
     void RemoveAll(bool bPoints, bool bLines, bool bArcs);
 
-    IZemSnapBufferListener* m_pListener = nullptr;
+    IZemSnapBufferListener* m_pListener = nullptr;  // not owned; null for none
 };

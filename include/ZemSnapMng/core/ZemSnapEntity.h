@@ -15,8 +15,8 @@ namespace zem {
 struct ArcPartLines;
 }
 
-class ZEMSNAP_API CZemSnapBasePoint : public CObject {
-    DECLARE_DYNCREATE(CZemSnapBasePoint)
+class ZEMSNAP_API CZemSnapBasePoint : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBasePoint)
 
 public:
     // Writes the point's snapping position; non-zero when it was written.
@@ -31,8 +31,8 @@ protected:
     ~CZemSnapBasePoint() override;
 };
 
-class ZEMSNAP_API CZemSnapBaseLine : public CObject {
-    DECLARE_DYNCREATE(CZemSnapBaseLine)
+class ZEMSNAP_API CZemSnapBaseLine : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBaseLine)
 
 public:
     // Hands out the vertex array (which stays the entity's and must stay valid
@@ -59,8 +59,8 @@ protected:
 // of the exact point on each coordinate (about four units in the last place),
 // M the largest magnitude among the center's coordinates and the radius (and
 // the cursor's, for the foot).
-class ZEMSNAP_API CZemSnapBaseArc : public CObject {
-    DECLARE_DYNCREATE(CZemSnapBaseArc)
+class ZEMSNAP_API CZemSnapBaseArc : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBaseArc)
 
 public:
     // Writes the center, the radius, and the start angle and the sweep in

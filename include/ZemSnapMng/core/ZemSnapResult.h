@@ -14,6 +14,10 @@
 class CZemBaseSnapTool;
 class CZemPaintProxy;
 
+namespace zem {
+class ResultFill;
+}
+
 class ZEMSNAP_API CZemSnapResult {
 public:
     CZemSnapResult();  // null: no tool, no entities, position (0, 0)
@@ -63,11 +67,14 @@ public:
     int Paint(CZemPaintProxy* pProxy);
 
 protected:
-    CZemBaseSnapTool* m_pSnapTool;                                // not owned
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
-    CArray<long, const long&> m_arrLineSection;                   // one per line
+    CZemBaseSnapTool* m_pSnapTool;                                          // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
+    zem::CArray<long, const long&> m_arrLineSection;                        // one per line
     D_DOT m_dotPosition;
-    CTypedPtrArray<CObArray, CZemSnapBaseArc*> m_arrSnapArc;  // not owned
-    CArray<long, const long&> m_arrArcPart;                   // one per arc
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseArc*> m_arrSnapArc;  // not owned
+    zem::CArray<long, const long&> m_arrArcPart;                        // one per arc
+
+private:
+    friend class zem::ResultFill;  // a tool's fill, all or nothing
 };

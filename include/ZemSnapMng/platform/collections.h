@@ -13,6 +13,8 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/types.h"
 
+namespace zem {
+
 class CObject;
 
 // The invalid-argument exception, thrown by value.
@@ -37,7 +39,7 @@ public:
     int GetSize() const { return static_cast<int>(m_data.size()); }
     int GetCount() const { return GetSize(); }
     int GetUpperBound() const { return GetSize() - 1; }
-    BOOL IsEmpty() const { return m_data.empty() ? TRUE : FALSE; }
+    BOOL IsEmpty() const { return m_data.empty() ? 1 : 0; }
 
     const TYPE& GetAt(int nIndex) const { return m_data[Checked(nIndex)]; }
     TYPE& ElementAt(int nIndex) { return m_data[Checked(nIndex)]; }
@@ -96,20 +98,20 @@ class CObArray : public CArray<CObject*, CObject*> {};
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrArray : public CArray<TYPE, TYPE> {};
 
-namespace zem_detail {
+namespace detail {
 struct ListNodeBase {
     ListNodeBase* pNext = nullptr;
     ListNodeBase* pPrev = nullptr;
     const void* pOwner = nullptr;  // the list the node belongs to
 };
-}  // namespace zem_detail
+}  // namespace detail
 
 // Doubly linked list of TYPE. Positions stay valid until their own element is
 // removed. The node block size is accepted for interface compatibility; nodes
 // are allocated one by one.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
-    struct Node : zem_detail::ListNodeBase {
+    struct Node : detail::ListNodeBase {
         explicit Node(ARG_TYPE value) : data(value) {}
         TYPE data;
     };
@@ -128,7 +130,7 @@ public:
 
     int GetCount() const { return m_nCount; }
     int GetSize() const { return m_nCount; }
-    BOOL IsEmpty() const { return m_nCount == 0 ? TRUE : FALSE; }
+    BOOL IsEmpty() const { return m_nCount == 0 ? 1 : 0; }
 
     TYPE& GetHead() { return NonEmpty(m_pHead)->data; }
     const TYPE& GetHead() const { return NonEmpty(m_pHead)->data; }
@@ -217,11 +219,9 @@ public:
     }
 
 private:
-    static Node* Next(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
-    static Node* Prev(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
-    static POSITION ToPosition(Node* p) {
-        return reinterpret_cast<POSITION>(static_cast<zem_detail::ListNodeBase*>(p));
-    }
+    static Node* Next(detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
+    static Node* Prev(detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
+    static POSITION ToPosition(Node* p) { return reinterpret_cast<POSITION>(static_cast<detail::ListNodeBase*>(p)); }
 
     static Node* NonEmpty(Node* p) {
         if (p == nullptr) throw CInvalidArgException("CList is empty");
@@ -230,7 +230,7 @@ private:
     // A null position, or one of another live list, raises. A position whose
     // element was removed is outside the contract.
     Node* Checked(POSITION position) const {
-        auto* pBase = reinterpret_cast<zem_detail::ListNodeBase*>(position);
+        auto* pBase = reinterpret_cast<detail::ListNodeBase*>(position);
         if (pBase == nullptr) throw CInvalidArgException("CList position is null");
         if (pBase->pOwner != this) throw CInvalidArgException("CList position is not in this list");
         return static_cast<Node*>(pBase);
@@ -280,3 +280,5 @@ class CTypedPtrList : public CList<TYPE, TYPE> {
 public:
     explicit CTypedPtrList(int nBlockSize = 10) : CList<TYPE, TYPE>(nBlockSize) {}
 };
+
+}  // namespace zem

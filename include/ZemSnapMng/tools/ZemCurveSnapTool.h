@@ -11,7 +11,7 @@
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 
 class ZEMSNAP_API CZemCurveSnapTool : public CZemBaseSnapTool {
-    DECLARE_DYNCREATE(CZemCurveSnapTool)
+    ZEMSNAP_DECLARE_DYNCREATE(CZemCurveSnapTool)
 
 public:
     using CZemBaseSnapTool::ExportAnalyzeLine;

@@ -18,7 +18,9 @@ public:
     // The polar angle step in degrees, 90 at load. The host may assign it at
     // any time; it takes effect the next time polar lines are generated. A
     // step that is not a finite number above 0 gives the 0-degree line only; a
-    // positive step below zem::kMinAngleStepDegrees counts as that.
+    // positive step below zem::kMinAngleStepDegrees counts as that. One value
+    // for the process, read without locking: assigning it while another
+    // thread snaps is a data race (see CZemSnapManager on threads).
     static double s_dAngleStep;
 
     CZemSnapTracePoint();
