@@ -62,13 +62,7 @@ zemsnap::MoveRecord RecordOf(CZemSnapManager& manager, int type, CZemBaseSnapToo
     if (pTool == nullptr) return record;
     record.snapped = true;
     record.tool = pTool->GetRuntimeClass()->m_lpszClassName;
-    const CZemSnapResult& result = *manager.GetSnapResult();
-    record.position = *result.GetPosition();
-    for (int k = 0; k < result.GetPointCount(); ++k)
-        record.points.push_back(zemsnap::HostPointId(result.GetSnapPoint(k)));
-    for (int k = 0; k < result.GetLineCount(); ++k) {
-        record.lines.emplace_back(zemsnap::HostPolylineId(result.GetSnapLine(k)), result.GetSnapLineSection(k));
-    }
+    zemsnap::DescribeResult(*manager.GetSnapResult(), &record);
     return record;
 }
 

@@ -109,7 +109,14 @@ int main(int argc, char** argv) {
                        "Write the scene to this file instead of standard output (- is standard output)");
     import
         ->add_option("--chord-tolerance", chordTolerance,
-                     "Largest distance between an arc and its chords, in drawing units")
+                     "Largest distance between a curve and its chords (ellipses, bulges, and arcs and circles with "
+                     "--curves chords), in drawing units")
+        ->capture_default_str();
+    std::string curves = "arcs";
+    import
+        ->add_option("--curves", curves,
+                     "How ARC and CIRCLE come in: as arcs, or as polylines of chords within the chord tolerance")
+        ->check(CLI::IsMember({"arcs", "chords"}))
         ->capture_default_str();
 
     try {
@@ -132,9 +139,11 @@ int main(int argc, char** argv) {
                 std::cout << zemsnap::WriteSceneText(scene);
             } else {
                 if (!demoJson) {
-                    std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls and "
-                              << scene.geometry.points.size() << " columns; aperture " << scene.aperture
-                              << ", polar lines every " << scene.angleStep << " degrees, tracking by resting 1 s\n\n";
+                    std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls, "
+                              << scene.geometry.points.size() << " columns and " << scene.geometry.arcs.size()
+                              << " curves (a round column, door swings); aperture " << scene.aperture
+                              << ", polar lines every " << scene.angleStep
+                              << " degrees, every tool, tracking by resting 1 s\n\n";
                 }
                 Run(scene, scene.geometry, !demoJson, svg.get(), "zemsnap demo", &doing);
             }
@@ -158,8 +167,10 @@ int main(int argc, char** argv) {
                 output = std::make_unique<zemsnap::OutputFile>(outputPath);
             }
             doing = "importing " + drawingPath;
+            options.curves = curves == "chords" ? zemsnap::Curves::Chords : zemsnap::Curves::Arcs;
             zemsnap::DxfImportReport report;
             Scene scene;
+            scene.tools.kind = zemsnap::ToolChoice::Kind::All;
             scene.geometry = zemsnap::ImportDxfFile(drawingPath, options, &report);
             doing = "writing the scene";
             const std::string text = zemsnap::WriteSceneText(scene);

@@ -36,6 +36,12 @@ constexpr double kMinExtrusionLength = 1e-12;
 // The arbitrary-axis rule's threshold: a normal this close to the world Z axis
 // takes its X axis from world Y.
 constexpr double kArbitraryAxisLimit = 1.0 / 64.0;
+// A block transform keeps circles circles when its linear part is a rotation
+// (perhaps mirrored) times a uniform scale: its entries match up to this
+// share of the scale, inclusive. The rounding of composed transforms stays
+// far below it; a circle it still distorts moves by less than this share of
+// its radius.
+constexpr double kSimilarityTolerance = 1e-12;
 
 struct Vec3 {
     double x = 0.0;
@@ -63,6 +69,23 @@ struct Affine {
     Affine After(const Affine& o) const {
         return {a * o.a + b * o.c, a * o.b + b * o.d,     c * o.a + d * o.c,
                 c * o.b + d * o.d, a * o.e + b * o.f + e, c * o.e + d * o.f + f};
+    }
+
+    // Whether the linear part is a uniform scale times a rotation (bMirrored
+    // false) or a reflection (true), within kSimilarityTolerance; *pScale
+    // and *pDegrees receive the scale and the angle phi of its first column:
+    // a direction at t degrees goes to phi + t, or to phi - t when mirrored.
+    bool IsSimilarity(bool* pMirrored, double* pScale, double* pDegrees) const {
+        const double scale = std::hypot(a, c);
+        if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+        const double slack = kSimilarityTolerance * scale;
+        const bool rotation = std::fabs(a - d) <= slack && std::fabs(b + c) <= slack;
+        const bool reflection = std::fabs(a + d) <= slack && std::fabs(b - c) <= slack;
+        if (!rotation && !reflection) return false;
+        *pMirrored = reflection;
+        *pScale = scale;
+        *pDegrees = std::atan2(c, a) * (180.0 / kPi);
+        return true;
     }
 
     // The largest stretch of the linear part (its spectral norm).
@@ -426,7 +449,11 @@ int ChordCount(double sweep, double radius, double tolerance) {
 class Expander {
 public:
     Expander(const Collector& collector, const DxfImportOptions& options, DxfImportReport& report, Geometry& out)
-        : m_collector(collector), m_tolerance(options.chordTolerance), m_report(report), m_out(out) {}
+        : m_collector(collector),
+          m_tolerance(options.chordTolerance),
+          m_bArcs(options.curves == Curves::Arcs),
+          m_report(report),
+          m_out(out) {}
 
     void Run() { Expand(m_collector.model, Affine(), 0); }
 
@@ -537,8 +564,39 @@ private:
         Emit(std::move(out));
     }
 
+    // An angle in [0, 360).
+    static double Degrees(double angle) {
+        double reduced = std::fmod(angle, 360.0);
+        if (reduced < 0.0) reduced += 360.0;
+        return reduced < 360.0 ? reduced : 0.0;
+    }
+
+    // The arc placed as an arc, when the transform keeps it one.
+    bool EmitPlacedArc(const Prim& p, const Affine& local, bool fullCircle) {
+        bool bMirrored = false;
+        double scale = 1.0;
+        double phi = 0.0;
+        if (!m_bArcs || !local.IsSimilarity(&bMirrored, &scale, &phi)) return false;
+        Arc arc;
+        arc.center = local.Apply(p.x, p.y);
+        arc.radius = p.radius * scale;
+        arc.bFull = fullCircle;
+        if (!fullCircle) {
+            // Mirrored, the arc runs clockwise from phi - start to phi -
+            // end: counterclockwise from phi - end to phi - start.
+            arc.startDeg = Degrees(bMirrored ? phi - p.angle2 : phi + p.angle1);
+            arc.endDeg = Degrees(bMirrored ? phi - p.angle1 : phi + p.angle2);
+        }
+        Count(1);
+        ++m_report.curvesAsArcs;
+        m_out.arcs.push_back(arc);
+        return true;
+    }
+
     void EmitArc(const Prim& p, const Affine& t, bool fullCircle) {
         const Affine local = t.After(Affine::FromObject(p.normal, p.z));
+        if (EmitPlacedArc(p, local, fullCircle)) return;
+        ++m_report.curvesAsChords;
         double a0 = 0.0;
         double sweep = 2.0 * kPi;
         if (!fullCircle) {
@@ -609,6 +667,7 @@ private:
 
     const Collector& m_collector;
     double m_tolerance;
+    bool m_bArcs;  // ARC and CIRCLE as arcs where the transform allows
     DxfImportReport& m_report;
     Geometry& m_out;
     long long m_nVertices = 0;
@@ -797,6 +856,13 @@ void CheckCoordinates(const Geometry& geometry, const std::string& sourceName) {
         for (const D_DOT& v : line) check(v);
     }
     for (const D_DOT& v : geometry.points) check(v);
+    for (const Arc& arc : geometry.arcs) {
+        check(arc.center);
+        if (!std::isfinite(arc.radius))
+            throw InputError(sourceName + ": a radius overflows when the blocks are placed");
+        const std::string problem = ArcProblem(arc);
+        if (!problem.empty()) throw InputError(sourceName + ": " + problem);
+    }
 }
 
 Geometry Finish(Collector& collector, const std::string& sourceName, const DxfImportOptions& options, bool bTruncated,
@@ -887,7 +953,11 @@ std::string FormatImportReport(const std::string& sourceName, const DxfImportRep
     out << sourceName << ": imported " << r.points << " points, " << r.lines << " lines, " << r.polylines
         << " polylines (" << r.polylineVertices << " vertices, " << r.bulgedVertices << " bulged), " << r.arcs
         << " arcs, " << r.circles << " circles, " << r.ellipses << " ellipses; " << r.inserts << " inserts expanded ("
-        << r.mirroredInserts << " mirrored)\n";
+        << r.mirroredInserts << " mirrored)";
+    if (r.arcs + r.circles > 0) {
+        out << "; arcs and circles: " << r.curvesAsArcs << " kept as arcs, " << r.curvesAsChords << " as chords";
+    }
+    out << "\n";
     if (r.truncated) out << sourceName << ": warning: the file ends before its EOF marker; it may be truncated\n";
     if (!r.skipped.empty()) {
         long total = 0;

@@ -6,10 +6,16 @@
 //  - LWPOLYLINE and 2-D / 3-D POLYLINE: a polyline; a closed one repeats its
 //    first vertex at the end (the library closes a figure only then); a
 //    bulged vertex starts an arc segment, tessellated like ARC;
-//  - ARC, CIRCLE (closed) and ELLIPSE (full or partial): polylines whose
-//    chords stay within the chord tolerance of the true curve, in drawing
-//    units after every block transform, with at most 45 degrees of arc per
-//    chord and at most 4096 chords per full turn;
+//  - ARC and CIRCLE: arcs (Curves::Arcs), placed by every block transform
+//    whose scale is uniform (a mirrored one reverses an arc's direction, so
+//    that the arc still runs counterclockwise from its start); under a
+//    non-uniform scale the circle becomes an ellipse, and is tessellated as
+//    an ellipse is. With Curves::Chords they are tessellated too;
+//  - ELLIPSE (full or partial), and the curves above where they are
+//    tessellated: polylines whose chords stay within the chord tolerance of
+//    the true curve, in drawing units after every block transform, with at
+//    most 45 degrees of arc per chord and at most 4096 chords per full turn
+//    (a CIRCLE closed);
 //  - INSERT: the block's geometry placed with the base point, the scale, the
 //    rotation and the row / column array of the insert, nested blocks
 //    included; an extrusion direction other than (0, 0, 1) (for instance
@@ -36,6 +42,10 @@ constexpr double kDefaultChordTolerance = 0.01;  // drawing units
 
 struct DxfImportOptions {
     double chordTolerance = kDefaultChordTolerance;  // drawing units, above 0
+    // Chords by default, as before arcs existed, so that a caller that reads
+    // only points and polylines gets the whole drawing; zemsnap's import and
+    // the viewer ask for arcs.
+    Curves curves = Curves::Chords;
 };
 
 // What an import found, counted in expanded model space (an entity of a block
@@ -51,6 +61,8 @@ struct DxfImportReport {
     long ellipses = 0;
     long inserts = 0;
     long mirroredInserts = 0;             // extrusion z below 0
+    long curvesAsArcs = 0;                // ARC and CIRCLE placed as arcs
+    long curvesAsChords = 0;              // ARC and CIRCLE tessellated
     std::map<std::string, long> skipped;  // by entity name or reason
     bool truncated = false;               // the text ends before its EOF marker
 };
@@ -68,8 +80,10 @@ Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions
 Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
                        DxfImportReport* pReport);
 
-// Lines for standard error: what was imported, a warning when the text ends
-// before its EOF marker, and what was skipped (when something was).
+// Lines for standard error: what was imported (and, when there are arcs or
+// circles, how many became arcs and how many chords), a warning when the
+// text ends before its EOF marker, and what was skipped (when something
+// was).
 std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& report);
 
 }  // namespace zemsnap

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "host/ZemExactGeometry.h"
+#include "host/ZemScene.h"
 
 IMPLEMENT_DYNCREATE(CZemHostPoint, CZemSnapBasePoint)
 IMPLEMENT_DYNCREATE(CZemHostPolyline, CZemSnapBaseLine)
+IMPLEMENT_DYNCREATE(CZemHostArc, CZemSnapBaseArc)
 
 int CZemHostPoint::GetPointPosition(D_DOT* pDot) {
     if (pDot == nullptr) return 0;
@@ -63,6 +65,28 @@ void CZemHostPolyline::Set(int nId, std::vector<D_DOT> vertices) {
     }
 }
 
+int CZemHostArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) {
+    if (pCenter == nullptr || pRadius == nullptr || pStartDeg == nullptr || pSweepDeg == nullptr) return 0;
+    *pCenter = m_center;
+    *pRadius = m_dRadius;
+    *pStartDeg = m_dStartDeg;
+    *pSweepDeg = m_dSweepDeg;
+    return 1;
+}
+
+int CZemHostArc::IsInsideRect(D_RECT* pRect) { return pRect != nullptr && m_exact.TouchesRect(*pRect) ? 1 : 0; }
+
+int CZemHostArc::Compare(void* pKey) { return pKey != nullptr && *static_cast<int*>(pKey) == m_nId ? 1 : 0; }
+
+void CZemHostArc::Set(int nId, const zemsnap::Arc& arc) {
+    m_nId = nId;
+    m_center = arc.center;
+    m_dRadius = arc.radius;
+    m_dStartDeg = arc.bFull ? 0.0 : arc.startDeg;
+    m_dSweepDeg = zemsnap::ArcSweep(arc);
+    m_exact = zemsnap::ExactArc(m_center, m_dRadius, m_dStartDeg, m_dSweepDeg);
+}
+
 namespace zemsnap {
 
 bool PointInRect(const D_DOT& p, const D_RECT& r) {
@@ -113,6 +137,15 @@ CZemHostPolyline* AddHostPolyline(CZemSnapBuffer& buffer, int nId, std::vector<D
     return pLine;
 }
 
+CZemHostArc* AddHostArc(CZemSnapBuffer& buffer, int nId, const Arc& arc) {
+    const int nBefore = buffer.GetArcCount();
+    buffer.AppendArc(RUNTIME_CLASS(CZemHostArc));
+    if (buffer.GetArcCount() != nBefore + 1) throw std::bad_alloc();
+    auto* pArc = static_cast<CZemHostArc*>(buffer.GetArcAt(nBefore));
+    pArc->Set(nId, arc);
+    return pArc;
+}
+
 int HostPointId(const CZemSnapBasePoint* pPoint) {
     if (pPoint == nullptr || !pPoint->IsKindOf(RUNTIME_CLASS(CZemHostPoint))) return -1;
     return static_cast<const CZemHostPoint*>(pPoint)->GetId();
@@ -121,6 +154,18 @@ int HostPointId(const CZemSnapBasePoint* pPoint) {
 int HostPolylineId(const CZemSnapBaseLine* pLine) {
     if (pLine == nullptr || !pLine->IsKindOf(RUNTIME_CLASS(CZemHostPolyline))) return -1;
     return static_cast<const CZemHostPolyline*>(pLine)->GetId();
+}
+
+int HostArcId(const CZemSnapBaseArc* pArc) {
+    if (pArc == nullptr || !pArc->IsKindOf(RUNTIME_CLASS(CZemHostArc))) return -1;
+    return static_cast<const CZemHostArc*>(pArc)->GetId();
+}
+
+int HostArcIdOfPartLine(const CZemSnapBaseLine* pLine, long* pPart) {
+    long lPart = 0;
+    const int nId = HostArcId(CZemSnapBaseArc::FromPartLine(pLine, &lPart));
+    if (nId >= 0 && pPart != nullptr) *pPart = lPart;
+    return nId;
 }
 
 }  // namespace zemsnap

@@ -1,20 +1,28 @@
-// The host's snappable entities: a point and a polyline that carry their
-// scene id, and answer the library with the documented inside rules.
+// The host's snappable entities: a point, a polyline and an arc that carry
+// their scene id, and answer the library with the documented inside rules.
 //
 // Inside rules (part of the scene format, so that others can reproduce a
 // replay):
 //  - a point is inside a rectangle when it lies in it, borders included;
 //  - a polyline is inside when one of its vertices lies in the closed
-//    rectangle or one of its segments crosses or touches it, decided
-//    exactly (no rounding error changes the answer).
+//    rectangle or one of its segments crosses or touches it;
+//  - an arc (a circle included) is inside when its center lies in the closed
+//    rectangle or the closed arc shares a point with it (ZemExactArc.h);
+// all decided exactly (no rounding error changes the answer).
 //
 // Entities are created by CZemSnapBuffer from their runtime class; use
-// AddHostPoint / AddHostPolyline to register and fill one.
+// AddHostPoint / AddHostPolyline / AddHostArc to register and fill one.
 #pragma once
 
 #include <vector>
 
 #include <ZemSnapMng/ZemSnapMng.h>
+
+#include "host/ZemExactArc.h"
+
+namespace zemsnap {
+struct Arc;
+}
 
 class CZemHostPoint : public CZemSnapBasePoint {
     DECLARE_DYNCREATE(CZemHostPoint)
@@ -63,6 +71,38 @@ private:
     D_RECT m_bounds{0.0, 0.0, 0.0, 0.0};  // of the vertices; meaningless when there are none
 };
 
+// An arc or a circle: the library gets the scene's center and radius, the
+// start angle and the sweep of zemsnap::ArcSweep (counterclockwise, above 0
+// and at most 360; 360 is the full circle).
+class CZemHostArc : public CZemSnapBaseArc {
+    DECLARE_DYNCREATE(CZemHostArc)
+
+public:
+    int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override;
+    int IsInsideRect(D_RECT* pRect) override;
+    // The key is an int*: matches when it points at this entity's id.
+    int Compare(void* pKey) override;
+
+    void Set(int nId, const zemsnap::Arc& arc);
+    int GetId() const { return m_nId; }
+    const D_DOT& GetCenter() const { return m_center; }
+    double GetRadius() const { return m_dRadius; }
+    double GetStartDeg() const { return m_dStartDeg; }
+    double GetSweepDeg() const { return m_dSweepDeg; }
+
+protected:
+    CZemHostArc() = default;
+    ~CZemHostArc() override = default;
+
+private:
+    int m_nId = -1;
+    D_DOT m_center{0.0, 0.0};
+    double m_dRadius = 1.0;
+    double m_dStartDeg = 0.0;
+    double m_dSweepDeg = 360.0;
+    zemsnap::ExactArc m_exact{D_DOT{0.0, 0.0}, 1.0, 0.0, 360.0};
+};
+
 namespace zemsnap {
 
 // The closed-rectangle test of a point, borders included.
@@ -79,9 +119,15 @@ bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r);
 // when the buffer refuses the append (the only way it can: a failed creation).
 CZemHostPoint* AddHostPoint(CZemSnapBuffer& buffer, int nId, D_DOT position);
 CZemHostPolyline* AddHostPolyline(CZemSnapBuffer& buffer, int nId, std::vector<D_DOT> vertices);
+CZemHostArc* AddHostArc(CZemSnapBuffer& buffer, int nId, const Arc& arc);
 
 // The scene id of an entity a result names; -1 for null or a foreign class.
 int HostPointId(const CZemSnapBasePoint* pPoint);
 int HostPolylineId(const CZemSnapBaseLine* pLine);
+int HostArcId(const CZemSnapBaseArc* pArc);
+// For the stand-in line of a host arc's point (CZemSnapBaseArc::GetPartLine,
+// which tracking lines from that point name): the arc's scene id, with the
+// part through pPart; -1 (and *pPart untouched) for any other line.
+int HostArcIdOfPartLine(const CZemSnapBaseLine* pLine, long* pPart);
 
 }  // namespace zemsnap

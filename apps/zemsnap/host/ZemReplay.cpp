@@ -64,12 +64,15 @@ public:
         for (std::size_t i = 0; i < geometry.polylines.size(); ++i) {
             AddHostPolyline(buffer, static_cast<int>(i), geometry.polylines[i]);
         }
+        for (std::size_t i = 0; i < geometry.arcs.size(); ++i)
+            AddHostArc(buffer, static_cast<int>(i), geometry.arcs[i]);
         manager->SetExternalPaint(pProxy);
         manager->SetDrawTraceProc(nullptr, &Runner::TraceProc, reinterpret_cast<long>(this));
         manager->GetSnapTraceBuffer()->SetMaxCount(scene.maxTrace);
         ApplyTools(*manager, scene.tools);
         manager->CreateToolTip(nullptr);
 
+        for (IReplayListener* pListener : m_listeners) pListener->OnStart(geometry);
         for (std::size_t i = 0; i < scene.events.size(); ++i) {
             m_nEvent = static_cast<int>(i);
             RunEvent(*manager, clock, scene, scene.events[i]);
@@ -114,6 +117,9 @@ private:
             case EventKind::RemoveLines:
                 manager.GetSnapBuffer()->RemoveLineAt(e.index, e.removeCount);
                 break;
+            case EventKind::RemoveArcs:
+                manager.GetSnapBuffer()->RemoveArcAt(e.index, e.removeCount);
+                break;
             case EventKind::ClearTrace:
                 manager.GetSnapTraceBuffer()->RemoveAllTracePoint();
                 break;
@@ -138,13 +144,7 @@ private:
         if (pTool != nullptr) {
             record.snapped = true;
             record.tool = pTool->GetRuntimeClass()->m_lpszClassName;
-            const CZemSnapResult& result = *manager.GetSnapResult();
-            record.position = *result.GetPosition();
-            for (int k = 0; k < result.GetPointCount(); ++k)
-                record.points.push_back(HostPointId(result.GetSnapPoint(k)));
-            for (int k = 0; k < result.GetLineCount(); ++k) {
-                record.lines.emplace_back(HostPolylineId(result.GetSnapLine(k)), result.GetSnapLineSection(k));
-            }
+            DescribeResult(*manager.GetSnapResult(), &record);
         }
         for (IReplayListener* pListener : m_listeners) pListener->OnMove(record);
     }
@@ -154,6 +154,25 @@ private:
 };
 
 }  // namespace
+
+void DescribeResult(const CZemSnapResult& result, MoveRecord* pRecord) {
+    pRecord->position = *result.GetPosition();
+    for (int k = 0; k < result.GetPointCount(); ++k) pRecord->points.push_back(HostPointId(result.GetSnapPoint(k)));
+    for (int k = 0; k < result.GetLineCount(); ++k) {
+        const CZemSnapBaseLine* pLine = result.GetSnapLine(k);
+        LineRef line;
+        line.section = result.GetSnapLineSection(k);
+        line.id = HostPolylineId(pLine);
+        if (line.id < 0) {
+            line.id = HostArcIdOfPartLine(pLine, &line.section);
+            line.bArcPoint = line.id >= 0;
+        }
+        pRecord->lines.push_back(line);
+    }
+    for (int k = 0; k < result.GetArcCount(); ++k) {
+        pRecord->arcs.emplace_back(HostArcId(result.GetSnapArc(k)), result.GetSnapArcPart(k));
+    }
+}
 
 void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<IReplayListener*>& listeners,
                CZemPaintProxy* pProxy) {
@@ -165,8 +184,10 @@ Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& scen
     Geometry geometry;
     if (!scene.drawing.empty()) {
         const std::filesystem::path drawing = SceneDrawingPath(scene, sceneFile);
+        DxfImportOptions sceneOptions = options;
+        sceneOptions.curves = scene.curves;
         DxfImportReport report;
-        geometry = ImportDxfFile(drawing, options, &report);
+        geometry = ImportDxfFile(drawing, sceneOptions, &report);
         if (pImportLog != nullptr) *pImportLog += FormatImportReport(drawing.string(), report);
     }
     geometry.Append(scene.geometry);
@@ -205,8 +226,40 @@ const char* SnapKindName(int type) {
             return "polar x segment";
         case SNAPTYPE_POLEEXTINTERSECT:
             return "polar x extension";
+        case SNAPTYPE_ARCCENTER:
+            return "center";
+        case SNAPTYPE_QUADRANT:
+            return "quadrant";
+        case SNAPTYPE_ARCEND:
+            return "arc end";
+        case SNAPTYPE_ARCMIDPNT:
+            return "arc midpoint";
+        case SNAPTYPE_NEARCURVE:
+            return "nearest on curve";
         default:
             return "unknown";
+    }
+}
+
+std::string ArcPartName(long part) {
+    switch (part) {
+        case ARCPART_START:
+            return "start";
+        case ARCPART_END:
+            return "end";
+        case ARCPART_MID:
+            return "midpoint";
+        case ARCPART_CENTER:
+            return "center";
+        case ARCPART_QUADRANT0:
+        case ARCPART_QUADRANT1:
+        case ARCPART_QUADRANT2:
+        case ARCPART_QUADRANT3:
+            return "quadrant " + std::to_string(90 * (part - ARCPART_QUADRANT0));
+        case ARCPART_CURVE:
+            return "curve";
+        default:
+            return "part " + std::to_string(part);
     }
 }
 

@@ -1,6 +1,7 @@
 // Replays a scene against the library, as a host would: one CZemSnapManager,
-// the scene's entities registered as host entities (ids in scene order), the
-// tip window created at simulated time 0, and the events run in order.
+// the scene's entities registered as host entities (points, polylines and
+// arcs, ids in scene order), the tip window created at simulated time 0, and
+// the events run in order.
 //
 // Time is simulated: a CZemManualClock is installed for the run, so the tip
 // window's timer ticks at 500, 1000, 1500 ... ms of replay time. A wait
@@ -20,6 +21,15 @@
 
 namespace zemsnap {
 
+// A polyline a result names, with its section (vertex or segment index); or,
+// where a tracking line from an arc's point takes part, the stand-in line of
+// that point (CZemSnapBaseArc::GetPartLine): the arc's id and the part.
+struct LineRef {
+    int id = -1;  // scene id; -1 for an entity that is not the host's
+    long section = 0;
+    bool bArcPoint = false;  // id is an arc's and section its part (enum_ZemArcPart)
+};
+
 // What one move gave: the values Snap returned and handed out through its
 // tool argument, and the winning result (the manager's current result).
 struct MoveRecord {
@@ -30,14 +40,20 @@ struct MoveRecord {
     bool snapped = false;  // a tool won (also when its type is SNAPTYPE_NONE)
     std::string tool;      // the winning tool's class name; empty on a miss
     D_DOT position{0.0, 0.0};
-    std::vector<int> points;                  // scene ids; -1 for an entity that is not the host's
-    std::vector<std::pair<int, long>> lines;  // scene id, section
+    std::vector<int> points;                 // scene ids; -1 for an entity that is not the host's
+    std::vector<LineRef> lines;              // in the result's order
+    std::vector<std::pair<int, long>> arcs;  // scene id, part (enum_ZemArcPart)
 };
+
+// The record's result part (position, points, lines, arcs) from a result.
+void DescribeResult(const CZemSnapResult& result, MoveRecord* pRecord);
 
 // Hears the replay as it runs. Every call happens in event order.
 class IReplayListener {
 public:
     virtual ~IReplayListener() = default;
+    // Called once, before the first event, with the entities of the run.
+    virtual void OnStart(const Geometry& geometry) { (void)geometry; }
     // Called as DrawTraceProc is, while the event runs.
     virtual void OnTrace(int event, bool bAdded, const D_DOT& position) = 0;
     virtual void OnMove(const MoveRecord& record) = 0;
@@ -51,8 +67,9 @@ void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<I
                CZemPaintProxy* pProxy = nullptr);
 
 // All entities of a scene in id order: the drawing's (imported relative to the
-// scene file's folder) first, then the scene's own. pImportLog, when not null,
-// receives the import's report lines.
+// scene file's folder, its curves as the scene's "curves" says) first, then
+// the scene's own. pImportLog, when not null, receives the import's report
+// lines.
 Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile, const DxfImportOptions& options,
                            std::string* pImportLog);
 
@@ -60,7 +77,9 @@ Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& scen
 // relative to the scene file's folder. The scene must name a drawing.
 std::filesystem::path SceneDrawingPath(const Scene& scene, const std::filesystem::path& sceneFile);
 
-// A readable name of a snap type ("vertex", "polar trace" ...).
+// A readable name of a snap type ("vertex", "polar trace", "center" ...).
 const char* SnapKindName(int type);
+// A readable name of an arc's part ("start", "center", "quadrant 90" ...).
+std::string ArcPartName(long part);
 
 }  // namespace zemsnap

@@ -48,13 +48,21 @@ std::string Pad(std::string text, std::size_t width) {
 
 std::string Id(int id) { return id < 0 ? std::string("?") : std::to_string(id); }
 
-std::string Vertex(const std::pair<int, long>& line) {
-    return "polyline " + Id(line.first) + " vertex " + std::to_string(line.second);
+std::string ArcText(int id, long part) { return "arc " + Id(id) + " " + ArcPartName(part); }
+
+// A line a result names where it is a vertex (a tracking line's source),
+// or a segment.
+std::string Vertex(const LineRef& line) {
+    if (line.bArcPoint) return ArcText(line.id, line.section);
+    return "polyline " + Id(line.id) + " vertex " + std::to_string(line.section);
 }
 
-std::string Segment(const std::pair<int, long>& line) {
-    return "polyline " + Id(line.first) + " segment " + std::to_string(line.second);
+std::string Segment(const LineRef& line) {
+    if (line.bArcPoint) return ArcText(line.id, line.section);
+    return "polyline " + Id(line.id) + " segment " + std::to_string(line.section);
 }
+
+ordered_json IdJson(int id) { return id < 0 ? ordered_json(nullptr) : ordered_json(id); }
 
 }  // namespace
 
@@ -74,10 +82,21 @@ void JsonLinesWriter::OnMove(const MoveRecord& r) {
     j["tool"] = r.snapped ? ordered_json(r.tool) : ordered_json(nullptr);
     j["pos"] = r.snapped ? DotJson(r.position) : ordered_json(nullptr);
     j["points"] = ordered_json::array();
-    for (int id : r.points) j["points"].push_back(id < 0 ? ordered_json(nullptr) : ordered_json(id));
+    for (int id : r.points) j["points"].push_back(IdJson(id));
     j["lines"] = ordered_json::array();
-    for (const auto& [id, section] : r.lines) {
-        j["lines"].push_back(ordered_json::array({id < 0 ? ordered_json(nullptr) : ordered_json(id), section}));
+    for (const LineRef& line : r.lines) {
+        if (line.bArcPoint) {
+            ordered_json point;
+            point["arc"] = IdJson(line.id);
+            point["part"] = line.section;
+            j["lines"].push_back(point);
+        } else {
+            j["lines"].push_back(ordered_json::array({IdJson(line.id), line.section}));
+        }
+    }
+    if (m_bArcs) {
+        j["arcs"] = ordered_json::array();
+        for (const auto& [id, part] : r.arcs) j["arcs"].push_back(ordered_json::array({IdJson(id), part}));
     }
     m_out << OneLine(j) << '\n';
 }
@@ -158,15 +177,20 @@ std::string TableWriter::Involves(const MoveRecord& r) {
         case SNAPTYPE_POLEEXTINTERSECT:
             if (lines.size() == 2) return "tracking lines from " + Vertex(lines[0]) + " and " + Vertex(lines[1]);
             break;
+        case SNAPTYPE_NEARCURVE:
+            if (r.arcs.size() == 1 && lines.empty()) return "on arc " + Id(r.arcs[0].first);
+            break;
         default:
             break;
     }
     std::string text;
     for (int id : r.points) text += (text.empty() ? "point " : ", point ") + Id(id);
-    for (const auto& line : lines) {
-        text +=
-            (text.empty() ? "polyline " : ", polyline ") + Id(line.first) + " section " + std::to_string(line.second);
+    for (const LineRef& line : lines) {
+        text += (text.empty() ? "" : ", ") +
+                (line.bArcPoint ? ArcText(line.id, line.section)
+                                : "polyline " + Id(line.id) + " section " + std::to_string(line.section));
     }
+    for (const auto& [id, part] : r.arcs) text += (text.empty() ? "" : ", ") + ArcText(id, part);
     return text;
 }
 

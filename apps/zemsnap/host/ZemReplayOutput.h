@@ -3,7 +3,10 @@
 //
 // JSON Lines, in event order:
 //  - a move: {"event": i, "move": [x, y], "type": N, "tool": "CZem...SnapTool"
-//    or null, "pos": [x, y] or null, "points": [ids], "lines": [[id, section], ...]};
+//    or null, "pos": [x, y] or null, "points": [ids], "lines": [[id, section], ...]},
+//    and, when the run holds an arc, "arcs": [[id, part], ...] last; a
+//    tracking line from an arc's point stands in "lines" as
+//    {"arc": id, "part": part};
 //  - every call of DrawTraceProc, when it happens:
 //    {"event": i, "trace": "add" or "remove", "pos": [x, y]};
 //  - every other event, after it ran: {"event": i, "tracePoints": [[x, y], ...]},
@@ -22,12 +25,14 @@ namespace zemsnap {
 class JsonLinesWriter : public IReplayListener {
 public:
     explicit JsonLinesWriter(std::ostream& out) : m_out(out) {}
+    void OnStart(const Geometry& geometry) override { m_bArcs = !geometry.arcs.empty(); }
     void OnTrace(int event, bool bAdded, const D_DOT& position) override;
     void OnMove(const MoveRecord& record) override;
     void OnEventDone(int event, const Event& e, const std::vector<D_DOT>& tracePoints) override;
 
 private:
     std::ostream& m_out;
+    bool m_bArcs = false;  // moves print "arcs"
 };
 
 // One row per move (cursor, snap kind, snapped position, what it involves)

@@ -19,6 +19,7 @@ using nlohmann::json;
 void Geometry::Append(const Geometry& other) {
     points.insert(points.end(), other.points.begin(), other.points.end());
     polylines.insert(polylines.end(), other.polylines.begin(), other.polylines.end());
+    arcs.insert(arcs.end(), other.arcs.begin(), other.arcs.end());
 }
 
 namespace {
@@ -63,6 +64,15 @@ public:
                         vertices.push_back(Dot(line[k], where + "[" + std::to_string(k) + "]"));
                     }
                     scene.geometry.polylines.push_back(std::move(vertices));
+                }
+            } else if (key == "curves") {
+                const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+                if (name != "arcs" && name != "chords") Fail(key, "needs \"arcs\" or \"chords\"");
+                scene.curves = name == "arcs" ? Curves::Arcs : Curves::Chords;
+            } else if (key == "arcs") {
+                if (!value.is_array()) Fail(key, "needs an array of arcs");
+                for (std::size_t i = 0; i < value.size(); ++i) {
+                    scene.geometry.arcs.push_back(ReadArc(value[i], key + "[" + std::to_string(i) + "]"));
                 }
             } else if (key == "events") {
                 if (!value.is_array()) Fail(key, "needs an array of events");
@@ -274,6 +284,25 @@ private:
         return dot;
     }
 
+    Arc ReadArc(const json& value, const std::string& where) const {
+        const bool bNumbers = value.is_array() && std::all_of(value.begin(), value.end(),
+                                                              [](const json& item) { return item.is_number(); });
+        if (!bNumbers || (value.size() != 3 && value.size() != 5)) {
+            Fail(where, "needs [cx, cy, r] or [cx, cy, r, startDeg, endDeg] with numbers");
+        }
+        Arc arc;
+        arc.center = D_DOT{value[0].get<double>(), value[1].get<double>()};
+        arc.radius = value[2].get<double>();
+        arc.bFull = value.size() == 3;
+        if (!arc.bFull) {
+            arc.startDeg = value[3].get<double>();
+            arc.endDeg = value[4].get<double>();
+        }
+        const std::string problem = ArcProblem(arc);
+        if (!problem.empty()) Fail(where, problem);
+        return arc;
+    }
+
     ToolChoice Tools(const json& value, const std::string& where) const {
         ToolChoice choice;
         if (value.is_string()) {
@@ -282,12 +311,15 @@ private:
                 choice.kind = ToolChoice::Kind::Full;
             } else if (name == "simple") {
                 choice.kind = ToolChoice::Kind::Simple;
+            } else if (name == "all") {
+                choice.kind = ToolChoice::Kind::All;
             } else {
-                Fail(where, "needs \"full\", \"simple\" or an array of tool class names, not \"" + name + "\"");
+                Fail(where,
+                     "needs \"full\", \"simple\", \"all\" or an array of tool class names, not \"" + name + "\"");
             }
             return choice;
         }
-        if (!value.is_array()) Fail(where, "needs \"full\", \"simple\" or an array of tool class names");
+        if (!value.is_array()) Fail(where, "needs \"full\", \"simple\", \"all\" or an array of tool class names");
         choice.kind = ToolChoice::Kind::List;
         for (std::size_t i = 0; i < value.size(); ++i) {
             if (!value[i].is_string()) Fail(where + "[" + std::to_string(i) + "]", "needs a tool class name");
@@ -300,8 +332,8 @@ private:
     Event ReadEvent(const json& value, const std::string& where) const {
         if (!value.is_object()) Fail(where, "an event is a JSON object");
         if (value.empty()) Fail(where, "empty event");
-        static const char* const kKinds[] = {"move",     "dwell",        "wait",        "angleStep", "tools",
-                                             "maxTrace", "removePoints", "removeLines", "clearTrace"};
+        static const char* const kKinds[] = {"move",     "dwell",        "wait",        "angleStep",  "tools",
+                                             "maxTrace", "removePoints", "removeLines", "removeArcs", "clearTrace"};
         std::string kind;
         for (auto it = value.begin(); it != value.end(); ++it) {
             bool known = false;
@@ -339,8 +371,10 @@ private:
         } else if (kind == "maxTrace") {
             event.kind = EventKind::MaxTrace;
             event.count = Integer(v, at, 1, INT_MAX);
-        } else if (kind == "removePoints" || kind == "removeLines") {
-            event.kind = kind == "removePoints" ? EventKind::RemovePoints : EventKind::RemoveLines;
+        } else if (kind == "removePoints" || kind == "removeLines" || kind == "removeArcs") {
+            event.kind = kind == "removePoints"  ? EventKind::RemovePoints
+                         : kind == "removeLines" ? EventKind::RemoveLines
+                                                 : EventKind::RemoveArcs;
             if (!v.is_array() || v.size() != 2) Fail(at, "needs [index, count]");
             event.index = static_cast<int>(Integer(v[0], at + "[0]", 0, INT_MAX));
             event.removeCount = static_cast<int>(Integer(v[1], at + "[1]", 0, INT_MAX));
@@ -365,10 +399,18 @@ std::string ToolsText(const ToolChoice& tools) {
             return "\"full\"";
         case ToolChoice::Kind::Simple:
             return "\"simple\"";
+        case ToolChoice::Kind::All:
+            return "\"all\"";
         case ToolChoice::Kind::List:
             break;
     }
     return json(tools.names).dump();
+}
+
+std::string ArcText(const Arc& arc) {
+    std::string text = "[" + Number(arc.center.x) + ", " + Number(arc.center.y) + ", " + Number(arc.radius);
+    if (!arc.bFull) text += ", " + Number(arc.startDeg) + ", " + Number(arc.endDeg);
+    return text + "]";
 }
 
 std::string EventText(const Event& e) {
@@ -390,6 +432,8 @@ std::string EventText(const Event& e) {
             return "{\"removePoints\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
         case EventKind::RemoveLines:
             return "{\"removeLines\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
+        case EventKind::RemoveArcs:
+            return "{\"removeArcs\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
         case EventKind::ClearTrace:
             return "{\"clearTrace\": true}";
     }
@@ -412,7 +456,10 @@ std::string WriteSceneText(const Scene& scene) {
     out += "  \"angleStep\": " + Number(scene.angleStep) + ",\n";
     out += "  \"maxTrace\": " + std::to_string(scene.maxTrace) + ",\n";
     out += "  \"tools\": " + ToolsText(scene.tools) + ",\n";
-    if (!scene.drawing.empty()) out += "  \"drawing\": " + json(scene.drawing).dump() + ",\n";
+    if (!scene.drawing.empty()) {
+        out += "  \"drawing\": " + json(scene.drawing).dump() + ",\n";
+        out += std::string("  \"curves\": ") + (scene.curves == Curves::Arcs ? "\"arcs\"" : "\"chords\"") + ",\n";
+    }
 
     out += "  \"points\": [";
     for (std::size_t i = 0; i < scene.geometry.points.size(); ++i) {
@@ -428,6 +475,12 @@ std::string WriteSceneText(const Scene& scene) {
         out += "]";
     }
     out += scene.geometry.polylines.empty() ? "],\n" : "\n  ],\n";
+
+    out += "  \"arcs\": [";
+    for (std::size_t i = 0; i < scene.geometry.arcs.size(); ++i) {
+        out += (i == 0 ? "\n    " : ",\n    ") + ArcText(scene.geometry.arcs[i]);
+    }
+    out += scene.geometry.arcs.empty() ? "],\n" : "\n  ],\n";
 
     out += "  \"events\": [";
     for (std::size_t i = 0; i < scene.events.size(); ++i) {
@@ -458,6 +511,9 @@ void ApplyTools(CZemSnapManager& manager, const ToolChoice& tools) {
             return;
         case ToolChoice::Kind::Simple:
             manager.SetSimpleSnapTool();
+            return;
+        case ToolChoice::Kind::All:
+            manager.SetAllSnapTool();
             return;
         case ToolChoice::Kind::List:
             break;

@@ -299,20 +299,39 @@ TEST_F(Zemsnap, ReplayNumbersTheDrawingsEntitiesFirst) {
     EXPECT_NE(r.err.find("imported 31 points"), std::string::npos) << r.err;
 }
 
+// Every shared drawing, with its arcs and circles kept as arcs: the report
+// line, and a scene that selects the set of all tools.
 TEST_F(Zemsnap, ImportsRealDrawingsWithTheirCounts) {
     struct Case {
         const char* file;
         const char* report;
         std::size_t points;
         std::size_t polylines;
+        std::size_t arcs;
+        std::size_t circles;
     };
     const Case cases[] = {
         {"floorplan.dxf",
          "imported 0 points, 685 lines, 124 polylines (447 vertices, 8 bulged), 84 arcs, 27 circles, 0 ellipses; 10 "
-         "inserts expanded (9 mirrored)",
-         0, 920},
-        {"LM2.dxf", "imported 31 points, 0 lines, 4 polylines (268 vertices, 6 bulged), 0 arcs, 36 circles", 31, 40},
-        {"polylines.dxf", "12 polylines (316 vertices, 0 bulged)", 0, 12},
+         "inserts expanded (9 mirrored); arcs and circles: 111 kept as arcs, 0 as chords\n",
+         0, 809, 111, 27},
+        {"api-cw750-details.dxf",
+         "61 arcs, 58 circles, 0 ellipses; 130 inserts expanded (0 mirrored); arcs and "
+         "circles: 119 kept as arcs, 0 as chords\n",
+         0, 950, 119, 58},
+        {"125_aluminum_srcMH.DXF",
+         "90 arcs, 97 circles, 0 ellipses; 0 inserts expanded (0 mirrored); arcs and "
+         "circles: 187 kept as arcs, 0 as chords\n",
+         0, 112, 187, 97},
+        {"LM2.dxf", "imported 31 points, 0 lines, 4 polylines (268 vertices, 6 bulged), 0 arcs, 36 circles", 31, 4, 36,
+         36},
+        {"AC1003_LINE_Example.dxf", "13 lines, 0 polylines (0 vertices, 0 bulged), 9 arcs, 0 circles", 0, 13, 9, 0},
+        {"usa.dxf",
+         "59 polylines (5650 vertices, 0 bulged), 0 arcs, 0 circles, 0 ellipses; 0 inserts expanded (0 "
+         "mirrored)\n",
+         0, 59, 0, 0},
+        {"3_us_main.dxf", "10052 lines", 0, 10052, 0, 0},
+        {"polylines.dxf", "12 polylines (316 vertices, 0 bulged)", 0, 12, 0, 0},
     };
     for (const Case& c : cases) {
         const fs::path path = SharedDrawing(c.file);
@@ -323,21 +342,38 @@ TEST_F(Zemsnap, ImportsRealDrawingsWithTheirCounts) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.report), std::string::npos) << r.err;
         const json scene = json::parse(ReadFile(out));
+        EXPECT_EQ(scene.at("tools"), "all") << c.file;
         EXPECT_EQ(scene.at("points").size(), c.points) << c.file;
         EXPECT_EQ(scene.at("polylines").size(), c.polylines) << c.file;
+        ASSERT_EQ(scene.at("arcs").size(), c.arcs) << c.file;
+        std::size_t circles = 0;
+        for (const json& arc : scene.at("arcs")) circles += arc.size() == 3 ? 1 : 0;
+        EXPECT_EQ(circles, c.circles) << c.file;
         EXPECT_EQ(scene.at("events"), json::array());
     }
 }
 
-TEST_F(Zemsnap, ChordToleranceFlagSetsTheTessellation) {
+// Arcs and circles become chords only when asked; the chord tolerance then
+// sets how many.
+TEST_F(Zemsnap, CurvesChordsAndTheChordTolerance) {
     const std::string circle = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n10\n0\nENDSEC\n0\nEOF\n";
     WriteFile(Path("circle.dxf"), circle);
-    const Result fine = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "0.001"});
-    const Result coarse = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "1"});
+    const Result arcs = Run({"import", Path("circle.dxf").string(), "--chord-tolerance", "1"});
+    const Result fine =
+        Run({"import", Path("circle.dxf").string(), "--curves", "chords", "--chord-tolerance", "0.001"});
+    const Result coarse = Run({"import", Path("circle.dxf").string(), "--curves", "chords", "--chord-tolerance", "1"});
+    ASSERT_EQ(arcs.status, 0) << arcs.err;
     ASSERT_EQ(fine.status, 0) << fine.err;
     ASSERT_EQ(coarse.status, 0) << coarse.err;
+    EXPECT_EQ(json::parse(arcs.out)["arcs"], json::parse("[[0.0, 0.0, 10.0]]"));
+    EXPECT_EQ(json::parse(arcs.out)["polylines"], json::array());
     EXPECT_EQ(json::parse(fine.out)["polylines"][0].size(), 224u);  // 2 acos(1 - 0.0001) per chord: 223 chords
     EXPECT_EQ(json::parse(coarse.out)["polylines"][0].size(), 9u);  // 2 acos(0.9) is above 45 degrees: 8 chords
+    EXPECT_EQ(json::parse(coarse.out)["arcs"], json::array());
+    EXPECT_NE(coarse.err.find("arcs and circles: 0 kept as arcs, 1 as chords"), std::string::npos) << coarse.err;
+    const Result wrong = Run({"import", Path("circle.dxf").string(), "--curves", "splines"});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("--curves"), std::string::npos) << wrong.err;
 }
 
 struct BadInput {

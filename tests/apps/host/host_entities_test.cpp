@@ -16,6 +16,7 @@
 
 #include "host/ZemExactGeometry.h"
 #include "host/ZemHostEntities.h"
+#include "host/ZemScene.h"
 
 namespace {
 
@@ -228,6 +229,52 @@ TEST(HostPolyline, HandsOutItsVerticesAndAnswersItsIdKey) {
     EXPECT_EQ(buffer.FindLine(&key, RUNTIME_CLASS(CZemHostPolyline)), 1);
     EXPECT_EQ(zemsnap::HostPolylineId(buffer.GetLineAt(0)), 7);
     EXPECT_EQ(zemsnap::HostPolylineId(nullptr), -1);
+}
+
+// An arc reports the scene's center and radius with the counterclockwise
+// sweep from its start; a circle starts at 0 and sweeps 360. Its inside rule
+// is the exact one of ZemExactArc (tested there), its center included.
+TEST(HostArc, ReportsItsGeometryAnswersItsRuleAndItsIdKey) {
+    CZemSnapBuffer buffer;
+    zemsnap::Arc swing;
+    swing.center = {2.0, 3.0};
+    swing.radius = 4.0;
+    swing.bFull = false;
+    swing.startDeg = 270.0;
+    swing.endDeg = 0.0;
+    CZemHostArc* pArc = zemsnap::AddHostArc(buffer, 5, swing);
+    zemsnap::AddHostArc(buffer, 6, zemsnap::Arc{{0.0, 0.0}, 1.0, true, 0.0, 0.0});
+    D_DOT center{0.0, 0.0};
+    double radius = 0.0, start = 0.0, sweep = 0.0;
+    ASSERT_EQ(pArc->GetArcGeometry(&center, &radius, &start, &sweep), 1);
+    EXPECT_EQ(center.x, 2.0);
+    EXPECT_EQ(center.y, 3.0);
+    EXPECT_EQ(radius, 4.0);
+    EXPECT_EQ(start, 270.0);
+    EXPECT_EQ(sweep, 90.0);
+    ASSERT_EQ(buffer.GetArcAt(1)->GetArcGeometry(&center, &radius, &start, &sweep), 1);
+    EXPECT_EQ(start, 0.0);
+    EXPECT_EQ(sweep, 360.0);
+    EXPECT_EQ(pArc->GetArcGeometry(nullptr, &radius, &start, &sweep), 0);
+
+    D_RECT atCenter{1.5, 2.5, 2.5, 3.5};  // holds the center, not the quarter arc
+    D_RECT atEnd{6.0, 3.0, 7.0, 4.0};     // the end at 0 degrees on its corner
+    D_RECT across{-3.0, 2.5, -1.0, 3.5};  // the circle's far side, where the quarter is not
+    EXPECT_EQ(pArc->IsInsideRect(&atCenter), 1);
+    EXPECT_EQ(pArc->IsInsideRect(&atEnd), 1);
+    EXPECT_EQ(pArc->IsInsideRect(&across), 0);
+    EXPECT_EQ(pArc->IsInsideRect(nullptr), 0);
+
+    int key = 6;
+    EXPECT_EQ(buffer.FindArc(&key, RUNTIME_CLASS(CZemHostArc)), 1);
+    EXPECT_EQ(zemsnap::HostArcId(pArc), 5);
+    EXPECT_EQ(zemsnap::HostArcId(nullptr), -1);
+    long part = -1;
+    EXPECT_EQ(zemsnap::HostArcIdOfPartLine(pArc->GetPartLine(ARCPART_CENTER), &part), 5);
+    EXPECT_EQ(part, ARCPART_CENTER);
+    buffer.AppendLine(RUNTIME_CLASS(CZemHostPolyline));
+    EXPECT_EQ(zemsnap::HostArcIdOfPartLine(buffer.GetLineAt(0), &part), -1);
+    EXPECT_EQ(part, ARCPART_CENTER) << "untouched";
 }
 
 }  // namespace

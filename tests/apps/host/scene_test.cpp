@@ -76,6 +76,37 @@ TEST(SceneReader, ReadsEverySettingEntityAndEvent) {
     EXPECT_EQ(e[9].kind, EventKind::ClearTrace);
 }
 
+// Arcs: three numbers a circle, five an arc counterclockwise from start to
+// end; the sweep the library gets, and the set of all tools by name.
+TEST(SceneReader, ReadsArcsCurvesAndTheSetOfAllTools) {
+    const Scene scene = ReadSceneText(R"({
+        "tools": "all", "drawing": "plan.dxf", "curves": "arcs",
+        "arcs": [[1, 2, 3], [0, 0, 1, 350, 10], [0, 0, 1, 90, -90], [0, 0, 1, 45, 45], [0, 0, 1, 0, 720.5]],
+        "events": [{"removeArcs": [1, 2]}, {"tools": "all"}]})",
+                                      "s.json");
+    EXPECT_EQ(scene.tools.kind, ToolChoice::Kind::All);
+    EXPECT_EQ(scene.curves, zemsnap::Curves::Arcs);
+    ASSERT_EQ(scene.geometry.arcs.size(), 5u);
+    const zemsnap::Arc& circle = scene.geometry.arcs[0];
+    EXPECT_TRUE(circle.bFull);
+    EXPECT_EQ(circle.center.x, 1.0);
+    EXPECT_EQ(circle.radius, 3.0);
+    EXPECT_FALSE(scene.geometry.arcs[1].bFull);
+    EXPECT_EQ(scene.geometry.arcs[1].startDeg, 350.0);
+    EXPECT_EQ(scene.geometry.arcs[1].endDeg, 10.0);
+    // Counterclockwise from start to end, in (0, 360]; ends that coincide
+    // modulo 360 make a full circle.
+    const double sweeps[] = {360.0, 20.0, 180.0, 360.0, 0.5};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(zemsnap::ArcSweep(scene.geometry.arcs[i]), sweeps[i]) << i;
+    ASSERT_EQ(scene.events.size(), 2u);
+    EXPECT_EQ(scene.events[0].kind, EventKind::RemoveArcs);
+    EXPECT_EQ(scene.events[0].index, 1);
+    EXPECT_EQ(scene.events[0].removeCount, 2);
+    EXPECT_EQ(scene.events[1].tools.kind, ToolChoice::Kind::All);
+    // A scene over a drawing takes its curves as chords unless it says so.
+    EXPECT_EQ(ReadSceneText(R"({"drawing": "plan.dxf"})", "s.json").curves, zemsnap::Curves::Chords);
+}
+
 TEST(SceneReader, DefaultsForAnEmptyScene) {
     const Scene scene = ReadSceneText("{}", "s.json");
     EXPECT_EQ(scene.aperture, 1.0);
@@ -116,7 +147,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"points\": [[1, 2, 3]]}", "points[0]: needs [x, y]"},
         BadScene{"{\"polylines\": [[[0, 0], [1]]]}", "polylines[0][1]: needs [x, y]"},
         BadScene{"{\"polylines\": [[0, 0]]}", "polylines[0][0]: needs [x, y]"},
-        BadScene{"{\"tools\": \"fancy\"}", "tools: needs \"full\", \"simple\""},
+        BadScene{"{\"tools\": \"fancy\"}", "tools: needs \"full\", \"simple\", \"all\""},
+        BadScene{"{\"curves\": \"splines\"}", "curves: needs \"arcs\" or \"chords\""},
+        BadScene{"{\"arcs\": {}}", "arcs: needs an array of arcs"},
+        BadScene{"{\"arcs\": [[0, 0]]}", "arcs[0]: needs [cx, cy, r] or [cx, cy, r, startDeg, endDeg]"},
+        BadScene{"{\"arcs\": [[0, 0, 1, 90]]}", "arcs[0]: needs [cx, cy, r] or"},
+        BadScene{"{\"arcs\": [[0, 0, 1], [0, 0, 1, 0, \"90\"]]}", "arcs[1]: needs [cx, cy, r] or"},
+        BadScene{"{\"arcs\": [[0, 0, 0]]}", "arcs[0]: the radius must be above 0"},
+        BadScene{"{\"arcs\": [[1, 1, 1], [0, 0, -2, 0, 90]]}", "arcs[1]: the radius must be above 0"},
+        BadScene{"{\"arcs\": [[2e150, 0, 1]]}", "arcs[0]: coordinates must lie within -1e150 and 1e150"},
+        BadScene{"{\"arcs\": [[0, 0, 1e151]]}", "arcs[0]: the radius must be at most 1e150, the supported range"},
+        BadScene{"{\"arcs\": [[0, 0, 1, 1e999, 0]]}", "malformed JSON: number overflow"},
+        BadScene{"{\"events\": [{\"removeArcs\": [0, -1]}]}", "events[0].removeArcs[1]"},
         BadScene{"{\"tools\": [\"CZemNoSuchSnapTool\"]}", "unknown tool \"CZemNoSuchSnapTool\""},
         BadScene{"{\"tools\": [\"CZemSnapBasePoint\"]}", "\"CZemSnapBasePoint\" is not a snap tool class"},
         BadScene{"{\"drawing\": 3}", "drawing: needs a file name"},
@@ -166,12 +208,14 @@ TEST(SceneReader, TakesCoordinatesUpToTheRangesEdgeAndAnyAperture) {
 
 TEST(SceneWriter, WritesWhatReadsBackTheSame) {
     Scene scene = ReadSceneText(R"({
-        "aperture": 0.1, "angleStep": 7.5, "maxTrace": 2, "tools": ["CZemMidPntSnapTool"], "drawing": "a \"b\".dxf",
+        "aperture": 0.1, "angleStep": 7.5, "maxTrace": 2, "tools": ["CZemMidPntSnapTool", "CZemArcEndSnapTool"],
+        "drawing": "a \"b\".dxf", "curves": "arcs",
         "points": [[0.1, 1e-300], [123456789.12345679, -0.0]],
         "polylines": [[[0.30000000000000004, 2], [3, 4]]],
+        "arcs": [[0.1, 0.2, 0.30000000000000004], [1, 2, 3, -45.5, 1e-7]],
         "events": [{"move": [1, 2], "aperture": 0.25}, {"dwell": 3}, {"wait": 500}, {"angleStep": 15},
                    {"tools": "full"}, {"maxTrace": 4}, {"removePoints": [1, 2]}, {"removeLines": [0, 1]},
-                   {"clearTrace": true}]})",
+                   {"removeArcs": [0, 1]}, {"tools": "all"}, {"clearTrace": true}]})",
                                 "s.json");
     const std::string text = zemsnap::WriteSceneText(scene);
     const Scene again = ReadSceneText(text, "again.json");
@@ -186,6 +230,14 @@ TEST(SceneWriter, WritesWhatReadsBackTheSame) {
     EXPECT_EQ(again.events[0].aperture.value_or(0), 0.25);
     EXPECT_EQ(again.events[6].index, 1);
     EXPECT_EQ(again.events[6].removeCount, 2);
+    EXPECT_EQ(again.curves, zemsnap::Curves::Arcs);
+    ASSERT_EQ(again.geometry.arcs.size(), 2u);
+    EXPECT_TRUE(again.geometry.arcs[0].bFull);
+    EXPECT_EQ(again.geometry.arcs[0].radius, 0.30000000000000004);
+    EXPECT_EQ(again.geometry.arcs[1].startDeg, -45.5);
+    EXPECT_EQ(again.geometry.arcs[1].endDeg, 1e-7);
+    EXPECT_EQ(again.events[8].kind, EventKind::RemoveArcs);
+    EXPECT_EQ(again.events[9].tools.kind, ToolChoice::Kind::All);
 }
 
 }  // namespace
