@@ -140,9 +140,8 @@ int main(int argc, char** argv) {
             } else {
                 if (!demoJson) {
                     std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls, "
-                              << scene.geometry.points.size() << " columns and " << scene.geometry.arcs.size()
-                              << " curves (a round column, door swings); aperture " << scene.aperture
-                              << ", polar lines every " << scene.angleStep
+                              << scene.geometry.points.size() << " columns, a round column and a door swing; aperture "
+                              << scene.aperture << ", polar lines every " << scene.angleStep
                               << " degrees, every tool, tracking by resting 1 s\n\n";
                 }
                 Run(scene, scene.geometry, !demoJson, svg.get(), "zemsnap demo", &doing);

@@ -33,6 +33,7 @@ Scene DemoScene() {
     scene.aperture = 1.0;
     scene.angleStep = 45.0;
     scene.maxTrace = 7;
+    scene.tools.kind = ToolChoice::Kind::All;
     scene.geometry.points = {{8.0, 8.0}, {32.0, 8.0}, {8.0, 20.0}};
     scene.geometry.polylines = {
         {{0.0, 0.0}, {40.0, 0.0}, {40.0, 24.0}, {0.0, 24.0}, {0.0, 0.0}},  // outer walls, closed
@@ -40,6 +41,10 @@ Scene DemoScene() {
         {{24.0, 4.0}, {24.0, 20.0}},                                       // crosses the inner wall at (24, 14)
         {{26.0, 2.0}, {30.0, 4.0}},                                        // two slanted walls whose extensions
         {{38.0, 2.0}, {34.0, 4.0}},                                        // cross at (32, 5)
+    };
+    scene.geometry.arcs = {
+        Arc{{8.0, 14.0}, 1.0, true, 0.0, 0.0},   // a round column
+        Arc{{2.0, 0.0}, 4.0, false, 0.0, 90.0},  // the swing of a door in the south wall, hinged at (2, 0)
     };
     scene.events = {
         Move(8.3, 8.2),                  // column centre (8, 8)
@@ -64,6 +69,16 @@ Scene DemoScene() {
         ApertureMove(32.05, 5.03, 0.3),  // their extension lines cross at (32, 5)
         Move(16.3, 14.2),                // back on the first tracking point ...
         Wait(1000),                      // ... resting releases it
+        Move(8.2, 13.8),                 // the round column's center (8, 14) ...
+        Wait(1000),                      // ... rested on: a tracking point at the center
+        Move(8.1, 15.2),                 // the column's quadrant point (8, 15), on top
+        Move(8.2, 11.0),                 // the center's polar line to the south
+        Move(6.2, 0.3),                  // the door swing's start (6, 0) ...
+        Wait(1000),                      // ... a tracking point at the arc's end
+        Move(6.1, -3.0),                 // the tangent there, the end's extension line
+        Move(4.9, 3.0),                  // the swing's midpoint, at 45 degrees
+        Move(5.95, 1.45),                // the nearest point of the swing to the cursor
+        Move(2.2, 4.1),                  // the swing's end (2, 4)
         Move(45.0, 31.0),                // outside: nothing to snap to
     };
     return scene;

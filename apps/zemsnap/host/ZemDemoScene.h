@@ -1,5 +1,5 @@
 // The built-in demo: a small floor plan and a cursor path that shows every
-// kind of snap the library has.
+// kind of snap the library has, with the set of all tools.
 #pragma once
 
 #include "host/ZemScene.h"
@@ -13,7 +13,11 @@ namespace zemsnap {
 // to acquire it as a tracking point; follows its extension and its polar
 // (45 degree) lines, meets a wall with each, acquires the outer corner as a
 // second tracking point, snaps to crossings of the two points' tracking lines
-// and releases the first by resting on it again.
+// and releases the first by resting on it again. Then the curves: a round
+// column (a circle) and a door swing (a quarter arc): the column's center,
+// rested on to acquire it, its quadrant point and the center's polar line;
+// the swing's start, rested on, and the tangent there as its extension line;
+// the swing's midpoint, the nearest point on it, and its end.
 Scene DemoScene();
 
 }  // namespace zemsnap

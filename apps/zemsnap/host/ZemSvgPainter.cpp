@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace zemsnap {
 
@@ -52,7 +53,7 @@ public:
     double Width() const { return m_width; }
     double Height() const { return m_height; }
 
-    // Height of the legend's band below the drawing.
+    // Height of the legend's band below the drawing, per row.
     static double LegendBand(double unit) { return unit * 5.0; }
 
     static std::string Num(double v) {
@@ -79,20 +80,59 @@ const char* MarkerColour(CZemSvgPainter::Marker kind) {
             return "#1f77b4";
         case CZemSvgPainter::Marker::Trace:
             return "#2ca02c";
+        case CZemSvgPainter::Marker::ArcEnd:
+            return "#bcbd22";
+        case CZemSvgPainter::Marker::Center:
+            return "#e6550d";
+        case CZemSvgPainter::Marker::Quadrant:
+            return "#31a354";
+        case CZemSvgPainter::Marker::ArcMidpoint:
+            return "#7b4173";
+        case CZemSvgPainter::Marker::NearCurve:
+            return "#636363";
     }
     return "#000";
 }
 
 // One marker shape per kind, centred on the position: vertex a square,
 // midpoint a triangle, crossing an X, foot a perpendicular sign, point a
-// circle, tracking position a plus.
+// circle, tracking position a plus; arc end a square with a dot, center a
+// circle with a dot, quadrant a diamond with a plus, arc midpoint a triangle
+// pointing down, nearest on curve an hourglass.
 void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, const D_DOT& p) {
     const double s = v.Unit() * 2.0;
     const std::string colour = MarkerColour(kind);
     const std::string stroke =
         " fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" + View::Num(v.Unit() / 3) + "\"";
     const D_DOT a{p.x - s, p.y - s}, b{p.x + s, p.y + s};
+    const auto dot = [&] {
+        out << "<circle cx=\"" << v.X(p.x) << "\" cy=\"" << v.Y(p.y) << "\" r=\"" << View::Num(s / 4) << "\" fill=\""
+            << colour << "\"/>\n";
+    };
     switch (kind) {
+        case CZemSvgPainter::Marker::ArcEnd:
+            out << "<rect x=\"" << v.X(a.x) << "\" y=\"" << v.Y(b.y) << "\" width=\"" << View::Num(2 * s)
+                << "\" height=\"" << View::Num(2 * s) << "\"" << stroke << "/>\n";
+            dot();
+            return;
+        case CZemSvgPainter::Marker::Center:
+            out << "<circle cx=\"" << v.X(p.x) << "\" cy=\"" << v.Y(p.y) << "\" r=\"" << View::Num(s) << "\"" << stroke
+                << "/>\n";
+            dot();
+            return;
+        case CZemSvgPainter::Marker::Quadrant:
+            out << "<path d=\"M" << v.XY({p.x, b.y}) << " L" << v.XY({b.x, p.y}) << " L" << v.XY({p.x, a.y}) << " L"
+                << v.XY({a.x, p.y}) << " Z M" << v.XY({p.x - s / 2, p.y}) << " L" << v.XY({p.x + s / 2, p.y}) << " M"
+                << v.XY({p.x, p.y - s / 2}) << " L" << v.XY({p.x, p.y + s / 2}) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::ArcMidpoint:
+            out << "<polygon points=\"" << v.XY({p.x - s, p.y + s}) << " " << v.XY({p.x + s, p.y + s}) << " "
+                << v.XY({p.x, p.y - s}) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::NearCurve:
+            out << "<path d=\"M" << v.XY(a) << " L" << v.XY({b.x, a.y}) << " L" << v.XY({a.x, b.y}) << " L" << v.XY(b)
+                << " Z\"" << stroke << "/>\n";
+            return;
         case CZemSvgPainter::Marker::Vertex:
             out << "<rect x=\"" << v.X(a.x) << "\" y=\"" << v.Y(b.y) << "\" width=\"" << View::Num(2 * s)
                 << "\" height=\"" << View::Num(2 * s) << "\"" << stroke << "/>\n";
@@ -118,6 +158,23 @@ void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, c
                 << v.XY({p.x, b.y}) << "\"" << stroke << "/>\n";
             return;
     }
+}
+
+// An arc or a circle of the drawing: a circle, or a path counterclockwise
+// from its start (clockwise on the picture, whose y runs down).
+void DrawArc(std::ostream& out, const View& v, const Arc& arc) {
+    const std::string r = View::Num(arc.radius);
+    const double sweep = ArcSweep(arc);
+    if (sweep >= 360.0) {
+        out << "<circle cx=\"" << v.X(arc.center.x) << "\" cy=\"" << v.Y(arc.center.y) << "\" r=\"" << r << "\"/>\n";
+        return;
+    }
+    const auto at = [&](double degrees) {
+        const double t = degrees * (3.14159265358979323846 / 180.0);
+        return D_DOT{arc.center.x + arc.radius * std::cos(t), arc.center.y + arc.radius * std::sin(t)};
+    };
+    out << "<path d=\"M" << v.XY(at(arc.startDeg)) << " A" << r << "," << r << " 0 " << (sweep > 180.0 ? 1 : 0) << ",1 "
+        << v.XY(at(arc.startDeg + sweep)) << "\"/>\n";
 }
 
 }  // namespace
@@ -149,6 +206,10 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     for (const auto& line : geometry.polylines) {
         for (const D_DOT& d : line) bounds.Add(d);
     }
+    for (const Arc& arc : geometry.arcs) {
+        bounds.Add(D_DOT{arc.center.x - arc.radius, arc.center.y - arc.radius});
+        bounds.Add(D_DOT{arc.center.x + arc.radius, arc.center.y + arc.radius});
+    }
     for (const D_DOT& d : m_cursors) bounds.Add(d);
     for (const auto& m : m_markers) bounds.Add(m.position);
     for (const auto& l : m_lines) {
@@ -158,14 +219,16 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     const View v(bounds);
     const double u = v.Unit();
     const std::string thin = View::Num(u / 4);
+    const int legendRows = geometry.arcs.empty() ? 1 : 2;
+    const double legendBand = View::LegendBand(u) * legendRows;
 
     std::ostringstream out;
     const double pixels = 1000.0;
     const double scale = pixels / std::max(v.Width(), v.Height());
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << View::Num(v.Width() * scale) << "\" height=\""
-        << View::Num((v.Height() + View::LegendBand(u)) * scale) << "\" viewBox=\"0 0 " << View::Num(v.Width()) << " "
-        << View::Num(v.Height() + View::LegendBand(u)) << "\">\n";
+        << View::Num((v.Height() + legendBand) * scale) << "\" viewBox=\"0 0 " << View::Num(v.Width()) << " "
+        << View::Num(v.Height() + legendBand) << "\">\n";
     out << "<title>";
     for (char c : title) {
         if (c == '<')
@@ -188,6 +251,7 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
         for (std::size_t i = 0; i < line.size(); ++i) out << (i == 0 ? "" : " ") << v.XY(line[i]);
         out << "\"/>\n";
     }
+    for (const Arc& arc : geometry.arcs) DrawArc(out, v, arc);
     out << "</g>\n<g id=\"points\" fill=\"#333333\">\n";
     for (const D_DOT& d : geometry.points) {
         out << "<circle cx=\"" << v.X(d.x) << "\" cy=\"" << v.Y(d.y) << "\" r=\"" << View::Num(u * 0.6) << "\"/>\n";
@@ -232,26 +296,34 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     }
     out << "</g>\n";
 
-    // Legend: one row in the band below the drawing.
+    // Legend: a row in the band below the drawing, and one for the curve
+    // snaps when there are arcs.
     struct Entry {
         const char* colour;
         const char* label;
     };
-    const Entry entries[] = {{MarkerColour(Marker::Point), "point"},
-                             {MarkerColour(Marker::Vertex), "vertex"},
-                             {MarkerColour(Marker::Midpoint), "midpoint"},
-                             {MarkerColour(Marker::Intersection), "intersection"},
-                             {MarkerColour(Marker::Foot), "foot"},
-                             {MarkerColour(Marker::Trace), "tracking position"},
-                             {"#17becf", "extension line"},
-                             {"#e377c2", "polar line"}};
+    const std::vector<Entry> rows[2] = {{{MarkerColour(Marker::Point), "point"},
+                                         {MarkerColour(Marker::Vertex), "vertex"},
+                                         {MarkerColour(Marker::Midpoint), "midpoint"},
+                                         {MarkerColour(Marker::Intersection), "intersection"},
+                                         {MarkerColour(Marker::Foot), "foot"},
+                                         {MarkerColour(Marker::Trace), "tracking position"},
+                                         {"#17becf", "extension line"},
+                                         {"#e377c2", "polar line"}},
+                                        {{MarkerColour(Marker::ArcEnd), "arc end"},
+                                         {MarkerColour(Marker::ArcMidpoint), "arc midpoint"},
+                                         {MarkerColour(Marker::Center), "center"},
+                                         {MarkerColour(Marker::Quadrant), "quadrant"},
+                                         {MarkerColour(Marker::NearCurve), "nearest on curve"}}};
     out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"" << View::Num(u * 2.6) << "\">\n";
-    double x = u * 2;
-    const std::string y = View::Num(v.Height() + View::LegendBand(u) * 0.65);
-    for (const Entry& e : entries) {
-        out << "<text x=\"" << View::Num(x) << "\" y=\"" << y << "\" fill=\"" << e.colour << "\">" << e.label
-            << "</text>\n";
-        x += u * (2.6 * 0.6 * static_cast<double>(std::strlen(e.label)) + 4.0);
+    for (int row = 0; row < legendRows; ++row) {
+        double x = u * 2;
+        const std::string y = View::Num(v.Height() + View::LegendBand(u) * (row + 0.65));
+        for (const Entry& e : rows[row]) {
+            out << "<text x=\"" << View::Num(x) << "\" y=\"" << y << "\" fill=\"" << e.colour << "\">" << e.label
+                << "</text>\n";
+            x += u * (2.6 * 0.6 * static_cast<double>(std::strlen(e.label)) + 4.0);
+        }
     }
     out << "</g>\n</svg>\n";
     return out.str();

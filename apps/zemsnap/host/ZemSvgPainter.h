@@ -1,10 +1,10 @@
 // A painting proxy that draws into an SVG picture.
 //
 // It records what the library asks it to paint during a replay (a marker for
-// each kind of snap, the tracking lines from their vertex to the snapped
-// position) and, as a replay listener, the cursor path and the tracking
-// points acquired and released. Render draws all of it over the drawing,
-// drawing y growing upward.
+// each kind of snap, the curve snaps' too, the tracking lines from their
+// vertex to the snapped position) and, as a replay listener, the cursor path
+// and the tracking points acquired and released. Render draws all of it over
+// the drawing (arcs and circles as curves), drawing y growing upward.
 #pragma once
 
 #include <string>
@@ -18,9 +18,22 @@ namespace zemsnap {
 
 class CZemSvgPainter : public CZemPaintProxy, public IReplayListener {
 public:
-    enum class Marker { Vertex, Midpoint, Intersection, Foot, Point, Trace };
+    enum class Marker {
+        Vertex,
+        Midpoint,
+        Intersection,
+        Foot,
+        Point,
+        Trace,
+        ArcEnd,
+        Center,
+        Quadrant,
+        ArcMidpoint,
+        NearCurve
+    };
 
     int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
+    int PaintArcEndPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcEnd, pPos); }
     int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
     int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
     int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
@@ -28,15 +41,18 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
+    int PaintCenterPnt(D_DOT* pPos) override { return AddMarker(Marker::Center, pPos); }
+    int PaintQuadrantPnt(D_DOT* pPos) override { return AddMarker(Marker::Quadrant, pPos); }
+    int PaintArcMidPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcMidpoint, pPos); }
+    int PaintNearCurvePnt(D_DOT* pPos) override { return AddMarker(Marker::NearCurve, pPos); }
 
     void OnTrace(int event, bool bAdded, const D_DOT& position) override;
     void OnMove(const MoveRecord& record) override;
     void OnEventDone(int, const Event&, const std::vector<D_DOT>&) override {}
 
     // The whole picture: the geometry, then the cursor path, the tracking
-    // lines, the markers and the tracking points, with a legend.
+    // lines, the markers and the tracking points, with a legend (a second
+    // row for the curve snaps when the geometry has arcs).
     std::string Render(const Geometry& geometry, const std::string& title) const;
 
 private:

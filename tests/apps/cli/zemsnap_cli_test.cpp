@@ -132,7 +132,12 @@ const char* const kEveryKind[] = {"point",
                                   "polar x segment",
                                   "polar x extension",
                                   "trace intersection (polar x polar)",
-                                  "trace intersection (extension x extension)"};
+                                  "trace intersection (extension x extension)",
+                                  "center",
+                                  "quadrant",
+                                  "arc end",
+                                  "arc midpoint",
+                                  "nearest on curve"};
 
 TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
     const Result r = Run({"demo"});
@@ -141,6 +146,15 @@ TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
     for (const char* kind : kEveryKind) EXPECT_NE(r.out.find(std::string("  ") + kind), std::string::npos) << kind;
     EXPECT_NE(r.out.find("+ tracking point acquired at (16, 14)"), std::string::npos);
     EXPECT_NE(r.out.find("- tracking point released at (16, 14)"), std::string::npos);
+    // On the curves: a tracking point at the round column's center, its
+    // polar line, and the door swing's tangent at its start.
+    EXPECT_NE(r.out.find("arc 0 center\n       + tracking point acquired at (8, 14)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("polar trace                                  (8, 11)             tracking line from arc 0 "
+                         "center"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("extension trace                              (6, -3)             tracking line from arc 1 "
+                         "start"),
+              std::string::npos);
 }
 
 TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
@@ -162,8 +176,8 @@ TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
             (j.at("trace") == "add" ? adds : removes)++;
         }
     }
-    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12}));
-    EXPECT_EQ(adds, 4);
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(adds, 6);
     EXPECT_EQ(removes, 1);
 }
 
@@ -190,6 +204,14 @@ TEST_F(Zemsnap, DemoSvgDrawsTheRun) {
           "<line stroke=\"#17becf\"", "<line stroke=\"#e377c2\"", "fill-opacity=\"0.35\""}) {
         EXPECT_NE(svg.find(shape), std::string::npos) << shape;
     }
+    // The curves as curves (the door swing a quarter, drawn clockwise on the
+    // picture), and a marker of each curve snap.
+    EXPECT_NE(svg.find("<path d=\"M10.35,33.35 A4,4 0 0,1 6.35,29.35\"/>"), std::string::npos);
+    EXPECT_NE(svg.find("r=\"1\"/>"), std::string::npos) << "the round column";
+    for (const char* colour : {"#bcbd22", "#e6550d", "#31a354", "#7b4173", "#636363"}) {
+        EXPECT_NE(svg.find(std::string("fill=\"none\" stroke=\"") + colour + "\""), std::string::npos) << colour;
+    }
+    EXPECT_NE(svg.find(">nearest on curve</text>"), std::string::npos);
     for (const auto& entry : fs::directory_iterator(m_dir)) {
         EXPECT_EQ(entry.path().filename(), "demo.svg") << "no temporary file is left behind";
     }
@@ -272,6 +294,82 @@ TEST_F(Zemsnap, ReplayGivesTheKnownAnswerOfEveryEventKind) {
             actual["pos"] = expected["pos"];
         } else {
             EXPECT_EQ(lines[i], kKnownOutput[i]) << "the documented spelling, key order and spacing";
+        }
+        EXPECT_EQ(actual, expected) << lines[i];
+    }
+}
+
+// A scene with arcs and the set of all tools: every curve snap with its arc
+// and part, a tracking point at a center and its polar line (whose line is
+// the center's), the full set leaving arcs alone (and releasing what the
+// curve tools acquired), and a removed arc releasing its tracking point
+// while the other keeps its id.
+constexpr const char* kArcScene = R"({
+  "tools": "all",
+  "points": [[20, 20]],
+  "polylines": [[[0, 0], [10, 0]]],
+  "arcs": [[30, 0, 2], [0, 10, 3, 0, 90]],
+  "events": [
+    {"move": [30.1, 0.2]},
+    {"wait": 1000},
+    {"move": [30.1, 5.0]},
+    {"move": [32.1, 0.3]},
+    {"move": [3.1, 10.2]},
+    {"move": [2.2, 12.3]},
+    {"move": [2.9, 11.1]},
+    {"tools": "full"},
+    {"move": [30.1, 0.2]},
+    {"tools": "all"},
+    {"move": [30.1, 0.2]},
+    {"wait": 1000},
+    {"removeArcs": [0, 1]},
+    {"move": [30.1, 0.2]},
+    {"move": [3.1, 10.2]},
+    {"move": [0.1, 0.1]}
+  ]
+})";
+
+const char* const kArcOutput[] = {
+    R"({"event": 0, "move": [30.1, 0.2], "type": 13, "tool": "CZemArcCenterSnapTool", "pos": [30.0, 0.0], "points": [], "lines": [], "arcs": [[0, 3]]})",
+    R"({"event": 1, "trace": "add", "pos": [30.0, 0.0]})",
+    R"({"event": 1, "tracePoints": [[30.0, 0.0]]})",
+    R"({"event": 2, "move": [30.1, 5.0], "type": 9, "tool": "CZemPoleTraceSnapTool", "pos": [30.0, 5.0], "points": [], "lines": [{"arc": 0, "part": 3}], "arcs": []})",
+    R"({"event": 3, "move": [32.1, 0.3], "type": 14, "tool": "CZemQuadrantSnapTool", "pos": [32.0, 0.0], "points": [], "lines": [], "arcs": [[0, 4]]})",
+    R"({"event": 4, "move": [3.1, 10.2], "type": 15, "tool": "CZemArcEndSnapTool", "pos": [3.0, 10.0], "points": [], "lines": [], "arcs": [[1, 0]]})",
+    R"({"event": 5, "move": [2.2, 12.3], "type": 16, "tool": "CZemArcMidPntSnapTool", "pos": [2.121320343559643, 12.121320343559642], "points": [], "lines": [], "arcs": [[1, 2]]})",
+    R"({"event": 6, "move": [2.9, 11.1], "type": 17, "tool": "CZemNearCurveSnapTool", "pos": [2.8049925789533505, 11.063962702361616], "points": [], "lines": [], "arcs": [[1, 8]]})",
+    R"({"event": 7, "trace": "remove", "pos": [30.0, 0.0]})",
+    R"({"event": 7, "tracePoints": []})",
+    R"({"event": 8, "move": [30.1, 0.2], "type": 0, "tool": null, "pos": null, "points": [], "lines": [], "arcs": []})",
+    R"({"event": 9, "tracePoints": []})",
+    R"({"event": 10, "move": [30.1, 0.2], "type": 13, "tool": "CZemArcCenterSnapTool", "pos": [30.0, 0.0], "points": [], "lines": [], "arcs": [[0, 3]]})",
+    R"({"event": 11, "trace": "add", "pos": [30.0, 0.0]})",
+    R"({"event": 11, "tracePoints": [[30.0, 0.0]]})",
+    R"({"event": 12, "trace": "remove", "pos": [30.0, 0.0]})",
+    R"({"event": 12, "tracePoints": []})",
+    R"({"event": 13, "move": [30.1, 0.2], "type": 0, "tool": null, "pos": null, "points": [], "lines": [], "arcs": []})",
+    R"({"event": 14, "move": [3.1, 10.2], "type": 15, "tool": "CZemArcEndSnapTool", "pos": [3.0, 10.0], "points": [], "lines": [], "arcs": [[1, 0]]})",
+    R"({"event": 15, "move": [0.1, 0.1], "type": 2, "tool": "CZemPortPntSnapTool", "pos": [0.0, 0.0], "points": [], "lines": [[0, 0]], "arcs": []})",
+};
+
+TEST_F(Zemsnap, ReplayGivesTheKnownAnswerOnArcs) {
+    WriteFile(Path("arcs.json"), kArcScene);
+    const Result r = Run({"replay", Path("arcs.json").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), std::size(kArcOutput)) << r.out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        json actual = json::parse(lines[i]);
+        const json expected = json::parse(kArcOutput[i]);
+        const std::string tool = expected.contains("tool") && expected["tool"].is_string() ? expected["tool"] : "";
+        if (tool == "CZemArcMidPntSnapTool" || tool == "CZemNearCurveSnapTool") {
+            // Computed with cosines and square roots: to a few units in the last place.
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(actual["pos"][k].get<double>(), expected["pos"][k].get<double>(), 1e-14) << lines[i];
+            }
+            actual["pos"] = expected["pos"];
+        } else {
+            EXPECT_EQ(lines[i], kArcOutput[i]) << "the documented spelling, key order and spacing";
         }
         EXPECT_EQ(actual, expected) << lines[i];
     }
@@ -401,6 +499,7 @@ TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
     WriteFile(Path("zero.json"), R"({"drawing": "/dev/zero"})");
     WriteFile(Path("twice.json"), "{\"points\": [[0, 0]],\n \"points\": [[1, 1]]}");
     WriteFile(Path("far.json"), R"({"points": [[0, 0]], "events": [{"move": [2e154, 0]}]})");
+    WriteFile(Path("arc.json"), R"({"arcs": [[0, 0, 1], [0, 0, 0, 10, 20]], "events": [{"move": [0, 0]}]})");
     WriteFile(
         Path("loop.dxf"),
         "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nLOOP\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n"
@@ -479,6 +578,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "out.svg"},
         BadInput{"KeyTwice", {"replay", "@/twice.json"}, "twice.json:2:2: duplicate key \"points\"", ""},
         BadInput{"CursorOutOfRange", {"replay", "@/far.json"}, "events[0].move: coordinates must lie within", ""},
+        BadInput{"ArcWithoutRadius",
+                 {"replay", "@/arc.json", "--svg", "@/out.svg"},
+                 "arc.json: arcs[1]: the radius must be above 0",
+                 "out.svg"},
         BadInput{"SelfInsertingBlock",
                  {"import", "@/loop.dxf", "-o", "@/out.json"},
                  "loop.dxf: block \"LOOP\" inserts itself (LOOP -> LOOP)",

@@ -26,6 +26,8 @@ using zemsnap::InputError;
 
 using Group = std::pair<int, std::string>;
 
+constexpr double kPi = 3.141592653589793;
+
 // A DXF text of group pairs.
 std::string Dxf(std::initializer_list<std::vector<Group>> parts) {
     std::ostringstream out;
@@ -66,10 +68,16 @@ std::vector<Group> Join(std::initializer_list<std::vector<Group>> parts) {
     return all;
 }
 
-Geometry Import(const std::string& text, DxfImportReport* pReport = nullptr, double tolerance = 0.01) {
+Geometry Import(const std::string& text, DxfImportReport* pReport = nullptr, double tolerance = 0.01,
+                zemsnap::Curves curves = zemsnap::Curves::Chords) {
     DxfImportOptions options;
     options.chordTolerance = tolerance;
+    options.curves = curves;
     return zemsnap::ImportDxfText(text, "t.dxf", options, pReport);
+}
+
+Geometry ImportArcs(const std::string& text, DxfImportReport* pReport = nullptr) {
+    return Import(text, pReport, 0.01, zemsnap::Curves::Arcs);
 }
 
 std::string ImportError(const std::string& text) {
@@ -201,6 +209,24 @@ TEST(DxfImport, CirclesArcsAndEllipsesAreTessellated) {
     EXPECT_EQ(report.ellipses, 1);
 }
 
+void ExpectArc(const zemsnap::Arc& arc, double cx, double cy, double r, double start, double end) {
+    EXPECT_FALSE(arc.bFull);
+    ExpectDot(arc.center, cx, cy);
+    EXPECT_NEAR(arc.radius, r, 1e-12);
+    EXPECT_NEAR(arc.startDeg, start, 1e-9);
+    EXPECT_NEAR(arc.endDeg, end, 1e-9);
+}
+
+std::vector<Group> ArcEntity(double cx, double cy, double r, double start, double end) {
+    return {{0, "ARC"},
+            {8, "0"},
+            {10, std::to_string(cx)},
+            {20, std::to_string(cy)},
+            {40, std::to_string(r)},
+            {50, std::to_string(start)},
+            {51, std::to_string(end)}};
+}
+
 std::vector<Group> BlockOf(const char* name, double baseX, double baseY, std::vector<Group> body) {
     std::vector<Group> all{
         {0, "BLOCK"}, {8, "0"}, {2, name}, {70, "0"}, {10, std::to_string(baseX)}, {20, std::to_string(baseY)}};
@@ -280,6 +306,73 @@ TEST(DxfImport, NestedBlocksExpandDownToTheNestingLimit) {
     EXPECT_EQ(g.polylines.size(), 1u + 32u) << "blocks C0 to C31 are placed, C32 would be the 33rd level";
     EXPECT_EQ(report.skipped["INSERT (nested deeper than 32 levels)"], 1);
     EXPECT_EQ(report.skipped["INSERT (unknown block)"], 1);
+}
+
+// With Curves::Arcs, ARC and CIRCLE stay arcs, wherever the transform keeps
+// them circular: an extrusion of (0, 0, -1) or a mirrored insert reverses
+// an arc (its counterclockwise start is the image of its end), a rotation
+// and a uniform scale carry its angles and radius along. A non-uniform
+// scale makes an ellipse of it, which is tessellated; so is an ELLIPSE.
+TEST(DxfImport, ArcsAndCirclesStayArcsUnderUniformTransforms) {
+    const auto block = BlockOf(
+        "SWING", 0, 0, Join({ArcEntity(1, 0, 1, 0, 90), {{0, "CIRCLE"}, {8, "0"}, {10, "5"}, {20, "5"}, {40, "0.5"}}}));
+    const std::vector<Group> mirroredArc = Join({ArcEntity(2, 3, 1, 10, 80), {{210, "0"}, {220, "0"}, {230, "-1"}}});
+    const std::vector<Group> ellipse{{0, "ELLIPSE"}, {8, "0"},  {10, "0"},
+                                     {20, "50"},     {11, "2"}, {21, "0"},
+                                     {40, "0.5"},    {41, "0"}, {42, "6.283185307179586"}};
+    DxfImportReport report;
+    const Geometry g =
+        ImportArcs(Dxf({Blocks(block),
+                        Entities(Join({ArcEntity(0, 0, 2, 350, 20), mirroredArc, ellipse,
+                                       Insert("SWING", {{10, "10"}, {20, "0"}, {41, "2"}, {42, "2"}, {50, "30"}}),
+                                       Insert("SWING", {{10, "0"}, {20, "0"}, {210, "0"}, {220, "0"}, {230, "-1"}}),
+                                       Insert("SWING", {{10, "0"}, {20, "-20"}, {41, "2"}, {42, "1"}})})),
+                        kEof}),
+                   &report);
+    ASSERT_EQ(g.arcs.size(), 6u);
+    ExpectArc(g.arcs[0], 0, 0, 2, 350, 20);
+    // Mirrored in x: the arc from 10 to 80 degrees becomes the one from 100 to 170.
+    ExpectArc(g.arcs[1], -2, 3, 1, 100, 170);
+    // Scaled by 2 and turned by 30 degrees about (10, 0).
+    const double c = std::cos(kPi / 6), sn = std::sin(kPi / 6);
+    ExpectArc(g.arcs[2], 10 + 2 * c, 2 * sn, 2, 30, 120);
+    EXPECT_TRUE(g.arcs[3].bFull);
+    ExpectDot(g.arcs[3].center, 10 + 10 * c - 10 * sn, 10 * sn + 10 * c);
+    EXPECT_NEAR(g.arcs[3].radius, 1.0, 1e-12);
+    ExpectArc(g.arcs[4], -1, 0, 1, 90, 180);
+    EXPECT_TRUE(g.arcs[5].bFull);
+    ExpectDot(g.arcs[5].center, -5, 5);
+    // The ellipse and the stretched block's two curves are chords.
+    ASSERT_EQ(g.polylines.size(), 3u);
+    for (const D_DOT& d : g.polylines[1]) EXPECT_NEAR(std::hypot((d.x - 2) / 2, d.y + 20), 1.0, 1e-9);
+    EXPECT_EQ(report.arcs, 5);
+    EXPECT_EQ(report.circles, 3);
+    EXPECT_EQ(report.curvesAsArcs, 6);
+    EXPECT_EQ(report.curvesAsChords, 2);
+    EXPECT_NE(zemsnap::FormatImportReport("t.dxf", report).find("; arcs and circles: 6 kept as arcs, 2 as chords\n"),
+              std::string::npos);
+    // By default, and with Curves::Chords, every one is chords, as before.
+    const Geometry chords = Import(Dxf({Entities(ArcEntity(0, 0, 2, 350, 20)), kEof}));
+    EXPECT_TRUE(chords.arcs.empty());
+    ASSERT_EQ(chords.polylines.size(), 1u);
+    ExpectDot(chords.polylines[0].front(), 2 * std::cos(-kPi / 18), 2 * std::sin(-kPi / 18));
+}
+
+// A placed arc is held to the supported range like every coordinate.
+TEST(DxfImport, RefusesArcsBeyondTheSupportedRange) {
+    try {
+        ImportArcs(Dxf({Entities(ArcEntity(0, 0, 1e151, 0, 90)), kEof}));
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "t.dxf: the radius must be at most 1e150, the supported range");
+    }
+    const auto big = BlockOf("BIG", 0, 0, ArcEntity(1e140, 0, 1, 0, 90));
+    try {
+        ImportArcs(Dxf({Blocks(big), Entities(Insert("BIG", {{41, "1e20"}, {42, "1e20"}})), kEof}));
+        FAIL();
+    } catch (const InputError& e) {
+        EXPECT_EQ(std::string(e.what()), "t.dxf: coordinates must lie within -1e150 and 1e150, the supported range");
+    }
 }
 
 // A block that inserts itself would be placed until the copy limit (ten
@@ -456,6 +549,19 @@ TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
     EXPECT_EQ(r.mirroredInserts, d.mirrored);
     EXPECT_EQ(static_cast<long>(g.points.size()), d.points);
     EXPECT_EQ(static_cast<long>(g.polylines.size()), d.lines + d.polylines + d.arcs + d.circles);
+    EXPECT_TRUE(g.arcs.empty());
+    EXPECT_EQ(r.curvesAsChords, d.arcs + d.circles);
+    // Kept as arcs: every insert of these drawings scales uniformly.
+    DxfImportOptions arcs;
+    arcs.curves = zemsnap::Curves::Arcs;
+    const Geometry a = zemsnap::ImportDxfFile(path, arcs, &r);
+    EXPECT_EQ(static_cast<long>(a.polylines.size()), d.lines + d.polylines);
+    ASSERT_EQ(static_cast<long>(a.arcs.size()), d.arcs + d.circles);
+    long circles = 0;
+    for (const zemsnap::Arc& arc : a.arcs) circles += arc.bFull ? 1 : 0;
+    EXPECT_EQ(circles, d.circles);
+    EXPECT_EQ(r.curvesAsArcs, d.arcs + d.circles);
+    EXPECT_EQ(r.curvesAsChords, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, RealDrawing,

@@ -3,16 +3,21 @@
 // second tick after a snap acquires.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/ZemDemoScene.h"
 #include "host/ZemReplay.h"
+#include "host/ZemReplayOutput.h"
 #include "host/ZemScene.h"
 
 namespace {
 
 using zemsnap::Event;
 using zemsnap::EventKind;
+using zemsnap::ToolChoice;
 
 // Which events announced a tracking point, and how.
 class TraceRecorder : public zemsnap::IReplayListener {
@@ -77,6 +82,48 @@ TEST(ReplayTime, EachRunStartsAtTimeZeroAndRestoresTheAngleStep) {
     EXPECT_EQ(first.traces, std::vector<std::string>{"2+"});
     EXPECT_EQ(second.traces, first.traces);
     EXPECT_EQ(CZemSnapTracePoint::s_dAngleStep, 90.0);
+}
+
+std::string JsonOf(const zemsnap::Scene& scene) {
+    std::ostringstream out;
+    zemsnap::JsonLinesWriter writer(out);
+    zemsnap::RunReplay(scene, scene.geometry, {&writer});
+    return out.str();
+}
+
+// Without arcs the set of all tools snaps, tracks and prints exactly as the
+// full set: on the demo plan without its curves, and on generated plans with
+// paths that rest on what they snap to. A run without arcs prints no "arcs".
+TEST(ReplayAllTools, MatchesTheFullSetWithoutArcs) {
+    std::vector<zemsnap::Scene> scenes{zemsnap::DemoScene()};
+    scenes[0].geometry.arcs.clear();
+    std::mt19937_64 random(1415);
+    std::uniform_real_distribution<double> coordinate(0.0, 40.0);
+    for (int n = 0; n < 20; ++n) {
+        zemsnap::Scene scene;
+        scene.angleStep = n % 2 == 0 ? 45.0 : 30.0;
+        for (int k = 0; k < 12; ++k) {
+            std::vector<D_DOT> line;
+            for (int v = 0; v < 3; ++v) line.push_back({coordinate(random), coordinate(random)});
+            scene.geometry.polylines.push_back(line);
+        }
+        for (int k = 0; k < 4; ++k) scene.geometry.points.push_back({coordinate(random), coordinate(random)});
+        for (int e = 0; e < 60; ++e) {
+            const auto& line = scene.geometry.polylines[random() % 12];
+            const D_DOT& near = line[random() % 3];
+            scene.events.push_back(Move(e % 3 == 0 ? coordinate(random) : near.x + 0.3, near.y - 0.2));
+            if (e % 4 == 0) scene.events.push_back(Wait(1000));
+        }
+        scenes.push_back(scene);
+    }
+    for (zemsnap::Scene& scene : scenes) {
+        scene.tools.kind = ToolChoice::Kind::Full;
+        const std::string full = JsonOf(scene);
+        scene.tools.kind = ToolChoice::Kind::All;
+        EXPECT_EQ(JsonOf(scene), full);
+        EXPECT_EQ(full.find("\"arcs\""), std::string::npos);
+        EXPECT_NE(full.find("\"trace\": \"add\""), std::string::npos) << "the paths acquire tracking points";
+    }
 }
 
 }  // namespace
