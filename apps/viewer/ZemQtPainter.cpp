@@ -8,9 +8,42 @@ namespace zemviewer {
 
 namespace {
 
+// One shape per kind: vertex a square, midpoint a triangle, crossing an X,
+// foot a right-angle sign, point a circle, point on a tracking line a
+// diamond; arc end a square with a dot, center a circle with a dot, quadrant
+// a diamond with a plus, arc midpoint a triangle pointing down, nearest on
+// curve an hourglass.
 void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c) {
     const double r = CZemQtPainter::kMarkerRadius;
+    const auto dot = [&] { painter.drawRect(QRectF(c.x() - 1.0, c.y() - 1.0, 2.0, 2.0)); };
+    const auto diamond = [&] {
+        painter.drawPolyline(
+            QPolygonF(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()), QPointF(c.x(), c.y() + r),
+                                       QPointF(c.x() - r, c.y()), QPointF(c.x(), c.y() - r)}));
+    };
     switch (kind) {
+        case CZemQtPainter::Marker::ArcEnd:
+            painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
+            dot();
+            break;
+        case CZemQtPainter::Marker::Center:
+            painter.drawEllipse(c, r, r);
+            dot();
+            break;
+        case CZemQtPainter::Marker::Quadrant:
+            diamond();
+            painter.drawLine(QPointF(c.x() - r / 2, c.y()), QPointF(c.x() + r / 2, c.y()));
+            painter.drawLine(QPointF(c.x(), c.y() - r / 2), QPointF(c.x(), c.y() + r / 2));
+            break;
+        case CZemQtPainter::Marker::ArcMidpoint:
+            painter.drawPolyline(QPolygonF(QVector<QPointF>{QPointF(c.x(), c.y() + r), QPointF(c.x() + r, c.y() - r),
+                                                            QPointF(c.x() - r, c.y() - r), QPointF(c.x(), c.y() + r)}));
+            break;
+        case CZemQtPainter::Marker::NearCurve:
+            painter.drawPolyline(QPolygonF(QVector<QPointF>{
+                QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() - r), QPointF(c.x() - r, c.y() + r),
+                QPointF(c.x() + r, c.y() + r), QPointF(c.x() - r, c.y() - r)}));
+            break;
         case CZemQtPainter::Marker::Vertex:
             painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
             break;
@@ -35,13 +68,9 @@ void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c)
             painter.drawEllipse(c, r, r);
             painter.drawLine(QPointF(c.x() - 2, c.y()), QPointF(c.x() + 2, c.y()));
             break;
-        case CZemQtPainter::Marker::Trace: {
-            const QPolygonF diamond(QVector<QPointF>{QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()),
-                                                     QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y()),
-                                                     QPointF(c.x(), c.y() - r)});
-            painter.drawPolyline(diamond);
+        case CZemQtPainter::Marker::Trace:
+            diamond();
             break;
-        }
     }
 }
 

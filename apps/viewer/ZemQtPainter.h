@@ -1,8 +1,9 @@
 // The viewer's painting proxy. The library calls it from inside Snap, when
 // there is nothing to paint on yet: it records what it is asked to draw (a
-// marker for each kind of snap, the tracking lines from their vertex to the
-// snapped position), and the canvas replays the record with QPainter in its
-// paint event, over the cached picture of the drawing.
+// marker for each kind of snap, the curve snaps' too, the tracking lines
+// from their vertex to the snapped position), and the canvas replays the
+// record with QPainter in its paint event, over the cached picture of the
+// drawing.
 #pragma once
 
 #include <vector>
@@ -30,7 +31,19 @@ struct OverlayColors {
 
 class CZemQtPainter : public CZemPaintProxy {
 public:
-    enum class Marker { Vertex, Midpoint, Intersection, Foot, Point, Trace };
+    enum class Marker {
+        Vertex,
+        Midpoint,
+        Intersection,
+        Foot,
+        Point,
+        Trace,
+        ArcEnd,
+        Center,
+        Quadrant,
+        ArcMidpoint,
+        NearCurve
+    };
     struct MarkerRecord {
         Marker kind;
         D_DOT position;
@@ -47,6 +60,7 @@ public:
     virtual ~CZemQtPainter() = default;
 
     int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
+    int PaintArcEndPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcEnd, pPos); }
     int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
     int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
     int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
@@ -54,8 +68,10 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
+    int PaintCenterPnt(D_DOT* pPos) override { return AddMarker(Marker::Center, pPos); }
+    int PaintQuadrantPnt(D_DOT* pPos) override { return AddMarker(Marker::Quadrant, pPos); }
+    int PaintArcMidPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcMidpoint, pPos); }
+    int PaintNearCurvePnt(D_DOT* pPos) override { return AddMarker(Marker::NearCurve, pPos); }
 
     // Forgets the record; the canvas calls it before every Snap, so the
     // record is what the last Snap painted (nothing after a miss).

@@ -8,6 +8,7 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 
 #include "ZemTimerPump.h"
@@ -49,6 +50,10 @@ Bounds GeometryBounds(const zemsnap::Geometry& g) {
     for (const D_DOT& d : g.points) b.Add(d);
     for (const auto& polyline : g.polylines) {
         for (const D_DOT& d : polyline) b.Add(d);
+    }
+    for (const zemsnap::Arc& arc : g.arcs) {  // the whole circle: a little more than an arc needs
+        b.Add(D_DOT{arc.center.x - arc.radius, arc.center.y - arc.radius});
+        b.Add(D_DOT{arc.center.x + arc.radius, arc.center.y + arc.radius});
     }
     return b;
 }
@@ -119,6 +124,7 @@ void SnapCanvas::SetDocument(const Document& document) {
     for (std::size_t i = 0; i < g.polylines.size(); ++i) {
         zemsnap::AddHostPolyline(buffer, static_cast<int>(i), g.polylines[i]);
     }
+    for (std::size_t i = 0; i < g.arcs.size(); ++i) zemsnap::AddHostArc(buffer, static_cast<int>(i), g.arcs[i]);
     manager->GetSnapTraceBuffer()->SetMaxCount(std::max(1, m_document.maxTrace));
     zemsnap::ApplyTools(*manager, m_document.tools);
     m_toolKind = m_document.tools.kind;
@@ -219,21 +225,21 @@ void SnapCanvas::SetAperturePixels(int nPixels) {
     emit SettingsChanged();
 }
 
-void SnapCanvas::SetSimpleTools(bool bSimple) {
+void SnapCanvas::SetToolSet(zemsnap::ToolChoice::Kind kind) {
+    if (kind == zemsnap::ToolChoice::Kind::List) return;
     // Deleting the tools releases the tracking points acquired with them;
     // each release comes through DrawTraceProc.
-    if (bSimple) {
-        m_pManager->SetSimpleSnapTool();
-    } else {
-        m_pManager->SetFullSnapTool();
-    }
-    m_toolKind = bSimple ? zemsnap::ToolChoice::Kind::Simple : zemsnap::ToolChoice::Kind::Full;
+    zemsnap::ToolChoice choice;
+    choice.kind = kind;
+    zemsnap::ApplyTools(*m_pManager, choice);
+    m_toolKind = kind;
     Resnap();
     emit SettingsChanged();
 }
 
 bool SnapCanvas::IsSimpleTools() const { return m_toolKind == zemsnap::ToolChoice::Kind::Simple; }
 bool SnapCanvas::IsFullTools() const { return m_toolKind == zemsnap::ToolChoice::Kind::Full; }
+bool SnapCanvas::IsAllTools() const { return m_toolKind == zemsnap::ToolChoice::Kind::All; }
 
 void SnapCanvas::SetPolarStep(double dDegrees) {
     CZemSnapTracePoint::s_dAngleStep = dDegrees;
@@ -297,6 +303,25 @@ void SnapCanvas::RebuildPicture() {
     }
     painter.setPen(QPen(OverlayColors::Drawing(), 1.0));
     painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+
+    // Arcs and circles as curves; Qt's angles, like the drawing's, run
+    // counterclockwise as the picture shows them.
+    painter.setBrush(Qt::NoBrush);
+    QPainterPath arcs;
+    for (const zemsnap::Arc& arc : m_document.geometry.arcs) {
+        const D_RECT box{arc.center.x - arc.radius, arc.center.y - arc.radius, arc.center.x + arc.radius,
+                         arc.center.y + arc.radius};
+        if (box.maxX < visible.minX || box.minX > visible.maxX || box.maxY < visible.minY || box.minY > visible.maxY) {
+            continue;
+        }
+        const QPointF c = m_view.ToScreen(arc.center);
+        const double r = arc.radius * m_view.scale;
+        const QRectF square(c.x() - r, c.y() - r, 2 * r, 2 * r);
+        const double start = arc.bFull ? 0.0 : arc.startDeg;
+        arcs.arcMoveTo(square, start);
+        arcs.arcTo(square, start, zemsnap::ArcSweep(arc));
+    }
+    painter.drawPath(arcs);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(OverlayColors::PointEntity());

@@ -2,7 +2,7 @@
 // library painted.
 //
 // One CZemSnapManager per open drawing holds the drawing's entities (host
-// points and polylines with their scene ids). On every mouse move the cursor
+// points, polylines and arcs with their scene ids). On every mouse move the cursor
 // becomes a drawing position (y up), the aperture in pixels becomes drawing
 // units at the current zoom, and Snap runs; the library paints its marker and
 // tracking lines into the recording proxy, which the paint event draws over a
@@ -80,11 +80,14 @@ public:
 
     void SetAperturePixels(int nPixels);  // at least 1
     int GetAperturePixels() const { return m_nAperturePixels; }
-    // Full or simple tool set; a document with its own tool list counts as
-    // neither until one is chosen.
-    void SetSimpleTools(bool bSimple);
+    // The set of all tools, the full or the simple one (Kind::List is not a
+    // set: it is ignored); a document with its own tool list counts as none
+    // of them until one is chosen.
+    void SetToolSet(zemsnap::ToolChoice::Kind kind);
+    zemsnap::ToolChoice::Kind GetToolSet() const { return m_toolKind; }
     bool IsSimpleTools() const;
     bool IsFullTools() const;
+    bool IsAllTools() const;
     void SetPolarStep(double dDegrees);
     double GetPolarStep() const;
     // Releases every tracking point, each announced through DrawTraceProc.

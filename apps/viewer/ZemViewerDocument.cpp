@@ -34,7 +34,9 @@ Document LoadDocument(const std::filesystem::path& path, const zemsnap::DxfImpor
         const zemsnap::Scene scene = zemsnap::ReadSceneFile(path);
         std::string log;
         zemsnap::Geometry geometry = zemsnap::LoadSceneGeometry(scene, path, options, &log);
-        if (geometry.Empty()) throw zemsnap::InputError(path.string() + ": the scene has no points and no polylines");
+        if (geometry.Empty()) {
+            throw zemsnap::InputError(path.string() + ": the scene has no points, no polylines and no arcs");
+        }
         Document doc = FromScene(scene, std::move(geometry), name);
         doc.importLog = std::move(log);
         return doc;
@@ -44,6 +46,7 @@ Document LoadDocument(const std::filesystem::path& path, const zemsnap::DxfImpor
     doc.title = name;
     doc.geometry = zemsnap::ImportDxfFile(path, options, &report);
     doc.importLog = zemsnap::FormatImportReport(path.string(), report);
+    doc.tools.kind = doc.geometry.arcs.empty() ? zemsnap::ToolChoice::Kind::Full : zemsnap::ToolChoice::Kind::All;
     return doc;
 }
 

@@ -21,12 +21,15 @@ struct Document {
 
 // A file ending in ".json" is a scene (its drawing, its entities and its
 // settings; its aperture, in drawing units, and its events play no part in an
-// interactive view); any other file is read as a DXF drawing. Throws
+// interactive view); any other file is read as a DXF drawing, its curves as
+// options.curves says, and opens with the set of all tools when it has arcs
+// (the full set otherwise). Throws
 // zemsnap::InputError, naming the file, when it cannot be read or holds no
 // geometry.
 Document LoadDocument(const std::filesystem::path& path, const zemsnap::DxfImportOptions& options);
 
-// The built-in plan of `zemsnap demo`, with its settings.
+// The built-in plan of `zemsnap demo`, with its settings (the set of all
+// tools).
 Document DemoDocument();
 
 }  // namespace zemviewer

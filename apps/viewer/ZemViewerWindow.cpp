@@ -85,21 +85,27 @@ void ViewerWindow::BuildToolBar() {
     m_pFit->setToolTip(tr("Zoom to fit the drawing (F)"));
     bar->addSeparator();
 
+    using Kind = zemsnap::ToolChoice::Kind;
     auto* tools = new QActionGroup(this);
-    m_pFullTools = bar->addAction(tr("Full tools"), [this] { SetSimpleTools(false); });
-    m_pSimpleTools = bar->addAction(tr("Simple tools"), [this] { SetSimpleTools(true); });
+    m_pAllTools = bar->addAction(tr("All tools"), [this] { SetToolSet(Kind::All); });
+    m_pFullTools = bar->addAction(tr("Full tools"), [this] { SetToolSet(Kind::Full); });
+    m_pSimpleTools = bar->addAction(tr("Simple tools"), [this] { SetToolSet(Kind::Simple); });
+    m_pAllTools->setObjectName(QStringLiteral("allTools"));
     m_pFullTools->setObjectName(QStringLiteral("fullTools"));
     m_pSimpleTools->setObjectName(QStringLiteral("simpleTools"));
-    for (QAction* a : {m_pFullTools, m_pSimpleTools}) {
+    for (QAction* a : {m_pAllTools, m_pFullTools, m_pSimpleTools}) {
         a->setCheckable(true);
         tools->addAction(a);
     }
-    m_pFullTools->setToolTip(tr("All twelve snap tools, tracking included (T toggles)"));
-    m_pSimpleTools->setToolTip(tr("Point entities and perpendicular feet only (T toggles)"));
-    auto* toggleTools = new QAction(tr("Switch between the full and the simple tool set"), this);
-    toggleTools->setShortcut(Qt::Key_T);
-    connect(toggleTools, &QAction::triggered, this, [this] { SetSimpleTools(!m_pCanvas->IsSimpleTools()); });
-    addAction(toggleTools);
+    m_pAllTools->setToolTip(
+        tr("Every snap tool: the full set and the curve snaps (center, quadrant, arc end and midpoint, nearest on "
+           "curve) (T: next set)"));
+    m_pFullTools->setToolTip(tr("The twelve snap tools of straight geometry, tracking included (T: next set)"));
+    m_pSimpleTools->setToolTip(tr("Point entities and perpendicular feet only (T: next set)"));
+    auto* nextTools = new QAction(tr("Next tool set (all, full, simple)"), this);
+    nextTools->setShortcut(Qt::Key_T);
+    connect(nextTools, &QAction::triggered, this, &ViewerWindow::NextToolSet);
+    addAction(nextTools);
     bar->addSeparator();
 
     bar->addWidget(new QLabel(tr(" Polar step "), bar));
@@ -146,6 +152,7 @@ void ViewerWindow::BuildMenus() {
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(m_pFit);
+    view->addAction(m_pAllTools);
     view->addAction(m_pFullTools);
     view->addAction(m_pSimpleTools);
     view->addAction(m_pClear);
@@ -183,7 +190,8 @@ QString ViewerWindow::KeysHelpText() const {
     }
     row(tr("Mouse move"), tr("snap: the crosshair jumps to what the cursor snaps to, the status bar names it"));
     row(tr("Rest about 1 s"),
-        tr("on a vertex or a point: acquire it as a tracking point; rest on it again to release it"));
+        tr("on a vertex, a point, an arc's end, center or quadrant point: acquire it as a tracking point; rest on it "
+           "again to release it"));
     row(tr("Wheel"), tr("zoom around the cursor"));
     row(tr("Middle drag, or Space + left drag"), tr("pan"));
     row(tr("Toolbar"), tr("polar step and aperture (pixels)"));
@@ -209,15 +217,24 @@ void ViewerWindow::ShowKeysHelp() {
     m_pKeysDialog->activateWindow();
 }
 
-void ViewerWindow::SetSimpleTools(bool bSimple) {
+void ViewerWindow::SetToolSet(zemsnap::ToolChoice::Kind kind) {
+    using Kind = zemsnap::ToolChoice::Kind;
+    if (kind == Kind::List) return;
     const std::size_t nBefore = m_pCanvas->TracePoints().size();
-    m_pCanvas->SetSimpleTools(bSimple);
+    m_pCanvas->SetToolSet(kind);
     const std::size_t nAfter = m_pCanvas->TracePoints().size();
     if (nAfter >= nBefore) return;
     const int nReleased = static_cast<int>(nBefore - nAfter);
-    const QString set = bSimple ? tr("simple") : tr("full");
+    const QString set = kind == Kind::Simple ? tr("simple") : (kind == Kind::Full ? tr("full") : tr("all"));
     ShowNotice(nReleased == 1 ? tr("the %1 tool set released the tracking point").arg(set)
                               : tr("the %1 tool set released %2 tracking points").arg(set).arg(nReleased));
+}
+
+void ViewerWindow::NextToolSet() {
+    using Kind = zemsnap::ToolChoice::Kind;
+    // A document's own tool list comes before the first set.
+    const Kind current = m_pCanvas->GetToolSet();
+    SetToolSet(current == Kind::All ? Kind::Full : (current == Kind::Full ? Kind::Simple : Kind::All));
 }
 
 void ViewerWindow::ShowNotice(const QString& text) {
@@ -301,10 +318,9 @@ void ViewerWindow::UpdateSnapStatus() {
 }
 
 void ViewerWindow::UpdateSettings() {
-    const bool bFull = m_pCanvas->IsFullTools();
-    const bool bSimple = m_pCanvas->IsSimpleTools();
-    m_pFullTools->setChecked(bFull);
-    m_pSimpleTools->setChecked(bSimple);
+    m_pAllTools->setChecked(m_pCanvas->IsAllTools());
+    m_pFullTools->setChecked(m_pCanvas->IsFullTools());
+    m_pSimpleTools->setChecked(m_pCanvas->IsSimpleTools());
 
     const double step = m_pCanvas->GetPolarStep();
     {

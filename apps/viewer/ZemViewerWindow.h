@@ -3,9 +3,9 @@
 // just happened (an error, tracking points released) and the number of
 // tracking points.
 //
-// Keys: Ctrl+O open, F zoom to fit, T full / simple tool set, P next polar
-// step (90, 45, 30, 15, 5 degrees), C clear tracking points, F1 or ? the keys
-// and mouse actions, Ctrl+Q quit.
+// Keys: Ctrl+O open, F zoom to fit, T next tool set (all, full, simple), P
+// next polar step (90, 45, 30, 15, 5 degrees), C clear tracking points, F1 or
+// ? the keys and mouse actions, Ctrl+Q quit.
 #pragma once
 
 #include <QMainWindow>
@@ -40,15 +40,19 @@ public:
     // and the status bar's notice.
     void ShowOpenError(const QString& error);
 
-    // The full (false) or the simple (true) tool set; the status bar says
+    // The set of all tools, the full or the simple one; the status bar says
     // how many tracking points the switch released.
-    void SetSimpleTools(bool bSimple);
+    void SetToolSet(zemsnap::ToolChoice::Kind kind);
+    // The set after the current one: all, full, simple, all ...
+    void NextToolSet();
     // The status bar's notice for a while.
     void ShowNotice(const QString& text);
     // The window that lists every shortcut and mouse action (F1 or ?).
     void ShowKeysHelp();
 
     void SetChordTolerance(double dTolerance) { m_importOptions.chordTolerance = dTolerance; }
+    // How a DXF drawing's arcs and circles come in (arcs unless asked).
+    void SetCurves(zemsnap::Curves curves) { m_importOptions.curves = curves; }
 
     SnapCanvas* Canvas() const { return m_pCanvas; }
     QString SnapStatusText() const;
@@ -82,11 +86,12 @@ private:
     QAction* m_pQuit = nullptr;
     QAction* m_pKeysHelp = nullptr;
     QDialog* m_pKeysDialog = nullptr;
+    QAction* m_pAllTools = nullptr;
     QAction* m_pFullTools = nullptr;
     QAction* m_pSimpleTools = nullptr;
     QComboBox* m_pPolarStep = nullptr;
     QSpinBox* m_pAperture = nullptr;
-    zemsnap::DxfImportOptions m_importOptions;
+    zemsnap::DxfImportOptions m_importOptions{zemsnap::kDefaultChordTolerance, zemsnap::Curves::Arcs};
     QString m_lastFolder;
 };
 

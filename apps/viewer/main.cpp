@@ -41,9 +41,14 @@ struct Options {
                                 QStringLiteral("Half-width of the snap aperture in pixels (default 8)."),
                                 QStringLiteral("px"), QStringLiteral("8")};
     QCommandLineOption chord{QStringLiteral("chord-tolerance"),
-                             QStringLiteral("Largest distance between an arc and its chords when a DXF drawing is "
-                                            "imported, in drawing units (default 0.01)."),
+                             QStringLiteral("Largest distance between a curve and its chords when a DXF drawing is "
+                                            "imported (ellipses, bulges, and arcs and circles with --curves chords), "
+                                            "in drawing units (default 0.01)."),
                              QStringLiteral("units"), QStringLiteral("0.01")};
+    QCommandLineOption curves{QStringLiteral("curves"),
+                              QStringLiteral("How a DXF drawing's arcs and circles come in: arcs or chords (default "
+                                             "arcs)."),
+                              QStringLiteral("arcs|chords"), QStringLiteral("arcs")};
 
     Options() : help(parser.addHelpOption()), version(parser.addVersionOption()) {
         parser.setApplicationDescription(
@@ -57,6 +62,7 @@ struct Options {
             QStringLiteral("[drawing]"));
         parser.addOption(aperture);
         parser.addOption(chord);
+        parser.addOption(curves);
     }
 };
 
@@ -117,9 +123,14 @@ int main(int argc, char** argv) {
     if (!ok || aperturePixels < 1) return Fail(QStringLiteral("--aperture wants a whole number of pixels, 1 or more"));
     const double chordTolerance = options.parser.value(options.chord).toDouble(&ok);
     if (!ok || !(chordTolerance > 0.0)) return Fail(QStringLiteral("--chord-tolerance wants a number above 0"));
+    const QString curves = options.parser.value(options.curves);
+    if (curves != QStringLiteral("arcs") && curves != QStringLiteral("chords")) {
+        return Fail(QStringLiteral("--curves wants arcs or chords"));
+    }
 
     zemviewer::ViewerWindow window;
     window.SetChordTolerance(chordTolerance);
+    window.SetCurves(curves == QStringLiteral("chords") ? zemsnap::Curves::Chords : zemsnap::Curves::Arcs);
     window.Canvas()->SetAperturePixels(aperturePixels);
     window.resize(1100, 760);
     window.show();

@@ -200,7 +200,8 @@ private slots:
         ViewerWindow demo;
         QCOMPARE(demo.Canvas()->GetDocument().geometry.points.size(), std::size_t{3});
         QCOMPARE(demo.Canvas()->GetDocument().geometry.polylines.size(), std::size_t{5});
-        QCOMPARE(demo.Canvas()->Manager().GetToolCount(), 12);
+        QCOMPARE(demo.Canvas()->Manager().GetToolCount(), 17);
+        QVERIFY(demo.Canvas()->IsAllTools());
     }
 
     void snapsShowKindPositionAndMarker_data() {
@@ -324,10 +325,16 @@ private slots:
     void keysSwitchToolsStepAndClearTracking() {
         MoveTo(D_DOT{24, 14}, QPoint(3, 3));
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
+        // T steps through the sets: simple, all, full.
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsSimpleTools());
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_NEARLINEFOOT));
         QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("simpleTools"))->isChecked());
+        QTest::keyClick(m_pWindow, Qt::Key_T);
+        QVERIFY(Canvas()->IsAllTools());
+        QCOMPARE(Canvas()->Manager().GetToolCount(), 17);
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
+        QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("allTools"))->isChecked());
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsFullTools());
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
@@ -388,6 +395,120 @@ private slots:
         QCOMPARE(qGray(image.pixel(corner + QPoint(20, 20))), qGray(OverlayColors::Background().rgb()));
     }
 
+    // A plan with a circle (arc 0, center (10, 10), radius 3) and a quarter
+    // arc (arc 1, center (30, 10), radius 4, from 0 to 90 degrees).
+    bool OpenCurves() {
+        QFile file(m_dir.filePath(QStringLiteral("curves.json")));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(R"({"tools": "all", "polylines": [[[0, 0], [40, 0]]],
+                       "arcs": [[10, 10, 3], [30, 10, 4, 0, 90]]})");
+        file.close();
+        QString error;
+        return m_pWindow->Open(file.fileName(), &error);
+    }
+
+    void curveSnapsShowKindPositionAndMarker_data() {
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("sx");
+        QTest::addColumn<double>("sy");
+        const double d45 = 4 * std::sqrt(0.5);
+        const double t20 = 20 * 3.14159265358979323846 / 180;
+        QTest::newRow("center") << 10.0 << 10.0 << QPoint(3, 2) << "center   (10.0" << 10.0 << 10.0;
+        QTest::newRow("quadrant") << 10.0 << 13.0 << QPoint(-2, -3) << "quadrant   (10.0" << 10.0 << 13.0;
+        QTest::newRow("arc end") << 34.0 << 10.0 << QPoint(3, -1) << "arc end   (34.0" << 34.0 << 10.0;
+        QTest::newRow("arc midpoint") << 30 + d45 << 10 + d45 << QPoint(2, 2) << "arc midpoint   (32.8" << 30 + d45
+                                      << 10 + d45;
+        QTest::newRow("nearest on curve")
+            << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20) << QPoint(0, 0) << "nearest on curve   (33.7"
+            << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20);
+    }
+
+    void curveSnapsShowKindPositionAndMarker() {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QPoint, offset);
+        QFETCH(QString, status);
+        QFETCH(double, sx);
+        QFETCH(double, sy);
+        QVERIFY(OpenCurves());
+        QVERIFY(Canvas()->IsAllTools());
+        MoveTo(D_DOT{x, y}, offset);
+        const zemviewer::SnapInfo& snap = Canvas()->LastSnap();
+        QVERIFY2(snap.snapped, qPrintable(m_pWindow->SnapStatusText()));
+        QVERIFY2(Near(snap.position, D_DOT{sx, sy}, 0.05), qPrintable(m_pWindow->SnapStatusText()));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(status), qPrintable(m_pWindow->SnapStatusText()));
+        CheckMarkerAt(snap.position);
+    }
+
+    void curvesAreDrawnAndTheirPointsTrack() {
+        QVERIFY(OpenCurves());
+        MoveTo(D_DOT{10, 10}, QPoint(2, 2));
+        QVERIFY2(m_pWindow->SnapStatusText().endsWith(QStringLiteral("arc 0 center")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        MoveTo(D_DOT{34, 10}, QPoint(-1, 2));
+        QVERIFY2(m_pWindow->SnapStatusText().endsWith(QStringLiteral("arc 1 start")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        // The circle all round, the quarter arc only where it runs.
+        QTest::mouseMove(Canvas(), QPoint(5, 5));
+        const QImage image = Grab();
+        const auto lit = [&](const D_DOT& d) {
+            const QPoint p = Canvas()->View().ToScreen(d).toPoint();
+            int n = 0;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) n += qGray(image.pixel(p + QPoint(dx, dy))) > 100 ? 1 : 0;
+            }
+            return n > 0;
+        };
+        const double c = std::sqrt(0.5);
+        QVERIFY(lit(D_DOT{10 - 3 * c, 10 - 3 * c}));
+        QVERIFY(lit(D_DOT{30 + 4 * c, 10 + 4 * c}));
+        QVERIFY(!lit(D_DOT{30 - 4 * c, 10 - 4 * c}));
+        QVERIFY(!lit(D_DOT{30 - 4, 10}));
+
+        // Resting on the center acquires it; its polar line runs down.
+        MoveTo(D_DOT{10, 10}, QPoint(1, -2));
+        QTest::qWait(kRestMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
+        QVERIFY(Near(Canvas()->TracePoints()[0], D_DOT{10, 10}, 0.0));
+        MoveTo(D_DOT{10, 5}, QPoint(3, 0));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("polar trace   (10.0")) &&
+                     m_pWindow->SnapStatusText().endsWith(QStringLiteral("tracking line from arc 0 center")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        // The full set leaves the curves alone, and releases the point.
+        m_pWindow->findChild<QAction*>(QStringLiteral("fullTools"))->trigger();
+        QCOMPARE(m_pWindow->NoticeText(), QStringLiteral("the full tool set released the tracking point"));
+        MoveTo(D_DOT{10, 10}, QPoint(2, 2));
+        QVERIFY(!Canvas()->LastSnap().snapped);
+    }
+
+    void drawingsWithArcsOpenWithTheSetOfAllTools() {
+        const QString arcs = m_dir.filePath(QStringLiteral("swing.dxf"));
+        const QString lines = m_dir.filePath(QStringLiteral("lines.dxf"));
+        for (const auto& [path, entity] :
+             {std::make_pair(arcs, QByteArray("0\nARC\n8\n0\n10\n0\n20\n0\n40\n4\n50\n0\n51\n90\n")),
+              std::make_pair(lines, QByteArray("0\nLINE\n8\n0\n10\n0\n20\n0\n11\n4\n21\n0\n"))}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("0\nSECTION\n2\nENTITIES\n" + entity + "0\nENDSEC\n0\nEOF\n");
+        }
+        QString error;
+        QVERIFY2(m_pWindow->Open(arcs, &error), qPrintable(error));
+        QCOMPARE(Canvas()->GetDocument().geometry.arcs.size(), std::size_t{1});
+        QVERIFY(Canvas()->IsAllTools());
+        QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("allTools"))->isChecked());
+        QVERIFY2(m_pWindow->Open(lines, &error), qPrintable(error));
+        QVERIFY(Canvas()->IsFullTools());
+        // With chords asked for, the arc is a polyline.
+        m_pWindow->SetCurves(zemsnap::Curves::Chords);
+        QVERIFY2(m_pWindow->Open(arcs, &error), qPrintable(error));
+        QVERIFY(Canvas()->GetDocument().geometry.arcs.empty());
+        QCOMPARE(Canvas()->GetDocument().geometry.polylines.size(), std::size_t{1});
+        QVERIFY(Canvas()->IsFullTools());
+    }
+
     void opensARealDrawing() {
         const QByteArray folder = qgetenv("ZEMSNAP_DRAWINGS");
         if (folder.isEmpty()) QSKIP("ZEMSNAP_DRAWINGS is not set");
@@ -435,6 +556,7 @@ private slots:
         QVERIFY(Canvas()->IsSimpleTools());
         QCOMPARE(m_pWindow->NoticeText(), QString());
         QTest::keyClick(m_pWindow, Qt::Key_T);
+        QVERIFY(Canvas()->IsAllTools());
         MoveTo(D_DOT{16, 14});
         QTest::qWait(kRestMs);
         QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
