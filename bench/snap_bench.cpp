@@ -1,4 +1,6 @@
-// Snap on the library and on the reference tools, side by side.
+// Snap on the library and on the reference tools, side by side; and the
+// curves: every real drawing with its arcs and circles as arcs under the set
+// of all tools, beside the same drawing in chords under the full set.
 //
 // Each case is a scene, a list of cursor positions and an aperture; every
 // row snaps each position once per implementation (a manager with the full
@@ -6,7 +8,9 @@
 // everything), times every Snap on its own and counts the heap allocations
 // it makes. After the Google Benchmark runs the table prints, per row, Snap
 // p50 and p99 for both, their ratio, the allocations per Snap, and whether
-// the two returned the same result at every position both snapped.
+// the two returned the same result at every position both snapped. A second
+// table does the same for the curve cases, whose entities are zemsnap's host
+// entities (with their exact inside rules), as zemsnap replay snaps them.
 //
 // Run through scripts/bench.sh (a Release build). Arguments go to Google
 // Benchmark (--benchmark_filter=<regex> picks rows); ZEMSNAP_DRAWINGS names
@@ -31,6 +35,8 @@
 #include "reference/ZemReferenceTools.h"
 #include "tools/ZemPointTools.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
+#include "host/ZemDxfImport.h"
+#include "host/ZemHostEntities.h"
 #include "reference/ZemReferenceDrawings.h"
 #endif
 
@@ -144,26 +150,24 @@ private:
     CZemSnapManager m_manager;
 };
 
-void RunRow(benchmark::State& state, std::size_t nCase, bool bReference) {
-    const BenchCase& benchCase = Cases()[nCase];
-    Loaded loaded(benchCase, bReference);
-    CZemSnapManager& manager = loaded.manager();
-    const std::size_t n = bReference ? benchCase.nReferencePositions : benchCase.cursors.size();
-    RowResult& row = bReference ? Results()[benchCase.name].reference : Results()[benchCase.name].library;
+// Snaps the first n cursors in turn, once per benchmark iteration, each Snap
+// timed on its own, after a warm-up that lets scratch storage and caches
+// settle; the first n rounds go into the row.
+void TimeSnaps(benchmark::State& state, CZemSnapManager& manager, const std::vector<D_DOT>& cursors, std::size_t n,
+               double dAperture, RowResult& row) {
     row = RowResult{};
-    // Warm up: scratch storage and caches settle before anything is counted.
     for (std::size_t i = 0; i < std::min<std::size_t>(n, 20); ++i) {
-        D_DOT cursor = benchCase.cursors[i];
+        D_DOT cursor = cursors[i];
         CZemBaseSnapTool* pTool = nullptr;
-        manager.Snap(&cursor, benchCase.dAperture, &pTool);
+        manager.Snap(&cursor, dAperture, &pTool);
     }
     std::size_t i = 0;
     for (auto _ : state) {
-        D_DOT cursor = benchCase.cursors[i % n];
+        D_DOT cursor = cursors[i % n];
         CZemBaseSnapTool* pTool = nullptr;
         const long nBefore = g_nAllocations.load(std::memory_order_relaxed);
         const auto t0 = std::chrono::steady_clock::now();
-        const enum_ZemSnapType type = manager.Snap(&cursor, benchCase.dAperture, &pTool);
+        const enum_ZemSnapType type = manager.Snap(&cursor, dAperture, &pTool);
         const auto t1 = std::chrono::steady_clock::now();
         const long nAfter = g_nAllocations.load(std::memory_order_relaxed);
         const double seconds = std::chrono::duration<double>(t1 - t0).count();
@@ -176,6 +180,14 @@ void RunRow(benchmark::State& state, std::size_t nCase, bool bReference) {
         }
         ++i;
     }
+}
+
+void RunRow(benchmark::State& state, std::size_t nCase, bool bReference) {
+    const BenchCase& benchCase = Cases()[nCase];
+    Loaded loaded(benchCase, bReference);
+    const std::size_t n = bReference ? benchCase.nReferencePositions : benchCase.cursors.size();
+    RowResult& row = bReference ? Results()[benchCase.name].reference : Results()[benchCase.name].library;
+    TimeSnaps(state, loaded.manager(), benchCase.cursors, n, benchCase.dAperture, row);
     CZemSnapTracePoint::s_dAngleStep = 90.0;
 }
 
@@ -372,6 +384,111 @@ BenchCase DrawingCase(const zemref::Drawing& drawing) {
 }
 #endif
 
+#ifdef ZEMREF_HAVE_DRAWINGS
+// ---------------------------------------------------------------------------
+// The curves: a drawing imported with its arcs and circles as arcs and
+// snapped with the set of all tools, beside the same drawing imported in
+// chords and snapped with the full set, at the same cursors: 10,000 near the
+// drawing's vertices, segments and points and, where it has arcs, as many
+// near their centers, ends, midpoints, quadrant points and curves. The
+// aperture is 5 pixels of a 1000-pixel view of the whole drawing.
+struct CurveCase {
+    std::string name;
+    zemsnap::Geometry chords;  // the full set snaps these
+    zemsnap::Geometry arcs;    // the set of all tools these
+    std::vector<D_DOT> cursors;
+    double dAperture = 1.0;
+};
+
+std::vector<CurveCase>& CurveCases() {
+    static std::vector<CurveCase> s_cases;
+    return s_cases;
+}
+
+std::map<std::string, CaseResults>& CurveResults() {  // library: all tools on arcs; reference: full set on chords
+    static std::map<std::string, CaseResults> s_results;
+    return s_results;
+}
+
+std::vector<D_DOT> CurveCursors(const zemsnap::Geometry& g, double dAperture, Rng& rng) {
+    std::vector<D_DOT> cursors;
+    const auto near = [&](const D_DOT& base) {
+        const double r = rng.Uniform(0.0, 1.5) * dAperture, w = rng.Uniform(0.0, 2.0 * kPi);
+        cursors.push_back(D_DOT{base.x + r * std::cos(w), base.y + r * std::sin(w)});
+    };
+    std::vector<const std::vector<D_DOT>*> polylines;
+    for (const auto& polyline : g.polylines)
+        if (polyline.size() >= 2) polylines.push_back(&polyline);
+    const std::size_t nStraight = 10000;
+    const std::size_t nCurved = g.arcs.empty() ? 0 : 10000;
+    while (cursors.size() < nStraight && (!polylines.empty() || !g.points.empty())) {
+        if (polylines.empty() || (!g.points.empty() && rng.Int(0, 9) == 0)) {
+            near(g.points[static_cast<std::size_t>(rng.Int(0, static_cast<int>(g.points.size()) - 1))]);
+            continue;
+        }
+        const auto& polyline = *polylines[static_cast<std::size_t>(rng.Int(0, static_cast<int>(polylines.size()) - 1))];
+        const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+        const double t = rng.Int(0, 9) < 4 ? 0.0 : rng.Uniform(0.0, 1.0);
+        near(D_DOT{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
+                   polyline[i].y + t * (polyline[i + 1].y - polyline[i].y)});
+    }
+    while (cursors.size() < nStraight + nCurved) {
+        const zemsnap::Arc& arc = g.arcs[static_cast<std::size_t>(rng.Int(0, static_cast<int>(g.arcs.size()) - 1))];
+        const double sweep = zemsnap::ArcSweep(arc);
+        const double start = arc.bFull ? 0.0 : arc.startDeg;
+        const int mode = rng.Int(0, 9);
+        if (mode < 2) {
+            near(arc.center);
+            continue;
+        }
+        // An end, the midpoint or a quadrant point, else anywhere on the arc.
+        double degrees = start + rng.Uniform(0.0, sweep);
+        if (mode < 5) degrees = start + sweep * rng.Int(0, 2) / 2.0;
+        if (mode == 5) degrees = 90.0 * rng.Int(0, 3);
+        const double t = degrees * kPi / 180.0;
+        near(D_DOT{arc.center.x + arc.radius * std::cos(t), arc.center.y + arc.radius * std::sin(t)});
+    }
+    return cursors;
+}
+
+void BuildCurveCases() {
+    const char* pFolder = std::getenv("ZEMSNAP_DRAWINGS");
+    std::vector<std::string> refused;
+    for (const zemref::Drawing& drawing : zemref::LoadDrawings(pFolder != nullptr ? pFolder : "", &refused)) {
+        const std::string path = std::string(pFolder) + "/" + drawing.name;
+        CurveCase c;
+        c.name = drawing.name;
+        zemsnap::DxfImportOptions options;
+        options.curves = zemsnap::Curves::Chords;
+        c.chords = zemsnap::ImportDxfFile(path, options, nullptr);
+        options.curves = zemsnap::Curves::Arcs;
+        c.arcs = zemsnap::ImportDxfFile(path, options, nullptr);
+        const double size =
+            std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
+        c.dAperture = 5.0 * size / 1000.0;
+        Rng rng(std::hash<std::string>()(drawing.name) + 1);
+        c.cursors = CurveCursors(c.arcs, c.dAperture, rng);
+        CurveCases().push_back(std::move(c));
+    }
+}
+
+void RunCurveRow(benchmark::State& state, std::size_t nCase, bool bArcs) {
+    const CurveCase& curveCase = CurveCases()[nCase];
+    const zemsnap::Geometry& g = bArcs ? curveCase.arcs : curveCase.chords;
+    CZemSnapManager manager;
+    if (bArcs) manager.SetAllSnapTool();
+    CZemSnapBuffer& buffer = *manager.GetSnapBuffer();
+    for (std::size_t i = 0; i < g.points.size(); ++i) zemsnap::AddHostPoint(buffer, static_cast<int>(i), g.points[i]);
+    for (std::size_t i = 0; i < g.polylines.size(); ++i)
+        zemsnap::AddHostPolyline(buffer, static_cast<int>(i), g.polylines[i]);
+    for (std::size_t i = 0; i < g.arcs.size(); ++i) zemsnap::AddHostArc(buffer, static_cast<int>(i), g.arcs[i]);
+    CaseResults& results = CurveResults()[curveCase.name];
+    TimeSnaps(state, manager, curveCase.cursors, curveCase.cursors.size(), curveCase.dAperture,
+              bArcs ? results.library : results.reference);
+}
+
+#endif
+
 void BuildCases() {
     std::vector<BenchCase>& cases = Cases();
     cases.push_back(WindingCase(100000, false, false));
@@ -461,10 +578,54 @@ void PrintTable() {
     }
 }
 
+#ifdef ZEMREF_HAVE_DRAWINGS
+void PrintCurveTable() {
+    if (CurveResults().empty()) return;
+    std::printf(
+        "\n| drawing | arcs and circles | full set on chords p50 | p99 | all tools on arcs p50 | p99 | ratio p99 "
+        "(arcs / chords) | allocations per Snap (chords / arcs) |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const CurveCase& curveCase : CurveCases()) {
+        const auto found = CurveResults().find(curveCase.name);
+        if (found == CurveResults().end()) continue;
+        const RowResult& arcs = found->second.library;
+        const RowResult& chords = found->second.reference;
+        if (arcs.seconds.empty() || chords.seconds.empty()) continue;
+        const double chords99 = Percentile(chords.seconds, 0.99), arcs99 = Percentile(arcs.seconds, 0.99);
+        std::printf("| %s | %zu | %s | %s | %s | %s | %.2fx | %.1f / %.1f |\n", curveCase.name.c_str(),
+                    curveCase.arcs.arcs.size(), Micro(Percentile(chords.seconds, 0.50)).c_str(),
+                    Micro(chords99).c_str(), Micro(Percentile(arcs.seconds, 0.50)).c_str(), Micro(arcs99).c_str(),
+                    arcs99 / chords99, Mean(chords.allocations), Mean(arcs.allocations));
+    }
+    std::printf("\nWinning tools, all tools on arcs, per drawing:\n");
+    for (const CurveCase& curveCase : CurveCases()) {
+        const auto found = CurveResults().find(curveCase.name);
+        if (found == CurveResults().end()) continue;
+        std::printf("  %s:", curveCase.name.c_str());
+        for (const auto& [tool, count] : found->second.library.winners) std::printf(" %s %ld;", tool.c_str(), count);
+        std::printf("\n");
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     BuildCases();
+#ifdef ZEMREF_HAVE_DRAWINGS
+    BuildCurveCases();
+    for (std::size_t i = 0; i < CurveCases().size(); ++i) {
+        const CurveCase& curveCase = CurveCases()[i];
+        for (bool bArcs : {false, true}) {
+            const std::string row = std::string(bArcs ? "curves/all tools on arcs/" : "curves/full set on chords/");
+            benchmark::RegisterBenchmark((row + curveCase.name).c_str(),
+                                         [i, bArcs](benchmark::State& state) { RunCurveRow(state, i, bArcs); })
+                ->Iterations(static_cast<benchmark::IterationCount>(curveCase.cursors.size()))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+#endif
     for (std::size_t i = 0; i < Cases().size(); ++i) {
         const BenchCase& benchCase = Cases()[i];
         if (benchCase.bLibrary) {
@@ -487,5 +648,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+#ifdef ZEMREF_HAVE_DRAWINGS
+    PrintCurveTable();
+#endif
     return 0;
 }

@@ -544,6 +544,13 @@ ExactArc::ExactArc(const D_DOT& center, double radius, double startDeg, double s
                         std::isfinite(startDeg) && std::isfinite(sweepDeg) && sweepDeg != 0.0;
     m_bUsable = bValid && std::fabs(center.x) + radius < kMaxArcReach && std::fabs(center.y) + radius < kMaxArcReach;
     if (!m_bUsable) return;
+    // Each bound is one rounding away from the true one; widening it by its
+    // own magnitude times 2^-50 (and a little for underflow) covers that.
+    const auto widened = [](double bound, double direction) {
+        return bound + direction * (std::fabs(bound) * kFilterSlackRelative + kFilterSlackAbsolute);
+    };
+    m_box = D_RECT{widened(center.x - radius, -1.0), widened(center.y - radius, -1.0), widened(center.x + radius, 1.0),
+                   widened(center.y + radius, 1.0)};
     m_sweep = std::fabs(sweepDeg);
     m_bFull = m_sweep >= 360.0;
     if (m_bFull) return;
@@ -579,9 +586,48 @@ ExactArc::ExactArc(const D_DOT& center, double radius, double startDeg, double s
     }
 }
 
+int ExactArc::ConeFilter(double x0, double y0, double x1, double y1) const {
+    // The directions from the center to the rectangle's corners against the
+    // ends' directions u0 and u1, in doubles with a proven bound: u x q
+    // errs by up to the trigonometric bound times |q| (per component), and
+    // by the roundings of q and of the products.
+    int s0[4];
+    int s1[4];
+    const double corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int i = 0; i < 4; ++i) {
+        const double qx = corners[i][0] - m_cx;
+        const double qy = corners[i][1] - m_cy;
+        const double bound =
+            (std::fabs(qx) + std::fabs(qy)) * (2.0 * kTrigFilterError + kFilterSlackRelative) + kFilterSlackAbsolute;
+        const auto cross = [&](const End& end) { return FilteredSign(end.cosine * qy - end.sine * qx, bound); };
+        s0[i] = cross(m_ends[0]);
+        s1[i] = cross(m_ends[1]);
+    }
+    const auto all = [](const int* signs, int sign) {
+        return signs[0] == sign && signs[1] == sign && signs[2] == sign && signs[3] == sign;
+    };
+    const auto allInside = [&](int sign0, int sign1) {
+        for (int i = 0; i < 4; ++i) {
+            if (s0[i] != sign0 || s1[i] != sign1) return false;
+        }
+        return true;
+    };
+    if (m_sweep <= 180.0) {
+        // The covered directions are the convex cone u0 x q >= 0, q x u1 >= 0.
+        if (allInside(1, -1)) return 1;
+        if (all(s0, -1) || all(s1, 1)) return -1;
+    } else {
+        // The rest of the turn is the convex cone u1 x q > 0, q x u0 > 0.
+        if (allInside(-1, 1)) return -1;
+        if (all(s1, -1) || all(s0, 1)) return 1;
+    }
+    return 0;
+}
+
 bool ExactArc::TouchesRect(const D_RECT& rect, Evaluation evaluation) const {
     double x0 = rect.minX, y0 = rect.minY, x1 = rect.maxX, y1 = rect.maxY;
     if (!(x0 <= x1 && y0 <= y1) || !m_bUsable) return false;
+    if (x0 > m_box.maxX || x1 < m_box.minX || y0 > m_box.maxY || y1 < m_box.minY) return false;
     // An infinite side is no bound; the arc lies well inside the clamp.
     x0 = std::max(x0, -kClampedSide);
     y0 = std::max(y0, -kClampedSide);
@@ -595,6 +641,10 @@ bool ExactArc::TouchesRect(const D_RECT& rect, Evaluation evaluation) const {
     if (side(std::clamp(m_cx, x0, x1), std::clamp(m_cy, y0, y1)) > 0) return false;
     if (side(x0, y0) < 0 && side(x1, y0) < 0 && side(x0, y1) < 0 && side(x1, y1) < 0) return false;
     if (m_bFull) return true;
+    if (evaluation == Evaluation::Filtered) {
+        const int decided = ConeFilter(x0, y0, x1, y1);
+        if (decided != 0) return decided > 0;
+    }
 
     // An end in the rectangle.
     const Quantity radius = Quantity::OfDouble(m_r);

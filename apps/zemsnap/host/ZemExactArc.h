@@ -71,13 +71,20 @@ public:
     };
 
 private:
+    // Where the circle meets the rectangle: 1 when every direction from the
+    // center into the rectangle lies strictly inside the arc's, -1 when none
+    // does, 0 when the filter cannot tell (the corners are too near an end's
+    // direction, or straddle it).
+    int ConeFilter(double x0, double y0, double x1, double y1) const;
+
     bool m_bUsable = false;
     bool m_bFull = false;
     double m_cx = 0.0;
     double m_cy = 0.0;
     double m_r = 1.0;
-    double m_sweep = 360.0;  // |sweep|, degrees
-    End m_ends[2];           // counterclockwise: from m_ends[0] through m_sweep to m_ends[1]
+    double m_sweep = 360.0;            // |sweep|, degrees
+    D_RECT m_box{0.0, 0.0, 0.0, 0.0};  // holds the whole circle (widened for rounding): a quick refusal
+    End m_ends[2];                     // counterclockwise: from m_ends[0] through m_sweep to m_ends[1]
 };
 
 }  // namespace zemsnap
