@@ -37,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zemsnap::DxfImportReport report;
     zemsnap::Geometry geometry;
     try {
-        geometry = zemsnap::ImportDxfText(text, kSource, zemsnap::DxfImportOptions{}, &report);
+        // As zemsnap imports: arcs and circles as arcs.
+        zemsnap::DxfImportOptions options;
+        options.curves = zemsnap::Curves::Arcs;
+        geometry = zemsnap::ImportDxfText(text, kSource, options, &report);
     } catch (const zemsnap::InputError& e) {
         const std::string message = e.what();
         FUZZ_CHECK(message.find(kSource) != std::string::npos);
@@ -50,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!line.empty());
         for (const D_DOT& v : line) FUZZ_CHECK(Finite(v));
     }
+    for (const zemsnap::Arc& arc : geometry.arcs) FUZZ_CHECK(zemsnap::ArcProblem(arc).empty());
     FUZZ_CHECK(report.points >= 0 && report.lines >= 0 && report.polylines >= 0 && report.polylineVertices >= 0 &&
                report.bulgedVertices >= 0 && report.arcs >= 0 && report.circles >= 0 && report.ellipses >= 0 &&
                report.inserts >= 0 && report.mirroredInserts >= 0);
+    FUZZ_CHECK(report.curvesAsArcs == static_cast<long>(geometry.arcs.size()));
+    FUZZ_CHECK(report.curvesAsArcs + report.curvesAsChords == report.arcs + report.circles);
     for (const auto& skipped : report.skipped) FUZZ_CHECK(skipped.second > 0);
     FUZZ_CHECK(zemsnap::FormatImportReport(kSource, report).find(kSource) != std::string::npos);
 
@@ -62,6 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const zemsnap::Scene back = zemsnap::ReadSceneText(zemsnap::WriteSceneText(scene), "imported scene");
     FUZZ_CHECK(back.geometry.points.size() == geometry.points.size());
     FUZZ_CHECK(back.geometry.polylines.size() == geometry.polylines.size());
+    FUZZ_CHECK(back.geometry.arcs.size() == geometry.arcs.size());
+    for (std::size_t i = 0; i < geometry.arcs.size(); ++i) {
+        const zemsnap::Arc& a = back.geometry.arcs[i];
+        const zemsnap::Arc& b = geometry.arcs[i];
+        FUZZ_CHECK(Same(a.center, b.center) && a.radius == b.radius && a.bFull == b.bFull);
+        FUZZ_CHECK(a.bFull || (a.startDeg == b.startDeg && a.endDeg == b.endDeg));
+    }
     for (std::size_t i = 0; i < geometry.points.size(); ++i)
         FUZZ_CHECK(Same(back.geometry.points[i], geometry.points[i]));
     for (std::size_t i = 0; i < geometry.polylines.size(); ++i) {

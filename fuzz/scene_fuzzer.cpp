@@ -37,6 +37,7 @@ void CheckFinite(const zemsnap::Scene& scene) {
     for (const D_DOT& p : scene.geometry.points) FUZZ_CHECK(Finite(p));
     for (const auto& line : scene.geometry.polylines)
         for (const D_DOT& v : line) FUZZ_CHECK(Finite(v));
+    for (const zemsnap::Arc& arc : scene.geometry.arcs) FUZZ_CHECK(zemsnap::ArcProblem(arc).empty());
     for (const zemsnap::Event& e : scene.events) {
         if (e.kind == zemsnap::EventKind::Move) {
             FUZZ_CHECK(Finite(e.position));
@@ -54,7 +55,7 @@ bool CheapToReplay(const zemsnap::Scene& scene) {
     constexpr long long kMaxTrace = 16;
     if (scene.events.size() > 256 || std::fabs(scene.angleStep) < kMinAngleStep || scene.maxTrace > kMaxTrace)
         return false;
-    std::size_t vertices = scene.geometry.points.size();
+    std::size_t vertices = scene.geometry.points.size() + scene.geometry.arcs.size();
     for (const auto& line : scene.geometry.polylines) vertices += line.size();
     if (vertices > 4000) return false;
     long long dwell = 0;

@@ -624,10 +624,9 @@ int ExactArc::ConeFilter(double x0, double y0, double x1, double y1) const {
     return 0;
 }
 
-bool ExactArc::TouchesRect(const D_RECT& rect, Evaluation evaluation) const {
+bool ExactArc::TouchesRectNearBox(const D_RECT& rect, Evaluation evaluation) const {
     double x0 = rect.minX, y0 = rect.minY, x1 = rect.maxX, y1 = rect.maxY;
     if (!(x0 <= x1 && y0 <= y1) || !m_bUsable) return false;
-    if (x0 > m_box.maxX || x1 < m_box.minX || y0 > m_box.maxY || y1 < m_box.minY) return false;
     // An infinite side is no bound; the arc lies well inside the clamp.
     x0 = std::max(x0, -kClampedSide);
     y0 = std::max(y0, -kClampedSide);

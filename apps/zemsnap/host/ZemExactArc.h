@@ -58,7 +58,14 @@ public:
     // shares a point with it. A rectangle with minX > maxX or minY > maxY
     // (from a negative aperture), or with a NaN side, holds no point; an
     // infinite side is no bound.
-    bool TouchesRect(const D_RECT& rect, Evaluation evaluation = Evaluation::Filtered) const;
+    bool TouchesRect(const D_RECT& rect, Evaluation evaluation = Evaluation::Filtered) const {
+        // Most rectangles lie beside the circle's box: refused here, inline,
+        // since every Snap asks every arc.
+        if (rect.minX > m_box.maxX || rect.maxX < m_box.minX || rect.minY > m_box.maxY || rect.maxY < m_box.minY) {
+            return false;
+        }
+        return TouchesRectNearBox(rect, evaluation);
+    }
 
     // One end of the arc: an angle (the exact sum hi + lo, in degrees) with
     // its cosine and sine in doubles and what the exact evaluations need.
@@ -71,6 +78,7 @@ public:
     };
 
 private:
+    bool TouchesRectNearBox(const D_RECT& rect, Evaluation evaluation) const;
     // Where the circle meets the rectangle: 1 when every direction from the
     // center into the rectangle lies strictly inside the arc's, -1 when none
     // does, 0 when the filter cannot tell (the corners are too near an end's
@@ -83,7 +91,10 @@ private:
     double m_cy = 0.0;
     double m_r = 1.0;
     double m_sweep = 360.0;            // |sweep|, degrees
-    D_RECT m_box{0.0, 0.0, 0.0, 0.0};  // holds the whole circle (widened for rounding): a quick refusal
+    // Holds the whole circle, widened for rounding; empty (inverted) for an
+    // arc that touches nothing.
+    D_RECT m_box{kEmptyBox, kEmptyBox, -kEmptyBox, -kEmptyBox};
+    static constexpr double kEmptyBox = 1e308;
     End m_ends[2];                     // counterclockwise: from m_ends[0] through m_sweep to m_ends[1]
 };
 
