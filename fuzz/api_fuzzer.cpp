@@ -297,8 +297,8 @@ public:
     int PaintQuadrantPnt(D_DOT* p) override { return Marker(p); }
     int PaintArcMidPnt(D_DOT* p) override { return Marker(p); }
     int PaintNearCurvePnt(D_DOT* p) override { return Marker(p); }
-    int PaintReserved14(D_DOT*) override { return Unexpected(); }
-    int PaintReserved15(D_DOT*) override { return Unexpected(); }
+    int PaintTangentPnt(D_DOT* p) override { return Marker(p); }
+    int PaintPerpendicularPnt(D_DOT* p) override { return Marker(p); }
 
     const D_DOT* expectedPosition = nullptr;  // set when the painted result is known
     int calls = 0;
@@ -308,10 +308,6 @@ public:
 private:
     int Marker(D_DOT* p);
     int Line(D_DOT* from, D_DOT* to);
-    static int Unexpected() {
-        FUZZ_CHECK(!"a reserved paint operation was called");
-        return 0;
-    }
 };
 
 // The expected state of the trace buffer as the draw-trace announcements

@@ -54,8 +54,6 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
 
     // Forgets the record; the canvas calls it before every Snap, so the
     // record is what the last Snap painted (nothing after a miss).

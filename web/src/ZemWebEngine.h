@@ -167,8 +167,6 @@ private:
         int PaintReserved11(D_DOT*) override { return 0; }
         int PaintReserved12(D_DOT*) override { return 0; }
         int PaintReserved13(D_DOT*) override { return 0; }
-        int PaintReserved14(D_DOT*) override { return 0; }
-        int PaintReserved15(D_DOT*) override { return 0; }
 
     private:
         int Add(int nShape, const D_DOT* pFrom, const D_DOT* pTo);

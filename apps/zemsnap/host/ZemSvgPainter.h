@@ -28,8 +28,6 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
 
     void OnTrace(int event, bool bAdded, const D_DOT& position) override;
     void OnMove(const MoveRecord& record) override;

@@ -4,8 +4,8 @@
 // ordered tool list and the tip window. Snap runs once per mouse move: the
 // entities whose IsInsideRect accepts the aperture square are offered, with
 // the tracking points, to the tools in list order (the arcs only to the
-// tools of kind CZemCurveSnapTool), and the first tool that finds something
-// strictly inside the aperture wins.
+// tools of kind CZemCurveSnapTool, with the base point), and the first tool
+// that finds something strictly inside the aperture wins.
 //
 // Nothing in the manager ever uses a deleted entity or tool: before the buffer
 // destroys entities, or the manager deletes tools, every tracking point whose
@@ -78,6 +78,18 @@ public:
     // nearest-on-curve tool after the perpendicular foot tool. Without arcs
     // it snaps exactly as the full set does.
     void SetAllSnapTool();
+    // The base point: where the host's current command started (a line's
+    // first point, say). Only the tools of the set of all tools that snap
+    // from it read it (tangent and perpendicular points); the full and the
+    // simple set ignore it. SetBasePoint copies *pBase (a null pBase clears
+    // it); it holds until cleared or set again, across snaps and tool set
+    // changes. A point that is not finite is kept as given and offers
+    // nothing. GetBasePoint: non-zero with *pBase written when one is set, 0
+    // with *pBase untouched otherwise (or when pBase is null).
+    void SetBasePoint(const D_DOT* pBase);
+    void ClearBasePoint();
+    int GetBasePoint(D_DOT* pBase) const;
+
     int GetToolCount() const;
     CZemBaseSnapTool* GetToolAt(int nIndex) const;  // raises CInvalidArgException for a bad index
 
@@ -120,6 +132,8 @@ private:
     void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
 
     int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)
+    D_DOT m_dotBase{0.0, 0.0};
+    bool m_bHasBase = false;
 
     void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
                             int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override;

@@ -37,6 +37,11 @@ enum enum_ZemSnapType {
     SNAPTYPE_ARCEND = 15,              // end of an arc
     SNAPTYPE_ARCMIDPNT = 16,           // point halfway along an arc
     SNAPTYPE_NEARCURVE = 17,           // foot of the cursor on an arc or circle
+    SNAPTYPE_CURVEINTERSECT = 18,      // crossing of two segments, a segment and an arc, or two arcs
+    SNAPTYPE_EXTENDCURVEINTERSECT = 19,  // crossing of an extension line with an arc or circle
+    SNAPTYPE_POLECURVEINTERSECT = 20,    // crossing of a polar line with an arc or circle
+    SNAPTYPE_TANGENT = 21,               // point of an arc where a line from the base point touches it
+    SNAPTYPE_PERPENDICULAR = 22,         // foot of the base point on a segment, an arc or a circle
 };
 
 // Which point of an arc a result names, beside the arc itself
