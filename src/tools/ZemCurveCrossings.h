@@ -31,7 +31,19 @@
 // The gaps computed here (hypot, one subtraction; a cross product over a
 // hypot) are within 8 u M of the exact ones. An entity whose computed gap
 // exceeds rho(B) + kArcTouchTolerance + kCurveReachMarginUlps * u * M can
-// therefore be in no pair at a computed distance of B or less. The bound B
+// therefore be in no pair at a computed distance of B or less.
+// Beyond the gaps, such a point lies where its entity passes near the
+// cursor: with R = rho(B) + the margin and g the gap, within
+// sqrt(R^2 - g^2) of the cursor's foot on a line, and within
+// sqrt((r / D) (R^2 - g^2)) of the circle's point nearest the cursor, D the
+// distance of the cursor from the center (|q - n|^2 = (r / D) (|q - c|^2 -
+// g^2) for every point q of the circle and n its point nearest c). Each
+// entity in reach gets a box holding that piece, widened by twice the
+// margin (the roundings of the foot and of the nearest point are far
+// inside it); two entities whose boxes are apart have no crossing within B.
+// The pairs are tested in an order of their own, and the winner is kept by
+// distance first and its place in the enumeration second, which gives the
+// enumeration's winner whatever the order. The bound B
 // is the smallest of the aperture (nothing at or beyond it succeeds), the
 // best so far and the distance of some real pair (the seeds), so every pair
 // skipped is strictly farther than the winner, as in the crossing search,
@@ -69,9 +81,14 @@ public:
 
     // True when an entity with this computed gap can be in a pair at a
     // computed distance of dBound or less; a NaN gap is always in reach.
-    bool InReach(double dGap, double dBound) const {
-        return !(dGap > dBound * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack + m_dMargin);
+    bool InReach(double dGap, double dBound) const { return !(dGap > Radius(dBound)); }
+
+    // rho(dBound) widened by the margin: how far from the cursor a point of
+    // an entity in such a pair can lie.
+    double Radius(double dBound) const {
+        return dBound * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack + m_dMargin;
     }
+    double Margin() const { return m_dMargin; }
 
 private:
     double m_dMargin;
@@ -126,11 +143,20 @@ public:
     bool FindNearest(const D_DOT& cursor, double dAperture, CZemSnapLineList* pLineList, CZemSnapArcList* pArcList,
                      const CrossingPair* pSegmentWinner, CurveCrossing* pWinner);
 
+    // A box holding every point of an entity that can take part in a pair
+    // within the bound (see above), and the entity's index in its list.
+    struct Window {
+        double minX, minY, maxX, maxY;
+        std::size_t nIndex;
+    };
+
 private:
     std::vector<CurveArc> m_arcs;
     std::vector<CurveSegment> m_segments;
-    std::vector<const CurveArc*> m_arcsInReach;
-    std::vector<const CurveSegment*> m_segmentsInReach;
+    std::vector<const CurveArc*> m_arcSeeds;
+    std::vector<const CurveSegment*> m_segmentSeeds;
+    std::vector<Window> m_arcWindows;
+    std::vector<Window> m_segmentWindows;
 };
 
 // The crossing of a tracking line with an arc nearest the cursor, strictly

@@ -904,6 +904,98 @@ TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
                 nByType[0], nByType[1], nByType[2], nByType[3], nByType[4]);
 }
 
+// Many segments and arcs crossing near the cursor, where the curve crossing
+// tool's windows and reach decide most: chords of the aperture and circles
+// that pass just inside it, nearly tangent pairs, circles through one point
+// (ties), tiny circles beside huge ones, coordinates near 1e9. The tool
+// against its plain twin, every pair tested, result for result.
+Scene MakeCurveCrossings(Rng& rng, Frame* pFrame) {
+    Scene scene;
+    pFrame->o = rng.Chance(0.2) ? D_DOT{1e9 + rng.Uniform(-1, 1), -1e9} : D_DOT{rng.Uniform(-10, 10), 0.0};
+    pFrame->s = rng.Chance(0.2) ? rng.Decade(-3, 3) : 1.0;
+    const double s = pFrame->s;
+    const D_DOT o = pFrame->o;
+    const int nSegments = rng.Int(0, 40);
+    const int nArcs = rng.Int(1, 40);
+    const int mode = rng.Int(0, 3);
+    for (int i = 0; i < nSegments; ++i) {
+        const double a = rng.Uniform(0, 6.283185307179586);
+        const double h = s * (mode == 0 ? rng.Uniform(0.9, 1.0) : rng.Uniform(0.0, 1.5));
+        const double len = s * rng.Decade(-1, 1);
+        const D_DOT f{o.x + h * std::cos(a), o.y + h * std::sin(a)};
+        const double t0 = rng.Uniform(-1, 0.5) * len;
+        const double t1 = rng.Uniform(0.5, 1.0) * len;
+        scene.polylines.push_back({D_DOT{f.x - t0 * std::sin(a), f.y + t0 * std::cos(a)},
+                                   D_DOT{f.x - t1 * std::sin(a), f.y + t1 * std::cos(a)}});
+    }
+    for (int i = 0; i < nArcs; ++i) {
+        zemref::ArcPlan arc;
+        const double a = rng.Uniform(0, 6.283185307179586);
+        arc.dRadius = s * (mode == 2 && rng.Chance(0.5) ? rng.Decade(-6, -2) : rng.Decade(-1, 2));
+        double h = s * (mode == 0 ? rng.Uniform(0.9, 1.0) : rng.Uniform(0.0, 1.5));
+        if (mode == 3) h = 0.5 * s;  // every circle passes through one ring: many ties and touches
+        const double side = rng.Chance(0.7) ? 1.0 : -1.0;
+        arc.center = D_DOT{o.x + (h + side * arc.dRadius) * std::cos(a), o.y + (h + side * arc.dRadius) * std::sin(a)};
+        if (mode == 1 && i > 0 && rng.Chance(0.5)) {
+            // Nearly tangent to the previous circle.
+            const zemref::ArcPlan& prev = scene.arcs.back();
+            const double b = rng.Uniform(0, 6.283185307179586);
+            const double d = prev.dRadius + arc.dRadius + s * rng.Uniform(-1, 1) * rng.Decade(-12, -6);
+            arc.center = D_DOT{prev.center.x + d * std::cos(b), prev.center.y + d * std::sin(b)};
+        }
+        arc.dStartDeg = rng.Uniform(-360, 360);
+        arc.dSweepDeg = rng.Chance(0.4) ? 360.0 : rng.Uniform(-359, 359);
+        scene.arcs.push_back(arc);
+    }
+    scene.bAlwaysInside = true;
+    return scene;
+}
+
+TEST(CurveCrossingScenes, TheCurveCrossingToolMatchesItsPlainTwin) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    zemref::OwnedTool tool(CRuntimeClass::FromName("CZemCurveIntersectSnapTool"));
+    zemref::OwnedTool twin(RUNTIME_CLASS(CZemRefCurveIntersectSnapTool));
+    CZemSnapManager holder;
+    long nChecks = 0, nSnaps = 0, nMismatches = 0;
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed =
+            static_cast<std::uint64_t>(seed) * 1000003u + static_cast<std::uint64_t>(i) * 92821u + 5u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        const Scene scene = MakeCurveCrossings(rng, &frame);
+        zemref::LoadScene(holder, scene, traceTool.get());
+        CZemSnapBuffer* pBuffer = holder.GetSnapBuffer();
+        CZemSnapPointList points;
+        CZemSnapLineList lines;
+        CZemSnapArcList arcs;
+        CZemTracePointList traces;
+        for (int k = 0; k < pBuffer->GetLineCount(); ++k) lines.AddTail(pBuffer->GetLineAt(k));
+        for (int k = 0; k < pBuffer->GetArcCount(); ++k) arcs.AddTail(pBuffer->GetArcAt(k));
+        for (int k = 0; k < 10 && nMismatches <= 5; ++k) {
+            D_DOT cursor = rng.Around(frame.o, frame.s * rng.Decade(-6, 0));
+            const double dAperture = frame.s * rng.Pick(std::vector<double>{1.0, 1.0, 0.5, 2.0, 1e-3});
+            CZemSnapResult fromTool;
+            CZemSnapResult fromTwin;
+            const int nTool = static_cast<CZemCurveSnapTool*>(tool.get())
+                                  ->OnSnapCurves(&cursor, dAperture, &points, &lines, &arcs, &traces, &fromTool);
+            const int nTwin = static_cast<CZemCurveSnapTool*>(twin.get())
+                                  ->OnSnapCurves(&cursor, dAperture, &points, &lines, &arcs, &traces, &fromTwin);
+            const Outcome a = zemref::CaptureTool(nTool, fromTool);
+            const Outcome b = zemref::CaptureTool(nTwin, fromTwin);
+            ++nChecks;
+            nSnaps += nTool;
+            if (a == b) continue;
+            ++nMismatches;
+            ADD_FAILURE() << "curve crossings scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", "
+                          << Hex(cursor.y) << ") aperture " << Hex(dAperture) << "\n  library:   " << a.Describe()
+                          << "\n  reference: " << b.Describe();
+        }
+    }
+    std::printf("[ curve crossings ] %ld checks, %ld snaps, %ld mismatches\n", nChecks, nSnaps, nMismatches);
+}
+
 // A few hand-made scenes where pruning is most delicate, checked at many
 // cursors each: a crossing that the earlier segment reaches only by its
 // extension, far from the segment itself; a pair so ill-conditioned that its
