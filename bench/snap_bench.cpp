@@ -236,6 +236,22 @@ BenchCase WindingCase(int nVertices, bool bTraces, bool bReference) {
     return c;
 }
 
+// A chord of the aperture circle that passes 0.97 to 0.995 of the aperture
+// from the cursor at the origin, with both ends outside the circle and its
+// midpoint too (beyond one end when bReversed).
+std::vector<D_DOT> ApertureChord(Rng& rng, bool bReversed) {
+    const double a = rng.Uniform(0.0, 2.0 * kPi);
+    const double h = rng.Uniform(0.97, 0.995);
+    const double half = std::sqrt(1.0 - h * h);
+    double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
+    if (bReversed) {
+        t0 = -t0;
+        t1 = -t1;
+    }
+    auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
+    return {at(t0), at(t1)};
+}
+
 // 1,000 segments inside the aperture square that cross one another inside
 // the aperture circle while their vertices and midpoints stay outside it:
 // chords that pass at 0.97 to 0.995 of the aperture from the cursor, so the
@@ -245,18 +261,7 @@ BenchCase ChordCase() {
     BenchCase c;
     c.name = "1,000 segments crossing inside the aperture";
     c.size = "1000 segments";
-    for (int i = 0; i < 1000; ++i) {
-        const double a = rng.Uniform(0.0, 2.0 * kPi);
-        const double h = rng.Uniform(0.97, 0.995);
-        const double half = std::sqrt(1.0 - h * h);
-        double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
-        if (i % 2 == 1) {
-            t0 = -t0;
-            t1 = -t1;
-        }
-        auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
-        c.scene.polylines.push_back({at(t0), at(t1)});
-    }
+    for (int i = 0; i < 1000; ++i) c.scene.polylines.push_back(ApertureChord(rng, i % 2 == 1));
     for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-2e-4, 2e-4), rng.Uniform(-2e-4, 2e-4)});
     c.nReferencePositions = 500;
     return c;
@@ -275,18 +280,7 @@ BenchCase CurveChordCase() {
     c.name = "1,000 segments and arcs crossing inside the aperture";
     c.size = "500 segments, 500 arcs";
     c.bAllTools = true;
-    for (int i = 0; i < 500; ++i) {
-        const double a = rng.Uniform(0.0, 2.0 * kPi);
-        const double h = rng.Uniform(0.97, 0.995);
-        const double half = std::sqrt(1.0 - h * h);
-        double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
-        if (i % 2 == 1) {
-            t0 = -t0;
-            t1 = -t1;
-        }
-        auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
-        c.scene.polylines.push_back({at(t0), at(t1)});
-    }
+    for (int i = 0; i < 500; ++i) c.scene.polylines.push_back(ApertureChord(rng, i % 2 == 1));
     while (c.scene.arcs.size() < 500) {
         const double a = rng.Uniform(0.0, 2.0 * kPi);
         const double toAxis = std::fabs(std::remainder(a, 0.5 * kPi));

@@ -83,8 +83,8 @@ CZemPerpendicularSnapTool::CZemPerpendicularSnapTool() = default;
 CZemPerpendicularSnapTool::~CZemPerpendicularSnapTool() = default;
 
 int CZemPerpendicularSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
-                                            CZemSnapLineList* pLineList, CZemSnapArcList* pArcList,
-                                            CZemTracePointList*, CZemSnapResult* pResult) {
+                                            CZemSnapLineList* pLineList, CZemSnapArcList* pArcList, CZemTracePointList*,
+                                            CZemSnapResult* pResult) {
     D_DOT base;
     if (pCursor == nullptr || !FiniteBase(*this, &base)) return 0;
     zem::NearestCandidate<BaseCandidate> nearest;

@@ -14,9 +14,8 @@ struct CurveCrossingScratch {
     zem::CurveCrossingSearch curves;
 };
 
-int SnapOntoArcCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor,
-                        double dAperture, CZemSnapArcList* pArcList, CZemTracePointList* pTraceList,
-                        CZemSnapResult* pResult) {
+int SnapOntoArcCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
+                        CZemSnapArcList* pArcList, CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
     if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
     if (pArcList == nullptr || pArcList->IsEmpty()) return 0;
     zem::CurveCrossing winner;
@@ -65,8 +64,8 @@ int CZemCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, C
         return 1;
     }
     zem::CurveCrossing winner;
-    if (!scratch->curves.FindNearest(*pCursor, dAperture, pLineList, pArcList, bSegmentWinner ? &segmentWinner : nullptr,
-                                     &winner))
+    if (!scratch->curves.FindNearest(*pCursor, dAperture, pLineList, pArcList,
+                                     bSegmentWinner ? &segmentWinner : nullptr, &winner))
         return 0;
     zem::FillCurveCrossingResult(this, winner, pResult);
     return 1;
@@ -100,8 +99,8 @@ CZemPoleCurveIntersectSnapTool::~CZemPoleCurveIntersectSnapTool() = default;
 int CZemPoleCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
                                                  CZemSnapLineList*, CZemSnapArcList* pArcList,
                                                  CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {
-    return SnapOntoArcCrossing(this, &CZemSnapTracePoint::ExportPoleLine, pCursor, dAperture, pArcList,
-                               pTracePointList, pResult);
+    return SnapOntoArcCrossing(this, &CZemSnapTracePoint::ExportPoleLine, pCursor, dAperture, pArcList, pTracePointList,
+                               pResult);
 }
 
 int CZemPoleCurveIntersectSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {

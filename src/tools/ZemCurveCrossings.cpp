@@ -179,8 +179,7 @@ double CarrierGap(const D_DOT& start, const D_DOT& end, const D_DOT& cursor) {
     return std::isfinite(gap) ? gap : std::nan("");
 }
 
-void CollectCurveArcs(CZemSnapArcList* pArcList, const D_DOT& cursor, std::vector<CurveArc>* pOut,
-                      double* pMagnitude) {
+void CollectCurveArcs(CZemSnapArcList* pArcList, const D_DOT& cursor, std::vector<CurveArc>* pOut, double* pMagnitude) {
     if (pArcList == nullptr) return;
     for (POSITION pos = pArcList->GetHeadPosition(); pos != nullptr;) {
         CZemSnapBaseArc* pArc = pArcList->GetNext(pos);
@@ -231,7 +230,8 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     for (const CurveSegment* pSegment : m_segmentSeeds)
         for (const CurveArc* pArc : m_arcSeeds) CrossSegmentArc(*pSegment, 0, *pArc, 0, bound);
     for (std::size_t i = 0; i < m_arcSeeds.size(); ++i)
-        for (std::size_t j = i + 1; j < m_arcSeeds.size(); ++j) CrossArcArc(*m_arcSeeds[i], 0, *m_arcSeeds[j], 0, bound);
+        for (std::size_t j = i + 1; j < m_arcSeeds.size(); ++j)
+            CrossArcArc(*m_arcSeeds[i], 0, *m_arcSeeds[j], 0, bound);
 
     // The windows of the entities in reach, the arcs' in order of minX.
     const double dRadius = reach.Radius(dBound);

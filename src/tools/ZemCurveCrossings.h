@@ -129,8 +129,7 @@ struct CurveSegment {
 
 // The candidate arcs the host describes now, in list order, with their gaps;
 // the largest magnitude they hold joins *pMagnitude.
-void CollectCurveArcs(CZemSnapArcList* pArcList, const D_DOT& cursor, std::vector<CurveArc>* pOut,
-                      double* pMagnitude);
+void CollectCurveArcs(CZemSnapArcList* pArcList, const D_DOT& cursor, std::vector<CurveArc>* pOut, double* pMagnitude);
 
 // The crossing of segments and arcs nearest the cursor.
 class CurveCrossingSearch {

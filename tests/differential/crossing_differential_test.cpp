@@ -734,8 +734,10 @@ void RunAllToolsAgainstFullSet(const Family& family, int nFamily) {
         const bool bBase = rng.Chance(0.6);
         const D_DOT base = frame.At(rng.Uniform(-1, 1), rng.Uniform(-1, 1));
         for (CZemSnapManager* pManager : {&full, &all}) {
-            if (bBase) pManager->SetBasePoint(&base);
-            else pManager->ClearBasePoint();
+            if (bBase)
+                pManager->SetBasePoint(&base);
+            else
+                pManager->ClearBasePoint();
         }
         const long nHere = scene.dAngleStep < 5.0 && !scene.traces.empty() ? 2 : nCursors;
         for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
@@ -772,8 +774,8 @@ void RunAllToolsAgainstFullSet(const Family& family, int nFamily) {
         }
     }
     CZemSnapTracePoint::s_dAngleStep = savedStep;
-    std::printf("[ all tools ] %s: %ld checks, %ld perpendicular from a base, %ld mismatches\n", family.name,
-                nChecks, nPerpendicular, nMismatches);
+    std::printf("[ all tools ] %s: %ld checks, %ld perpendicular from a base, %ld mismatches\n", family.name, nChecks,
+                nPerpendicular, nMismatches);
 }
 
 TEST_P(GeneratedScenes, AllToolsSnapAsTheFullSet) { RunAllToolsAgainstFullSet(kFamilies[GetParam()], GetParam()); }
@@ -856,8 +858,10 @@ TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
         if (nBase == 2) base = D_DOT{baseArc.center.x + baseArc.dRadius, baseArc.center.y};
         if (nBase == 3) base = rng.Around(baseArc.center, baseArc.dRadius * 0.5);
         for (CZemSnapManager* pManager : {&library, &reference}) {
-            if (nBase != 0) pManager->SetBasePoint(&base);
-            else pManager->ClearBasePoint();
+            if (nBase != 0)
+                pManager->SetBasePoint(&base);
+            else
+                pManager->ClearBasePoint();
         }
         const long nHere = scene.dAngleStep < 5.0 ? 3 : nCursors;
         for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
@@ -868,8 +872,8 @@ TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
                 const zemref::ArcPlan& plan = rng.Pick(scene.arcs);
                 const zem::ZemArc arc{plan.center, plan.dRadius, plan.dStartDeg, plan.dSweepDeg};
                 D_DOT points[2];
-                const int nPoints =
-                    rng.Chance(0.5) ? zem::CalcArcTangents(arc, base, points) : zem::CalcArcPerpendiculars(arc, base, points);
+                const int nPoints = rng.Chance(0.5) ? zem::CalcArcTangents(arc, base, points)
+                                                    : zem::CalcArcPerpendiculars(arc, base, points);
                 if (nPoints > 0) cursor = rng.Around(points[rng.Int(0, nPoints - 1)], frame.s * rng.Decade(-9.0, -2.0));
             }
             const double dAperture = frame.s * (bDwell ? rng.Decade(-4.0, -2.0) : rng.Decade(-4.0, -0.5));
@@ -900,8 +904,9 @@ TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
     CZemSnapTracePoint::s_dAngleStep = savedStep;
     std::printf("[ arcs ] %ld checks, %ld dwells on arc snaps, %ld snaps on tracking lines from arcs, %ld mismatches\n",
                 nChecks, nArcTraces, nOnArcLines, nMismatches);
-    std::printf("[ arcs ] curve crossings %ld, extension x arc %ld, polar x arc %ld, tangents %ld, perpendiculars %ld\n",
-                nByType[0], nByType[1], nByType[2], nByType[3], nByType[4]);
+    std::printf(
+        "[ arcs ] curve crossings %ld, extension x arc %ld, polar x arc %ld, tangents %ld, perpendiculars %ld\n",
+        nByType[0], nByType[1], nByType[2], nByType[3], nByType[4]);
 }
 
 // Many segments and arcs crossing near the cursor, where the curve crossing

@@ -103,8 +103,8 @@ void CheckFeet(const char* name, FootFamily family, std::uint64_t seed) {
         const Quad dx = Quad(b.x) - Quad(a.x), dy = Quad(b.y) - Quad(a.y);
         const Quad tq = ((Quad(base.x) - Quad(a.x)) * dx + (Quad(base.y) - Quad(a.y)) * dy) / (dx * dx + dy * dy);
         const Quad ex = Quad(a.x) + tq * dx, ey = Quad(a.y) + tq * dy;
-        const double M = std::max({std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(base.x),
-                                   std::fabs(base.y)});
+        const double M = std::max(
+            {std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y), std::fabs(base.x), std::fabs(base.y)});
         const Quad err = std::max(abs(Quad(foot.x) - ex), abs(Quad(foot.y) - ey));
         const double ulps = static_cast<double>(err / (Quad(zem::kArcErrorUnit) * Quad(M)));
         worst = std::max(worst, ulps);
@@ -165,9 +165,9 @@ void CheckReach(const char* name, PairFamily family, std::uint64_t seed) {
             const D_DOT cursor = in.Around(points[i], r1 * in.Scale(-12, -1));
             const double d = zem::CalcDotDistance(&points[i], &cursor);
             double M = std::max({std::fabs(cursor.x), std::fabs(cursor.y), std::fabs(c1.x), std::fabs(c1.y), r1});
-            const double gaps[2] = {zem::CircleGap(first, cursor),
-                                    i < nArcArc ? zem::CircleGap(second, cursor)
-                                                : zem::CarrierGap(segment[0], segment[1], cursor)};
+            const double gaps[2] = {
+                zem::CircleGap(first, cursor),
+                i < nArcArc ? zem::CircleGap(second, cursor) : zem::CarrierGap(segment[0], segment[1], cursor)};
             if (i < nArcArc)
                 M = std::max({M, std::fabs(c2.x), std::fabs(c2.y), second.radius});
             else
@@ -175,8 +175,8 @@ void CheckReach(const char* name, PairFamily family, std::uint64_t seed) {
                               std::fabs(segment[1].y)});
             const zem::CurveReach reach(M);
             for (double gap : gaps) {
-                ASSERT_TRUE(reach.InReach(gap, d)) << name << " case " << k << " point " << i << " gap " << gap
-                                                   << " distance " << d;
+                ASSERT_TRUE(reach.InReach(gap, d))
+                    << name << " case " << k << " point " << i << " gap " << gap << " distance " << d;
                 worstExcess = std::max(worstExcess, (gap - d - zem::kArcTouchTolerance) / (zem::kArcErrorUnit * M));
             }
             ++nPoints;

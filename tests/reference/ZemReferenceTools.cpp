@@ -197,9 +197,8 @@ int FinishCurve(const zem::NearestCandidate<CurveCrossing>& nearest, double dApe
 }
 
 // Every arc (outer) with every usable tracking record of one kind (inner).
-int SnapArcWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor,
-                        double dAperture, CZemSnapArcList* pArcList, CZemTracePointList* pTraceList,
-                        CZemSnapResult* pResult) {
+int SnapArcWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
+                        CZemSnapArcList* pArcList, CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
     if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
     if (pArcList == nullptr || pArcList->IsEmpty()) return 0;
     std::vector<const CZemAnalyzeLine*> tracking;
@@ -318,8 +317,8 @@ IMPLEMENT_DYNCREATE(CZemRefPoleCurveIntersectSnapTool, CZemCurveSnapTool)
 int CZemRefPoleCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
                                                     CZemSnapLineList*, CZemSnapArcList* pArcList,
                                                     CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {
-    return SnapArcWithTracking(this, &CZemSnapTracePoint::ExportPoleLine, pCursor, dAperture, pArcList,
-                               pTracePointList, pResult);
+    return SnapArcWithTracking(this, &CZemSnapTracePoint::ExportPoleLine, pCursor, dAperture, pArcList, pTracePointList,
+                               pResult);
 }
 
 IMPLEMENT_DYNCREATE(CZemRefPortPntSnapTool, CZemBaseSnapTool)

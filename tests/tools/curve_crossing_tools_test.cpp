@@ -45,8 +45,13 @@ TEST(CurveIntersectTool, EachKindOfPairCrossesTouchesOrMisses) {
     const PairCase cases[] = {
         {"segment across a circle", {{-10, 0}, {10, 0}}, {{0, 0}, 5}, {}, {5.1, 0.1}, true, {5, 0}},
         {"segment tangent to a circle", {{-10, 5}, {10, 5}}, {{0, 0}, 5}, {}, {0.1, 5.2}, true, {0, 5}},
-        {"segment within the touching tolerance", {{-10, 5 + 5e-9}, {10, 5 + 5e-9}}, {{0, 0}, 5}, {}, {0.1, 5.2},
-         true, {0, 5 + 5e-9}},
+        {"segment within the touching tolerance",
+         {{-10, 5 + 5e-9}, {10, 5 + 5e-9}},
+         {{0, 0}, 5},
+         {},
+         {0.1, 5.2},
+         true,
+         {0, 5 + 5e-9}},
         {"segment just beyond the tolerance", {{-10, 5 + 1e-6}, {10, 5 + 1e-6}}, {{0, 0}, 5}, {}, {0, 5}, false, {}},
         {"segment stopping short of the circle", {{-10, 0}, {4.9, 0}}, {{0, 0}, 5}, {}, {5, 0}, false, {}},
         {"segment ending on the circle", {{-10, 0}, {-5, 0}}, {{0, 0}, 5}, {}, {-5.1, 0}, true, {-5, 0}},
@@ -56,14 +61,29 @@ TEST(CurveIntersectTool, EachKindOfPairCrossesTouchesOrMisses) {
         {"two circles crossing", {}, {{0, 0}, 5}, {{4, 0}, 5}, {2.1, kHalfChord + 0.1}, true, {2, kHalfChord}},
         {"circles touching outside", {}, {{0, 0}, 5}, {{10, 0}, 5}, {5.1, 0.1}, true, {5, 0}},
         {"circles touching inside", {}, {{0, 0}, 5}, {{2, 0}, 3}, {5.1, 0.1}, true, {5, 0}},
-        {"circles near-touching within the tolerance", {}, {{0, 0}, 5}, {{10 + 5e-9, 0}, 5}, {5, 0}, true,
+        {"circles near-touching within the tolerance",
+         {},
+         {{0, 0}, 5},
+         {{10 + 5e-9, 0}, 5},
+         {5, 0},
+         true,
          {5 + 2.5e-9, 0}},
         {"circles apart beyond the tolerance", {}, {{0, 0}, 5}, {{10 + 1e-6, 0}, 5}, {5, 0}, false, {}},
         {"concentric circles", {}, {{0, 0}, 5}, {{0, 0}, 5}, {5, 0}, false, {}},
         {"one circle inside the other", {}, {{0, 0}, 5}, {{1, 0}, 2}, {3, 0}, false, {}},
-        {"an arc not covering the circles' crossing", {}, {{0, 0}, 5, 180, 90}, {{4, 0}, 5}, {2, kHalfChord}, false,
+        {"an arc not covering the circles' crossing",
+         {},
+         {{0, 0}, 5, 180, 90},
+         {{4, 0}, 5},
+         {2, kHalfChord},
+         false,
          {}},
-        {"the other arc's crossing covered", {}, {{0, 0}, 5, 180, 180}, {{4, 0}, 5}, {2, -kHalfChord}, true,
+        {"the other arc's crossing covered",
+         {},
+         {{0, 0}, 5, 180, 180},
+         {{4, 0}, 5},
+         {2, -kHalfChord},
+         true,
          {2, -kHalfChord}},
     };
     for (const PairCase& c : cases) {
@@ -201,8 +221,7 @@ TEST(CurveIntersectTool, WithoutArcsItFindsWhatTheSegmentCrossingToolFinds) {
         EXPECT_EQ(curve.result.GetPosition()->x, segment.result.GetPosition()->x);
         EXPECT_EQ(curve.result.GetPosition()->y, segment.result.GetPosition()->y);
         ASSERT_EQ(curve.result.GetLineCount(), 2);
-        for (int i = 0; i < 2; ++i)
-            EXPECT_EQ(curve.result.GetSnapLineSection(i), segment.result.GetSnapLineSection(i));
+        for (int i = 0; i < 2; ++i) EXPECT_EQ(curve.result.GetSnapLineSection(i), segment.result.GetSnapLineSection(i));
     }
 }
 
