@@ -72,11 +72,15 @@ public:
     void RemoveAllTool();
     void SetFullSnapTool();    // the twelve tools in snapping order
     void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
-    // Every tool of the library, the curve tools too: the full set's twelve
-    // in their order, the arc end tool after the vertex tool, the arc
-    // midpoint, center and quadrant tools after the midpoint tool, the
-    // nearest-on-curve tool after the perpendicular foot tool. Without arcs
-    // it snaps exactly as the full set does.
+    // The curve tools with the full set's, 21 in all: the full set's order,
+    // the arc end tool after the vertex tool, the arc midpoint, center and
+    // quadrant tools after the midpoint tool, the crossing tool for segments
+    // and arcs in the segment crossing tool's place, each tracking-line
+    // crossing with arcs after its twin with segments, the tangent and the
+    // perpendicular tool (from the base point) before the perpendicular foot
+    // tool, the nearest-on-curve tool after it. Without arcs and without a
+    // base point it snaps exactly as the full set does, its crossing tool
+    // reporting SNAPTYPE_CURVEINTERSECT for the segment crossings.
     void SetAllSnapTool();
     // The base point: where the host's current command started (a line's
     // first point, say). Only the tools of the set of all tools that snap
