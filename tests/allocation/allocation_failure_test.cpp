@@ -103,7 +103,8 @@ struct ResultState {
         for (int i = 0; i < result.GetPointCount(); ++i) points.push_back(result.GetSnapPoint(i));
         for (int i = 0; i < result.GetLineCount(); ++i)
             lines.emplace_back(result.GetSnapLine(i), result.GetSnapLineSection(i));
-        for (int i = 0; i < result.GetArcCount(); ++i) arcs.emplace_back(result.GetSnapArc(i), result.GetSnapArcPart(i));
+        for (int i = 0; i < result.GetArcCount(); ++i)
+            arcs.emplace_back(result.GetSnapArc(i), result.GetSnapArcPart(i));
     }
     bool operator==(const ResultState& o) const {
         return pTool == o.pTool && points == o.points && lines == o.lines && arcs == o.arcs && x == o.x && y == o.y;
