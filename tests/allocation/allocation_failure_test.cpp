@@ -205,6 +205,9 @@ const ToolCase kToolCases[] = {
     // Given the circle and the base point (5, 5): A crosses it at (4, 0); the
     // extension and polar lines along y = 0 at (6, 0); the perpendicular
     // from the base meets it at (5, 1), the tangents touch it at (5 -+ 0.98, 0.2).
+    {"CZemArcCenterSnapTool", {5.05, 0.05}},
+    {"CZemQuadrantSnapTool", {6.05, 0.05}},
+    {"CZemNearCurveSnapTool", {5.6, 0.85}},
     {"CZemCurveIntersectSnapTool", {4.05, 0.05}},
     {"CZemExtendCurveIntersectSnapTool", {6.05, 0.05}},
     {"CZemPoleCurveIntersectSnapTool", {6.05, 0.05}},
