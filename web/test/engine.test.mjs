@@ -437,8 +437,10 @@ describe('errors', () => {
 
 describe('memory', () => {
   test('snapping, acquiring and releasing leave the heap where it was', () =>
-    withEngine({ angleStep: 15 }, async (engine) => {
+    withEngine({ angleStep: 15, toolSet: 'all' }, async (engine) => {
       for (let k = 0; k < 50; ++k) engine.addPolyline([k, 0, k + 0.5, 1, k + 1, 0]);
+      // Circles and arcs, whose centers, quadrant points and ends track too.
+      for (let k = 0; k < 50; k += 5) engine.addArc(k + 0.5, 0.5, 0.6, k % 10 === 0 ? 0 : 30, k % 10 === 0 ? 0 : 200);
       const cursor = (k) => [(k * 7.31) % 50, ((k * 3.17) % 3) - 1];
       const run = (n) => {
         for (let k = 0; k < n; ++k) {
@@ -448,7 +450,9 @@ describe('memory', () => {
         }
       };
       // Measured with no tracking points, whose own records come and go.
-      run(5000); // every scratch array at its working size
+      // Every scratch array at its working size, and every arc's part lines
+      // made (an arc makes each at its first tracking point there, and keeps it).
+      run(20000);
       engine.clearTracePoints();
       const before = await heapStats();
       run(20000);
