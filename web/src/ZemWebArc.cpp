@@ -79,7 +79,8 @@ int CZemWebArc::IsInsideRect(D_RECT* pRect) {
         box.maxX = std::max(box.maxX, q.x);
         box.maxY = std::max(box.maxY, q.y);
     }
-    const bool bMisses = box.maxX < grown.minX || box.minX > grown.maxX || box.maxY < grown.minY || box.minY > grown.maxY;
+    const bool bMisses =
+        box.maxX < grown.minX || box.minX > grown.maxX || box.maxY < grown.minY || box.minY > grown.maxY;
     return bMisses ? 0 : 1;
 }
 
@@ -103,8 +104,7 @@ void CZemWebArc::Set(int nId, D_DOT center, double dRadius, double dStartDeg, do
 
 namespace zemweb {
 
-CZemWebArc* AddWebArc(CZemSnapBuffer& buffer, int nId, D_DOT center, double dRadius, double dStartDeg,
-                      double dEndDeg) {
+CZemWebArc* AddWebArc(CZemSnapBuffer& buffer, int nId, D_DOT center, double dRadius, double dStartDeg, double dEndDeg) {
     const int nBefore = buffer.GetArcCount();
     const int nIndex = buffer.AppendArc(RUNTIME_CLASS(CZemWebArc));
     if (buffer.GetArcCount() == nBefore) throw std::bad_alloc();

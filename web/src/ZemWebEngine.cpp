@@ -133,8 +133,8 @@ void CZemWebEngine::FinishOutput() {
         const double dSection = static_cast<double>(result.GetSnapLineSection(k));
         long lPart = -1;
         if (const CZemSnapBaseArc* pArc = CZemSnapBaseArc::FromPartLine(pLine, &lPart)) {
-            m_output.insert(m_output.end(), {static_cast<double>(zemweb::WebArcId(pArc)), dSection,
-                                             static_cast<double>(lPart)});
+            m_output.insert(m_output.end(),
+                            {static_cast<double>(zemweb::WebArcId(pArc)), dSection, static_cast<double>(lPart)});
         } else {
             m_output.insert(m_output.end(), {static_cast<double>(zemsnap::HostPolylineId(pLine)), dSection, -1.0});
         }
