@@ -96,8 +96,9 @@ void CZemWebArc::Set(int nId, D_DOT center, double dRadius, double dStartDeg, do
     m_center = center;
     m_dRadius = dRadius;
     m_dStartDeg = dStartDeg;
-    // fmod is exact; the sweep lands in (0, 360], 360 for equal angles.
-    double dSweep = std::fmod(dEndDeg - dStartDeg, kFullTurnDeg);
+    // Each angle reduced first (fmod is exact), so that huge angles neither
+    // overflow nor cancel; the sweep lands in (0, 360], 360 for equal angles.
+    double dSweep = std::fmod(std::fmod(dEndDeg, kFullTurnDeg) - std::fmod(dStartDeg, kFullTurnDeg), kFullTurnDeg);
     if (dSweep <= 0.0) dSweep += kFullTurnDeg;
     m_dSweepDeg = dSweep;
 }

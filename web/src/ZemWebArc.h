@@ -47,8 +47,8 @@ namespace zemweb {
 // that far from the arc still counts as meeting it. Inclusive.
 constexpr double kArcRectSlack = 1e-12;
 
-// Registers a web arc in the buffer and fills it (CZemWebArc::Set). Throws std::bad_alloc when the buffer refuses the
-// append.
+// Registers a web arc in the buffer and fills it (CZemWebArc::Set). Throws
+// std::bad_alloc when the buffer refuses the append.
 CZemWebArc* AddWebArc(CZemSnapBuffer& buffer, int nId, D_DOT center, double dRadius, double dStartDeg, double dEndDeg);
 
 // The engine id of an arc a result names; -1 for null or a foreign class.

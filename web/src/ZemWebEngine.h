@@ -9,9 +9,9 @@
 //
 // Every operation either succeeds or changes nothing and returns a status.
 // Coordinates must be finite; ids are those handed out by AddPoint,
-// AddPolyline and AddArc, one counter for all kinds, never reused. Running out of
-// memory is the one failure that is not a status: std::bad_alloc passes to
-// the caller, and the engine may then only be destroyed.
+// AddPolyline and AddArc, one counter for all kinds, never reused. Running
+// out of memory is the one failure that is not a status: std::bad_alloc
+// passes to the caller, and the engine may then only be destroyed.
 #pragma once
 
 #include <cstddef>

@@ -214,6 +214,11 @@ describe('arcs', () => {
         assert.equal(kindAt(engine, 0.1, 0), 'center');
         engine.remove(c);
       }
+      // Huge angles are reduced before they meet: still an arc with all its points.
+      engine.addArc(0, 0, 5, -1.7e308, 1.7e308);
+      assert.equal(kindAt(engine, 0.1, 0), 'center');
+      engine.addArc(20, 0, 5, 1e300, 1e300);
+      assert.equal(kindAt(engine, 20, -4.9), 'quadrant');
     }));
 
   test('a circle whose curve is far from the cursor still offers its center', () =>
