@@ -297,8 +297,8 @@ public:
     int PaintQuadrantPnt(D_DOT* p) override { return Marker(p); }
     int PaintArcMidPnt(D_DOT* p) override { return Marker(p); }
     int PaintNearCurvePnt(D_DOT* p) override { return Marker(p); }
-    int PaintReserved14(D_DOT*) override { return Unexpected(); }
-    int PaintReserved15(D_DOT*) override { return Unexpected(); }
+    int PaintTangentPnt(D_DOT* p) override { return Marker(p); }
+    int PaintPerpendicularPnt(D_DOT* p) override { return Marker(p); }
 
     const D_DOT* expectedPosition = nullptr;  // set when the painted result is known
     int calls = 0;
@@ -308,10 +308,6 @@ public:
 private:
     int Marker(D_DOT* p);
     int Line(D_DOT* from, D_DOT* to);
-    static int Unexpected() {
-        FUZZ_CHECK(!"a reserved paint operation was called");
-        return 0;
-    }
 };
 
 // The expected state of the trace buffer as the draw-trace announcements
@@ -751,7 +747,12 @@ struct FuzzHost {
             case SNAPTYPE_QUADRANT:
             case SNAPTYPE_ARCEND:
             case SNAPTYPE_ARCMIDPNT:
-            case SNAPTYPE_NEARCURVE: {
+            case SNAPTYPE_NEARCURVE:
+            case SNAPTYPE_CURVEINTERSECT:
+            case SNAPTYPE_EXTENDCURVEINTERSECT:
+            case SNAPTYPE_POLECURVEINTERSECT:
+            case SNAPTYPE_TANGENT:
+            case SNAPTYPE_PERPENDICULAR: {
                 const double d = Distance(pos, cursor);
                 FUZZ_CHECK(d < aperture);
                 break;
@@ -777,6 +778,8 @@ struct FuzzHost {
             FUZZ_CHECK(s >= 0 && s < l->count && SameDot(l->vertices[s], pos));
         } else if (type == SNAPTYPE_MIDPNT) {
             FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 1);
+        } else if (type >= SNAPTYPE_CURVEINTERSECT && type <= SNAPTYPE_PERPENDICULAR) {
+            CheckCurveCrossingOrBaseResult(r, type);
         } else if (type >= SNAPTYPE_ARCCENTER && type <= SNAPTYPE_NEARCURVE) {
             // One arc with the tool's kind of part, at a finite position; a
             // center and a quadrant point to the bit.
@@ -809,6 +812,40 @@ struct FuzzHost {
             }
         }
         CheckResultEntities(r);
+    }
+
+    // The crossings with curves and the snaps from the base point: a finite
+    // position, the entities each kind names (arcs with part ARCPART_CURVE),
+    // and for the base-point kinds a base point set and finite.
+    void CheckCurveCrossingOrBaseResult(CZemSnapResult& r, enum_ZemSnapType type) {
+        const D_DOT pos = *r.GetPosition();
+        FUZZ_CHECK(std::isfinite(pos.x) && std::isfinite(pos.y));
+        FUZZ_CHECK(r.GetPointCount() == 0);
+        const int nLines = r.GetLineCount();
+        const int nArcs = r.GetArcCount();
+        for (int k = 0; k < nArcs; ++k) {
+            const FuzzArc* a = AsFuzzArc(r.GetSnapArc(k));
+            FUZZ_CHECK(a != nullptr && a->hasGeometry && a->radius > 0.0);
+            FUZZ_CHECK(r.GetSnapArcPart(k) == ARCPART_CURVE);
+        }
+        D_DOT base{0.0, 0.0};
+        switch (type) {
+            case SNAPTYPE_CURVEINTERSECT:
+                FUZZ_CHECK((nLines == 2 && nArcs == 0) || (nLines == 1 && nArcs == 1) || (nLines == 0 && nArcs == 2));
+                break;
+            case SNAPTYPE_EXTENDCURVEINTERSECT:
+            case SNAPTYPE_POLECURVEINTERSECT:
+                FUZZ_CHECK(nLines == 1 && nArcs == 1);
+                break;
+            case SNAPTYPE_TANGENT:
+                FUZZ_CHECK(nLines == 0 && nArcs == 1);
+                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                break;
+            default:
+                FUZZ_CHECK(nLines + nArcs == 1);
+                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                break;
+        }
     }
 
     int ToolIndex(CZemBaseSnapTool* pTool) {
@@ -1238,7 +1275,25 @@ struct FuzzHost {
     }
 
     void Settings() {
-        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+            case 6: {
+                // A base point anywhere (non-finite too): kept bit for bit.
+                const D_DOT base = Dot();
+                manager->SetBasePoint(&base);
+                D_DOT got{0.0, 0.0};
+                FUZZ_CHECK(manager->GetBasePoint(&got) == 1);
+                FUZZ_CHECK(Bits(got.x) == Bits(base.x) && Bits(got.y) == Bits(base.y));
+                break;
+            }
+            case 7: {
+                if (in.ConsumeBool())
+                    manager->ClearBasePoint();
+                else
+                    manager->SetBasePoint(nullptr);
+                D_DOT got{1.0, 2.0};
+                FUZZ_CHECK(manager->GetBasePoint(&got) == 0 && got.x == 1.0 && got.y == 2.0);
+                break;
+            }
             case 0:
                 proxy.answer = in.ConsumeIntegral<int>();
                 manager->SetExternalPaint(&proxy);

@@ -98,8 +98,8 @@ void ViewerWindow::BuildToolBar() {
         tools->addAction(a);
     }
     m_pAllTools->setToolTip(
-        tr("Every snap tool: the full set and the curve snaps (center, quadrant, arc end and midpoint, nearest on "
-           "curve) (T: next set)"));
+        tr("Every snap tool: the full set's and the curve snaps (centers, quadrant points, arc ends and midpoints, "
+           "the nearest point on a curve, crossings with curves) (T: next set)"));
     m_pFullTools->setToolTip(tr("The twelve snap tools of straight geometry, tracking included (T: next set)"));
     m_pSimpleTools->setToolTip(tr("Point entities and perpendicular feet only (T: next set)"));
     auto* nextTools = new QAction(tr("Next tool set (all, full, simple)"), this);

@@ -44,13 +44,16 @@ bool NamesEntity(const CZemSnapResult& result, const DoomedEntities& doomed) {
     return false;
 }
 
-// One tool's snap: a curve tool sees the candidate arcs too.
+// One tool's snap: a curve tool sees the candidate arcs and the base point
+// (null: none) too.
 int OfferSnap(CZemBaseSnapTool* pTool, D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
               CZemSnapLineList* pLineList, CZemSnapArcList* pArcList, CZemTracePointList* pTraceList,
-              CZemSnapResult* pResult) {
-    if (pTool->IsKindOf(RUNTIME_CLASS(CZemCurveSnapTool)))
-        return static_cast<CZemCurveSnapTool*>(pTool)->OnSnapCurves(pCursor, dAperture, pPointList, pLineList, pArcList,
-                                                                    pTraceList, pResult);
+              const D_DOT* pBase, CZemSnapResult* pResult) {
+    if (pTool->IsKindOf(RUNTIME_CLASS(CZemCurveSnapTool))) {
+        CZemCurveSnapTool* pCurveTool = static_cast<CZemCurveSnapTool*>(pTool);
+        pCurveTool->SetSnapBasePoint(pBase);
+        return pCurveTool->OnSnapCurves(pCursor, dAperture, pPointList, pLineList, pArcList, pTraceList, pResult);
+    }
     return pTool->OnSnap(pCursor, dAperture, pPointList, pLineList, pTraceList, pResult);
 }
 
@@ -135,11 +138,14 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
         if (pTracePoint != nullptr) pTracePoint->RemoveAllAnalyzeLine();
     }
 
+    // A copy: host code called by a tool may set or clear the base point.
+    const D_DOT base = m_dotBase;
+    const D_DOT* pBase = m_bHasBase ? &base : nullptr;
     CZemBaseSnapTool* pWinner = nullptr;
     const int nTools = m_arrSnapTool.GetSize();
     for (int i = 0; i < nTools && pWinner == nullptr; ++i) {
         CZemBaseSnapTool* pTool = m_arrSnapTool.GetAt(i);  // raises if the list shrank
-        if (OfferSnap(pTool, pCursor, dAperture, &listPoint, &listLine, &listArc, pTraceList, &result) != 0)
+        if (OfferSnap(pTool, pCursor, dAperture, &listPoint, &listLine, &listArc, pTraceList, pBase, &result) != 0)
             pWinner = pTool;
     }
     if (pWinner == nullptr) return SNAPTYPE_NONE;
@@ -221,6 +227,19 @@ void CZemSnapManager::SetAllSnapTool() {
     std::size_t nClasses = 0;
     CRuntimeClass* const* ppClasses = zem::AllSnapToolClasses(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i) AppendTool(ppClasses[i]);
+}
+
+void CZemSnapManager::SetBasePoint(const D_DOT* pBase) {
+    m_bHasBase = pBase != nullptr;
+    m_dotBase = pBase != nullptr ? *pBase : D_DOT{0.0, 0.0};
+}
+
+void CZemSnapManager::ClearBasePoint() { SetBasePoint(nullptr); }
+
+int CZemSnapManager::GetBasePoint(D_DOT* pBase) const {
+    if (!m_bHasBase || pBase == nullptr) return 0;
+    *pBase = m_dotBase;
+    return 1;
 }
 
 int CZemSnapManager::GetToolCount() const { return m_arrSnapTool.GetSize(); }

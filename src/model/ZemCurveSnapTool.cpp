@@ -16,3 +16,14 @@ int CZemCurveSnapTool::OnSnapCurves(D_DOT*, double, CZemSnapPointList*, CZemSnap
                                     CZemTracePointList*, CZemSnapResult*) {
     return 0;
 }
+
+void CZemCurveSnapTool::SetSnapBasePoint(const D_DOT* pBase) {
+    m_bHasBase = pBase != nullptr;
+    m_dotBase = pBase != nullptr ? *pBase : D_DOT{0.0, 0.0};
+}
+
+int CZemCurveSnapTool::GetSnapBasePoint(D_DOT* pBase) const {
+    if (!m_bHasBase || pBase == nullptr) return 0;
+    *pBase = m_dotBase;
+    return 1;
+}

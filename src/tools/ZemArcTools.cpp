@@ -5,6 +5,7 @@
 #include "geometry/ZemTolerance.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemArcParts.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 
 // The five tools are one search: they differ only in the points an arc
@@ -39,9 +40,11 @@ int SnapArcPoints(CZemBaseSnapTool* pTool, const D_DOT* pCursor, double dApertur
     if (!nearest.IsInside(dAperture)) return 0;
 
     const ArcCandidate& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(pTool);
     pResult->AppendArc(winner.pArc, winner.lPart);
     pResult->SetPosition(&winner.position);
+    fill.Commit();
     return 1;
 }
 

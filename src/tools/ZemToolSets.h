@@ -18,7 +18,10 @@ CRuntimeClass* const* SimpleSnapToolClasses(std::size_t* pCount);
 
 // The set of all tools: the full set's order, with the arc end tool after the
 // vertex tool, the arc midpoint, center and quadrant tools after the midpoint
-// tool, and the nearest-on-curve tool after the perpendicular foot tool.
+// tool, the curve crossing tool in the segment crossing tool's place, the
+// tracking-line crossings with arcs after their twins with segments, the
+// tangent and perpendicular tools before the perpendicular foot tool, and the
+// nearest-on-curve tool after it.
 CRuntimeClass* const* AllSnapToolClasses(std::size_t* pCount);
 
 }  // namespace zem

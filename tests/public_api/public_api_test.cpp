@@ -3,6 +3,8 @@
 // by name.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ZemSnapMng/ZemSnapMng.h>
 
 #include <vector>
@@ -85,7 +87,9 @@ public:
     int PaintFootPnt(D_DOT*) override { return 0; }
     int PaintPoint(D_DOT*) override { return 0; }
     int PaintQuadrantPnt(D_DOT*) override { return ++nQuadrants; }
+    int PaintTangentPnt(D_DOT*) override { return ++nTangents; }
     int nQuadrants = 0;
+    int nTangents = 0;
 };
 
 namespace {
@@ -107,7 +111,12 @@ TEST(PublicApi, EveryLibraryToolIsReachableByName) {
                             "CZemQuadrantSnapTool",
                             "CZemArcEndSnapTool",
                             "CZemArcMidPntSnapTool",
-                            "CZemNearCurveSnapTool"};
+                            "CZemNearCurveSnapTool",
+                            "CZemCurveIntersectSnapTool",
+                            "CZemExtendCurveIntersectSnapTool",
+                            "CZemPoleCurveIntersectSnapTool",
+                            "CZemTangentSnapTool",
+                            "CZemPerpendicularSnapTool"};
     for (const char* name : kNames) {
         CRuntimeClass* pClass = CRuntimeClass::FromName(name);
         ASSERT_NE(pClass, nullptr) << name;
@@ -129,7 +138,7 @@ TEST(PublicApi, HostRegistersEntitiesThroughTheManager) {
 TEST(PublicApi, HostSnapsToItsArcsWithTheSetOfAllTools) {
     CZemSnapManager manager;
     manager.SetAllSnapTool();
-    EXPECT_EQ(manager.GetToolCount(), 17);
+    EXPECT_EQ(manager.GetToolCount(), 21);
     HostProxy proxy;
     manager.SetExternalPaint(&proxy);
     CZemSnapBuffer* pBuffer = manager.GetSnapBuffer();
@@ -143,6 +152,22 @@ TEST(PublicApi, HostSnapsToItsArcsWithTheSetOfAllTools) {
     EXPECT_EQ(manager.GetSnapResult()->GetSnapArcPart(0), ARCPART_QUADRANT0);
     EXPECT_EQ(manager.GetSnapResult()->GetPosition()->x, 15.0);
     EXPECT_EQ(proxy.nQuadrants, 1);
+
+    // From a base point at (0, 0) the tangents touch the circle at (7.5,
+    // +-4.33); near one of them the tangent wins over the curve itself.
+    D_DOT base{0.0, 0.0};
+    manager.SetBasePoint(&base);
+    D_DOT got{1.0, 1.0};
+    ASSERT_EQ(manager.GetBasePoint(&got), 1);
+    EXPECT_EQ(got.x, 0.0);
+    D_DOT nearTangent{7.6, 4.4};
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.5, nullptr), SNAPTYPE_TANGENT);
+    EXPECT_NEAR(manager.GetSnapResult()->GetPosition()->x, 7.5, 1e-12);
+    EXPECT_NEAR(manager.GetSnapResult()->GetPosition()->y, std::sqrt(18.75), 1e-12);
+    EXPECT_EQ(proxy.nTangents, 1);
+    manager.ClearBasePoint();
+    EXPECT_EQ(manager.GetBasePoint(&got), 0);
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.5, nullptr), SNAPTYPE_NEARCURVE);
 
     // A host's curve tool is offered the arcs too.
     manager.RemoveAllTool();

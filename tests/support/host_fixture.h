@@ -146,8 +146,8 @@ public:
     int PaintQuadrantPnt(D_DOT* p) override { return Record("PaintQuadrantPnt", p); }
     int PaintArcMidPnt(D_DOT* p) override { return Record("PaintArcMidPnt", p); }
     int PaintNearCurvePnt(D_DOT* p) override { return Record("PaintNearCurvePnt", p); }
-    int PaintReserved14(D_DOT* p) override { return Record("PaintReserved14", p); }
-    int PaintReserved15(D_DOT* p) override { return Record("PaintReserved15", p); }
+    int PaintTangentPnt(D_DOT* p) override { return Record("PaintTangentPnt", p); }
+    int PaintPerpendicularPnt(D_DOT* p) override { return Record("PaintPerpendicularPnt", p); }
 
     // The operation names, in call order.
     std::vector<std::string> Ops() const;

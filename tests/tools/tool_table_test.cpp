@@ -123,12 +123,16 @@ TEST(ToolTable, TheSetOfAllToolsIsTheFullSetWithTheCurveToolsBesideTheirCounterp
         "CZemArcMidPntSnapTool",  // after the midpoint, then center and quadrant
         "CZemArcCenterSnapTool",
         "CZemQuadrantSnapTool",
-        "CZemLineIntersectSnapTool",
+        "CZemCurveIntersectSnapTool",  // in the segment crossing's place
         "CZemExtendLineIntersectSnapTool",
+        "CZemExtendCurveIntersectSnapTool",
         "CZemPoleLineIntersectSnapTool",
+        "CZemPoleCurveIntersectSnapTool",
         "CZemPoleExtIntersectSnapTool",
         "CZemPoleIntersectSnapTool",
         "CZemExtIntersectSnapTool",
+        "CZemTangentSnapTool",  // the base-point tools before the perpendicular foot
+        "CZemPerpendicularSnapTool",
         "CZemNearLineFootSnapTool",
         "CZemNearCurveSnapTool",  // after the perpendicular foot
         "CZemExtendTraceSnapTool",
@@ -143,10 +147,12 @@ TEST(ToolTable, TheSetOfAllToolsIsTheFullSetWithTheCurveToolsBesideTheirCounterp
         if (!pClass->IsDerivedFrom(RUNTIME_CLASS(CZemCurveSnapTool))) straight.push_back(pClass->m_lpszClassName);
     }
     EXPECT_EQ(names, all);
-    // Without the curve tools it is the full set, in its order.
+    // Without the curve tools it is the full set, in its order, but for the
+    // segment crossing tool, whose place the curve crossing tool holds.
     manager.SetFullSnapTool();
     std::vector<std::string> full;
-    for (CRuntimeClass* pClass : ManagerTools(manager)) full.push_back(pClass->m_lpszClassName);
+    for (CRuntimeClass* pClass : ManagerTools(manager))
+        if (pClass != RUNTIME_CLASS(CZemLineIntersectSnapTool)) full.push_back(pClass->m_lpszClassName);
     EXPECT_EQ(straight, full);
 }
 

@@ -79,6 +79,12 @@ PixelBox FindColor(const QImage& image, const QColor& color, QPointF around = QP
     return box;
 }
 
+int AllToolCount() {
+    CZemSnapManager manager;
+    manager.SetAllSnapTool();
+    return manager.GetToolCount();
+}
+
 bool Near(const D_DOT& a, const D_DOT& b, double tolerance) {
     return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
 }
@@ -200,7 +206,7 @@ private slots:
         ViewerWindow demo;
         QCOMPARE(demo.Canvas()->GetDocument().geometry.points.size(), std::size_t{3});
         QCOMPARE(demo.Canvas()->GetDocument().geometry.polylines.size(), std::size_t{5});
-        QCOMPARE(demo.Canvas()->Manager().GetToolCount(), 17);
+        QCOMPARE(demo.Canvas()->Manager().GetToolCount(), AllToolCount());
         QVERIFY(demo.Canvas()->IsAllTools());
     }
 
@@ -332,8 +338,8 @@ private slots:
         QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("simpleTools"))->isChecked());
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsAllTools());
-        QCOMPARE(Canvas()->Manager().GetToolCount(), 17);
-        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_LINEINTERSECT));
+        QCOMPARE(Canvas()->Manager().GetToolCount(), AllToolCount());
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_CURVEINTERSECT));
         QVERIFY(m_pWindow->findChild<QAction*>(QStringLiteral("allTools"))->isChecked());
         QTest::keyClick(m_pWindow, Qt::Key_T);
         QVERIFY(Canvas()->IsFullTools());

@@ -236,6 +236,16 @@ const char* SnapKindName(int type) {
             return "arc midpoint";
         case SNAPTYPE_NEARCURVE:
             return "nearest on curve";
+        case SNAPTYPE_CURVEINTERSECT:
+            return "intersection";
+        case SNAPTYPE_EXTENDCURVEINTERSECT:
+            return "extension x curve";
+        case SNAPTYPE_POLECURVEINTERSECT:
+            return "polar x curve";
+        case SNAPTYPE_TANGENT:
+            return "tangent";
+        case SNAPTYPE_PERPENDICULAR:
+            return "perpendicular";
         default:
             return "unknown";
     }

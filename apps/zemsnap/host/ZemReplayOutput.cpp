@@ -180,6 +180,21 @@ std::string TableWriter::Involves(const MoveRecord& r) {
         case SNAPTYPE_NEARCURVE:
             if (r.arcs.size() == 1 && lines.empty()) return "on arc " + Id(r.arcs[0].first);
             break;
+        case SNAPTYPE_CURVEINTERSECT:
+        case SNAPTYPE_PERPENDICULAR:
+        case SNAPTYPE_TANGENT: {
+            // Segments, then arcs (the point lies on their curves).
+            std::string text;
+            for (const LineRef& line : lines) text += (text.empty() ? "" : ", ") + Segment(line);
+            for (const auto& arc : r.arcs) text += (text.empty() ? "arc " : ", arc ") + Id(arc.first);
+            return text;
+        }
+        case SNAPTYPE_EXTENDCURVEINTERSECT:
+        case SNAPTYPE_POLECURVEINTERSECT:
+            if (lines.size() == 1 && r.arcs.size() == 1) {
+                return "arc " + Id(r.arcs[0].first) + ", tracking line from " + Vertex(lines[0]);
+            }
+            break;
         default:
             break;
     }

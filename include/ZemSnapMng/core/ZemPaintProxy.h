@@ -6,9 +6,9 @@
 // library never inspects a return value beyond passing it back from Paint.
 //
 // A host implements the eight operations every tool set calls. The markers of
-// the curve tools (the set of all tools) have bodies that answer 0 and draw
-// nothing, as do the two operations still reserved, which nothing calls; a
-// host that draws curve markers overrides them.
+// the curve tools and of the base-point tools (the set of all tools) have
+// bodies that answer 0 and draw nothing; a host that draws those markers
+// overrides them.
 #pragma once
 
 #include "ZemSnapMng/core/ZemTypes.h"
@@ -33,8 +33,8 @@ public:
     virtual int PaintQuadrantPnt(D_DOT*) { return 0; }          // quadrant point marker
     virtual int PaintArcMidPnt(D_DOT*) { return 0; }            // arc midpoint marker
     virtual int PaintNearCurvePnt(D_DOT*) { return 0; }         // nearest point on a curve marker
-    virtual int PaintReserved14(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved15(D_DOT*) { return 0; }           // never called
+    virtual int PaintTangentPnt(D_DOT*) { return 0; }           // tangent point marker (from the base point)
+    virtual int PaintPerpendicularPnt(D_DOT*) { return 0; }     // perpendicular point marker (from the base point)
 
 protected:
     // The library never deletes a proxy, and a host must not delete one

@@ -52,6 +52,11 @@ protected:
 
 // A circular arc or a full circle.
 //
+// Polylines are straight from vertex to vertex: a host with bulged polylines
+// registers each bulged segment as an arc (and the straight runs between
+// them as polylines), so that every tool of the set of all tools sees the
+// curve and none its chord; the other sets see what the host registers.
+//
 // Everything the library snaps to on an arc comes from GetArcGeometry, asked
 // afresh each time. The center is reported as given; a quadrant point is the
 // center plus or minus the radius on one axis, one rounding; an end, the

@@ -176,7 +176,9 @@ TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
             (j.at("trace") == "add" ? adds : removes)++;
         }
     }
-    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17}));
+    // With the set of all tools the walls' crossing comes from the crossing
+    // tool for segments and arcs (18).
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18}));
     EXPECT_EQ(adds, 6);
     EXPECT_EQ(removes, 1);
 }

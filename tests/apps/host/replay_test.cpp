@@ -116,11 +116,21 @@ TEST(ReplayAllTools, MatchesTheFullSetWithoutArcs) {
         }
         scenes.push_back(scene);
     }
+    // Its crossing tool, which crosses arcs too, reports the crossing of two
+    // segments with its own type and name.
+    const auto asFull = [](std::string text) {
+        const std::string all = "\"type\": 18, \"tool\": \"CZemCurveIntersectSnapTool\"";
+        const std::string full = "\"type\": 4, \"tool\": \"CZemLineIntersectSnapTool\"";
+        for (std::size_t at = text.find(all); at != std::string::npos; at = text.find(all, at)) {
+            text.replace(at, all.size(), full);
+        }
+        return text;
+    };
     for (zemsnap::Scene& scene : scenes) {
         scene.tools.kind = ToolChoice::Kind::Full;
         const std::string full = JsonOf(scene);
         scene.tools.kind = ToolChoice::Kind::All;
-        EXPECT_EQ(JsonOf(scene), full);
+        EXPECT_EQ(asFull(JsonOf(scene)), full);
         EXPECT_EQ(full.find("\"arcs\""), std::string::npos);
         EXPECT_NE(full.find("\"trace\": \"add\""), std::string::npos) << "the paths acquire tracking points";
     }
