@@ -90,12 +90,12 @@ private:
     double m_cx = 0.0;
     double m_cy = 0.0;
     double m_r = 1.0;
-    double m_sweep = 360.0;            // |sweep|, degrees
+    double m_sweep = 360.0;  // |sweep|, degrees
     // Holds the whole circle, widened for rounding; empty (inverted) for an
     // arc that touches nothing.
     D_RECT m_box{kEmptyBox, kEmptyBox, -kEmptyBox, -kEmptyBox};
     static constexpr double kEmptyBox = 1e308;
-    End m_ends[2];                     // counterclockwise: from m_ends[0] through m_sweep to m_ends[1]
+    End m_ends[2];  // counterclockwise: from m_ends[0] through m_sweep to m_ends[1]
 };
 
 }  // namespace zemsnap
