@@ -76,28 +76,11 @@ void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c)
 
 }  // namespace
 
-void CZemQtPainter::Clear() {
-    m_markers.clear();
-    m_lines.clear();
-}
-
-int CZemQtPainter::AddMarker(Marker kind, const D_DOT* pPos) {
-    if (pPos == nullptr) return 0;
-    m_markers.push_back(MarkerRecord{kind, *pPos});
-    return 1;
-}
-
-int CZemQtPainter::AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo) {
-    if (pFrom == nullptr || pTo == nullptr) return 0;
-    m_lines.push_back(LineRecord{bPolar, *pFrom, *pTo});
-    return 1;
-}
-
 void CZemQtPainter::RenderLines(QPainter& painter, const ViewTransform& view) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
-    for (const LineRecord& line : m_lines) {
+    for (const LineRecord& line : Lines()) {
         QPen pen(line.bPolar ? OverlayColors::PolarLine() : OverlayColors::ExtensionLine(), 2.0);
         pen.setDashPattern({3.0, 2.0});
         painter.setPen(pen);
@@ -111,7 +94,7 @@ void CZemQtPainter::RenderMarkers(QPainter& painter, const ViewTransform& view) 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(OverlayColors::Marker(), 2.0));
-    for (const MarkerRecord& marker : m_markers) DrawMarker(painter, marker.kind, view.ToScreen(marker.position));
+    for (const MarkerRecord& marker : Markers()) DrawMarker(painter, marker.kind, view.ToScreen(marker.position));
     painter.restore();
 }
 

@@ -1,9 +1,7 @@
 // The viewer's painting proxy. The library calls it from inside Snap, when
-// there is nothing to paint on yet: it records what it is asked to draw (a
-// marker for each kind of snap, the curve snaps' too, the tracking lines
-// from their vertex to the snapped position), and the canvas replays the
-// record with QPainter in its paint event, over the cached picture of the
-// drawing.
+// there is nothing to paint on yet: it records what it is asked to draw (as
+// every zemsnap::CZemPaintRecorder does), and the canvas replays the record
+// with QPainter in its paint event, over the cached picture of the drawing.
 #pragma once
 
 #include <vector>
@@ -14,6 +12,7 @@
 #include <ZemSnapMng/ZemSnapMng.h>
 
 #include "ZemViewTransform.h"
+#include "host/ZemPaintRecorder.h"
 
 namespace zemviewer {
 
@@ -29,70 +28,22 @@ struct OverlayColors {
     static QColor Crosshair() { return QColor(235, 235, 235); }
 };
 
-class CZemQtPainter : public CZemPaintProxy {
+class CZemQtPainter : public zemsnap::CZemPaintRecorder {
 public:
-    enum class Marker {
-        Vertex,
-        Midpoint,
-        Intersection,
-        Foot,
-        Point,
-        Trace,
-        ArcEnd,
-        Center,
-        Quadrant,
-        ArcMidpoint,
-        NearCurve
-    };
-    struct MarkerRecord {
-        Marker kind;
-        D_DOT position;
-    };
-    struct LineRecord {
-        bool bPolar;
-        D_DOT from;
-        D_DOT to;
-    };
-
     CZemQtPainter() = default;
     CZemQtPainter(const CZemQtPainter&) = delete;
     CZemQtPainter& operator=(const CZemQtPainter&) = delete;
     virtual ~CZemQtPainter() = default;
 
-    int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
-    int PaintArcEndPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcEnd, pPos); }
-    int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
-    int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
-    int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
-    int PaintTracePnt(D_DOT* pPos) override { return AddMarker(Marker::Trace, pPos); }
-    int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
-    int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
-    int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintCenterPnt(D_DOT* pPos) override { return AddMarker(Marker::Center, pPos); }
-    int PaintQuadrantPnt(D_DOT* pPos) override { return AddMarker(Marker::Quadrant, pPos); }
-    int PaintArcMidPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcMidpoint, pPos); }
-    int PaintNearCurvePnt(D_DOT* pPos) override { return AddMarker(Marker::NearCurve, pPos); }
-
-    // Forgets the record; the canvas calls it before every Snap, so the
-    // record is what the last Snap painted (nothing after a miss).
-    void Clear();
-    const std::vector<MarkerRecord>& Markers() const { return m_markers; }
-    const std::vector<LineRecord>& Lines() const { return m_lines; }
-
     // Draws the record's tracking lines, or its markers; the canvas puts the
-    // tracking points' crosses between the two.
+    // tracking points' crosses between the two. The canvas clears the record
+    // before every Snap, so that it is what the last Snap painted (nothing
+    // after a miss).
     void RenderLines(QPainter& painter, const ViewTransform& view) const;
     void RenderMarkers(QPainter& painter, const ViewTransform& view) const;
 
     // Half the size of a marker, pixels.
     static constexpr double kMarkerRadius = 6.0;
-
-private:
-    int AddMarker(Marker kind, const D_DOT* pPos);
-    int AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo);
-
-    std::vector<MarkerRecord> m_markers;
-    std::vector<LineRecord> m_lines;
 };
 
 // The small cross of an acquired tracking point, centred on p.

@@ -108,14 +108,16 @@ describe('the page in Chromium', () => {
     await open('demo.json');
     const corner = await onScreen(16, 14);
     await page.mouse.move(corner.x + 3, corner.y - 2);
+    // The demo opens with every tool.
+    assert.equal(await page.getAttribute('#all', 'aria-pressed'), 'true');
+    await page.keyboard.press('t');
+    assert.equal(await page.getAttribute('#full', 'aria-pressed'), 'true');
+    assert.match(await status(), /^vertex/);
     await page.keyboard.press('t');
     assert.match(await status(), /^perpendicular foot/);
     assert.equal(await page.getAttribute('#simple', 'aria-pressed'), 'true');
     await page.keyboard.press('t');
     assert.equal(await page.getAttribute('#all', 'aria-pressed'), 'true');
-    assert.match(await status(), /^vertex/);
-    await page.keyboard.press('t');
-    assert.equal(await page.getAttribute('#full', 'aria-pressed'), 'true');
     assert.match(await status(), /^vertex/);
     await page.waitForFunction(() => window.zemsnapDemo.tracePoints.length === 1, null, { timeout: REST_TIMEOUT_MS });
     await page.keyboard.press('c');
@@ -173,7 +175,9 @@ describe('the page in Chromium', () => {
     await open('floorplan.json');
     const scene = await page.evaluate(() => window.zemsnapDemo.scene);
     // Two corners of the garage: rest on each.
-    const [a, b] = [scene.polylines[1][1], scene.polylines[273][2]];
+    const vertex = (x, y) =>
+      scene.polylines.flat().find(([vx, vy]) => Math.abs(vx - x) < 0.001 && Math.abs(vy - y) < 0.001);
+    const [a, b] = [vertex(-98.3648, 2.8224), vertex(-181.7729, -134.5529)];
     for (const [x, y] of [a, b]) {
       const at = await onScreen(x, y);
       const count = await page.evaluate(() => window.zemsnapDemo.tracePoints.length);

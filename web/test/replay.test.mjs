@@ -60,7 +60,8 @@ describe('the JavaScript engine replays as zemsnap replay does', () => {
   for (const name of files) {
     test(`on ${name}`, async () => {
       const imported = JSON.parse(
-        execFileSync(zemsnapProgram, ['import', join(drawings, name)], {
+        // Straight scenes: the drawing's arcs and circles as chords.
+        execFileSync(zemsnapProgram, ['import', join(drawings, name), '--curves', 'chords'], {
           encoding: 'utf8',
           maxBuffer: 1 << 28,
           stdio: ['ignore', 'pipe', 'ignore'],

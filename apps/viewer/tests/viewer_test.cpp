@@ -142,6 +142,18 @@ private:
         QVERIFY(box.maxX - box.minX <= size && box.maxY - box.minY <= size);
     }
 
+    // A plan with a circle (arc 0, center (10, 10), radius 3) and a quarter
+    // arc (arc 1, center (30, 10), radius 4, from 0 to 90 degrees).
+    bool OpenCurves() {
+        QFile file(m_dir.filePath(QStringLiteral("curves.json")));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(R"({"tools": "all", "polylines": [[[0, 0], [40, 0]]],
+                       "arcs": [[10, 10, 3], [30, 10, 4, 0, 90]]})");
+        file.close();
+        QString error;
+        return m_pWindow->Open(file.fileName(), &error);
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
@@ -210,23 +222,47 @@ private slots:
         QVERIFY(demo.Canvas()->IsAllTools());
     }
 
+    // Every kind of snap on the plan, and the curve snaps on a plan with a
+    // circle and an arc (OpenCurves): the status bar's kind and position,
+    // the marker where the snap landed.
     void snapsShowKindPositionAndMarker_data() {
+        QTest::addColumn<bool>("curves");
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("y");
         QTest::addColumn<QPoint>("offset");
         QTest::addColumn<QString>("status");  // the status bar's text starts with it
         QTest::addColumn<double>("sx");
         QTest::addColumn<double>("sy");
-        QTest::addColumn<bool>("footX");  // x of the snap is the cursor's x
-        QTest::newRow("point entity") << 8.0 << 8.0 << QPoint(3, -2) << "point   (8.0" << 8.0 << 8.0 << false;
-        QTest::newRow("vertex") << 16.0 << 14.0 << QPoint(-3, 4) << "vertex   (16.0" << 16.0 << 14.0 << false;
-        QTest::newRow("midpoint") << 20.0 << 0.0 << QPoint(2, -3) << "midpoint   (20.0" << 20.0 << 0.0 << false;
-        QTest::newRow("crossing") << 24.0 << 14.0 << QPoint(4, 3) << "intersection   (24.0" << 24.0 << 14.0 << false;
+        QTest::addColumn<bool>("footX");        // x of the snap is the cursor's x
+        QTest::addColumn<double>("tolerance");  // of the snap's position
+        QTest::newRow("point entity") << false << 8.0 << 8.0 << QPoint(3, -2) << "point   (8.0" << 8.0 << 8.0 << false
+                                      << 1e-9;
+        QTest::newRow("vertex") << false << 16.0 << 14.0 << QPoint(-3, 4) << "vertex   (16.0" << 16.0 << 14.0 << false
+                                << 1e-9;
+        QTest::newRow("midpoint") << false << 20.0 << 0.0 << QPoint(2, -3) << "midpoint   (20.0" << 20.0 << 0.0 << false
+                                  << 1e-9;
+        QTest::newRow("crossing") << false << 24.0 << 14.0 << QPoint(4, 3) << "intersection   (24.0" << 24.0 << 14.0
+                                  << false << 1e-9;
         QTest::newRow("perpendicular foot")
-            << 31.0 << 0.0 << QPoint(0, -5) << "perpendicular foot   (31.0" << 31.0 << 0.0 << true;
+            << false << 31.0 << 0.0 << QPoint(0, -5) << "perpendicular foot   (31.0" << 31.0 << 0.0 << true << 1e-9;
+        const double d45 = 4 * std::sqrt(0.5);
+        const double t20 = 20 * 3.14159265358979323846 / 180;
+        QTest::newRow("center") << true << 10.0 << 10.0 << QPoint(3, 2) << "center   (10.0" << 10.0 << 10.0 << false
+                                << 1e-9;
+        QTest::newRow("quadrant") << true << 10.0 << 13.0 << QPoint(-2, -3) << "quadrant   (10.0" << 10.0 << 13.0
+                                  << false << 1e-9;
+        QTest::newRow("arc end") << true << 34.0 << 10.0 << QPoint(3, -1) << "arc end   (34.0" << 34.0 << 10.0 << false
+                                 << 1e-9;
+        QTest::newRow("arc midpoint") << true << 30 + d45 << 10 + d45 << QPoint(2, 2) << "arc midpoint   (32.8"
+                                      << 30 + d45 << 10 + d45 << false << 1e-9;
+        // The foot of the cursor, on the pixel nearest the point at 20 degrees.
+        QTest::newRow("nearest on curve")
+            << true << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20) << QPoint(0, 0) << "nearest on curve   (33.7"
+            << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20) << false << 0.05;
     }
 
     void snapsShowKindPositionAndMarker() {
+        QFETCH(bool, curves);
         QFETCH(double, x);
         QFETCH(double, y);
         QFETCH(QPoint, offset);
@@ -234,11 +270,16 @@ private slots:
         QFETCH(double, sx);
         QFETCH(double, sy);
         QFETCH(bool, footX);
+        QFETCH(double, tolerance);
+        if (curves) {
+            QVERIFY(OpenCurves());
+            QVERIFY(Canvas()->IsAllTools());
+        }
         MoveTo(D_DOT{x, y}, offset);
         const zemviewer::SnapInfo& snap = Canvas()->LastSnap();
-        QVERIFY(snap.snapped);
+        QVERIFY2(snap.snapped, qPrintable(m_pWindow->SnapStatusText()));
         if (footX) sx = snap.cursor.x;
-        QVERIFY2(Near(snap.position, D_DOT{sx, sy}, 1e-9), qPrintable(m_pWindow->SnapStatusText()));
+        QVERIFY2(Near(snap.position, D_DOT{sx, sy}, tolerance), qPrintable(m_pWindow->SnapStatusText()));
         QVERIFY2(m_pWindow->SnapStatusText().startsWith(status), qPrintable(m_pWindow->SnapStatusText()));
         CheckMarkerAt(snap.position);
     }
@@ -399,54 +440,6 @@ private slots:
         }
         QVERIFY(lit > 0);
         QCOMPARE(qGray(image.pixel(corner + QPoint(20, 20))), qGray(OverlayColors::Background().rgb()));
-    }
-
-    // A plan with a circle (arc 0, center (10, 10), radius 3) and a quarter
-    // arc (arc 1, center (30, 10), radius 4, from 0 to 90 degrees).
-    bool OpenCurves() {
-        QFile file(m_dir.filePath(QStringLiteral("curves.json")));
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        file.write(R"({"tools": "all", "polylines": [[[0, 0], [40, 0]]],
-                       "arcs": [[10, 10, 3], [30, 10, 4, 0, 90]]})");
-        file.close();
-        QString error;
-        return m_pWindow->Open(file.fileName(), &error);
-    }
-
-    void curveSnapsShowKindPositionAndMarker_data() {
-        QTest::addColumn<double>("x");
-        QTest::addColumn<double>("y");
-        QTest::addColumn<QPoint>("offset");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<double>("sx");
-        QTest::addColumn<double>("sy");
-        const double d45 = 4 * std::sqrt(0.5);
-        const double t20 = 20 * 3.14159265358979323846 / 180;
-        QTest::newRow("center") << 10.0 << 10.0 << QPoint(3, 2) << "center   (10.0" << 10.0 << 10.0;
-        QTest::newRow("quadrant") << 10.0 << 13.0 << QPoint(-2, -3) << "quadrant   (10.0" << 10.0 << 13.0;
-        QTest::newRow("arc end") << 34.0 << 10.0 << QPoint(3, -1) << "arc end   (34.0" << 34.0 << 10.0;
-        QTest::newRow("arc midpoint") << 30 + d45 << 10 + d45 << QPoint(2, 2) << "arc midpoint   (32.8" << 30 + d45
-                                      << 10 + d45;
-        QTest::newRow("nearest on curve")
-            << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20) << QPoint(0, 0) << "nearest on curve   (33.7"
-            << 30 + 4 * std::cos(t20) << 10 + 4 * std::sin(t20);
-    }
-
-    void curveSnapsShowKindPositionAndMarker() {
-        QFETCH(double, x);
-        QFETCH(double, y);
-        QFETCH(QPoint, offset);
-        QFETCH(QString, status);
-        QFETCH(double, sx);
-        QFETCH(double, sy);
-        QVERIFY(OpenCurves());
-        QVERIFY(Canvas()->IsAllTools());
-        MoveTo(D_DOT{x, y}, offset);
-        const zemviewer::SnapInfo& snap = Canvas()->LastSnap();
-        QVERIFY2(snap.snapped, qPrintable(m_pWindow->SnapStatusText()));
-        QVERIFY2(Near(snap.position, D_DOT{sx, sy}, 0.05), qPrintable(m_pWindow->SnapStatusText()));
-        QVERIFY2(m_pWindow->SnapStatusText().startsWith(status), qPrintable(m_pWindow->SnapStatusText()));
-        CheckMarkerAt(snap.position);
     }
 
     void curvesAreDrawnAndTheirPointsTrack() {

@@ -179,18 +179,6 @@ void DrawArc(std::ostream& out, const View& v, const Arc& arc) {
 
 }  // namespace
 
-int CZemSvgPainter::AddMarker(Marker kind, const D_DOT* pPos) {
-    if (pPos == nullptr) return 0;
-    m_markers.push_back({kind, *pPos});
-    return 1;
-}
-
-int CZemSvgPainter::AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo) {
-    if (pFrom == nullptr || pTo == nullptr) return 0;
-    m_lines.push_back({bPolar, *pFrom, *pTo});
-    return 1;
-}
-
 void CZemSvgPainter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) {
     m_traces.push_back({bAdded, position});
 }
@@ -211,8 +199,8 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
         bounds.Add(D_DOT{arc.center.x + arc.radius, arc.center.y + arc.radius});
     }
     for (const D_DOT& d : m_cursors) bounds.Add(d);
-    for (const auto& m : m_markers) bounds.Add(m.position);
-    for (const auto& l : m_lines) {
+    for (const auto& m : Markers()) bounds.Add(m.position);
+    for (const auto& l : Lines()) {
         bounds.Add(l.from);
         bounds.Add(l.to);
     }
@@ -276,12 +264,12 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
 
     out << "<g id=\"tracking-lines\" fill=\"none\" stroke-width=\"" << thin << "\" stroke-dasharray=\""
         << View::Num(u * 1.5) << "," << View::Num(u * 0.75) << "\">\n";
-    for (const auto& l : m_lines) {
+    for (const auto& l : Lines()) {
         out << "<line stroke=\"" << (l.bPolar ? "#e377c2" : "#17becf") << "\" x1=\"" << v.X(l.from.x) << "\" y1=\""
             << v.Y(l.from.y) << "\" x2=\"" << v.X(l.to.x) << "\" y2=\"" << v.Y(l.to.y) << "\"/>\n";
     }
     out << "</g>\n<g id=\"markers\">\n";
-    for (const auto& m : m_markers) DrawMarker(out, v, m.kind, m.position);
+    for (const auto& m : Markers()) DrawMarker(out, v, m.kind, m.position);
     out << "</g>\n<g id=\"tracking-points\" stroke=\"#2ca02c\" stroke-width=\"" << View::Num(u / 3) << "\">\n";
     for (const auto& t : m_traces) {
         if (!t.bAdded) continue;

@@ -1,10 +1,9 @@
 // A painting proxy that draws into an SVG picture.
 //
-// It records what the library asks it to paint during a replay (a marker for
-// each kind of snap, the curve snaps' too, the tracking lines from their
-// vertex to the snapped position) and, as a replay listener, the cursor path
-// and the tracking points acquired and released. Render draws all of it over
-// the drawing (arcs and circles as curves), drawing y growing upward.
+// It records what the library asks it to paint during a replay (as every
+// CZemPaintRecorder does) and, as a replay listener, the cursor path and the
+// tracking points acquired and released. Render draws all of it over the
+// drawing (arcs and circles as curves), drawing y growing upward.
 #pragma once
 
 #include <string>
@@ -12,40 +11,13 @@
 
 #include <ZemSnapMng/ZemSnapMng.h>
 
+#include "host/ZemPaintRecorder.h"
 #include "host/ZemReplay.h"
 
 namespace zemsnap {
 
-class CZemSvgPainter : public CZemPaintProxy, public IReplayListener {
+class CZemSvgPainter : public CZemPaintRecorder, public IReplayListener {
 public:
-    enum class Marker {
-        Vertex,
-        Midpoint,
-        Intersection,
-        Foot,
-        Point,
-        Trace,
-        ArcEnd,
-        Center,
-        Quadrant,
-        ArcMidpoint,
-        NearCurve
-    };
-
-    int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
-    int PaintArcEndPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcEnd, pPos); }
-    int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
-    int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
-    int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
-    int PaintTracePnt(D_DOT* pPos) override { return AddMarker(Marker::Trace, pPos); }
-    int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
-    int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
-    int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintCenterPnt(D_DOT* pPos) override { return AddMarker(Marker::Center, pPos); }
-    int PaintQuadrantPnt(D_DOT* pPos) override { return AddMarker(Marker::Quadrant, pPos); }
-    int PaintArcMidPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcMidpoint, pPos); }
-    int PaintNearCurvePnt(D_DOT* pPos) override { return AddMarker(Marker::NearCurve, pPos); }
-
     void OnTrace(int event, bool bAdded, const D_DOT& position) override;
     void OnMove(const MoveRecord& record) override;
     void OnEventDone(int, const Event&, const std::vector<D_DOT>&) override {}
@@ -56,25 +28,11 @@ public:
     std::string Render(const Geometry& geometry, const std::string& title) const;
 
 private:
-    struct MarkerRecord {
-        Marker kind;
-        D_DOT position;
-    };
-    struct LineRecord {
-        bool bPolar;
-        D_DOT from;
-        D_DOT to;
-    };
     struct TraceRecord {
         bool bAdded;
         D_DOT position;
     };
 
-    int AddMarker(Marker kind, const D_DOT* pPos);
-    int AddLine(bool bPolar, const D_DOT* pFrom, const D_DOT* pTo);
-
-    std::vector<MarkerRecord> m_markers;
-    std::vector<LineRecord> m_lines;
     std::vector<D_DOT> m_cursors;
     std::vector<std::pair<D_DOT, D_DOT>> m_jumps;  // cursor, snapped position
     std::vector<TraceRecord> m_traces;
