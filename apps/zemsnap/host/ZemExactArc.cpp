@@ -313,8 +313,8 @@ void CosineSine(const Dyadic& degrees, int bits, Int* pCos, Int* pSin) {
 // line x = const or y = const).
 
 struct Quantity {
-    enum class Kind { Zero, Double, Difference, Root };
-    Kind kind = Kind::Zero;
+    enum class Kind { Double, Difference, Root };
+    Kind kind = Kind::Double;
     double x = 0.0;  // Double: the value; Difference: x - y; Root: sigma sqrt(r^2 - (x - y)^2)
     double y = 0.0;
     double r = 0.0;
@@ -327,8 +327,6 @@ struct Quantity {
     // The exact value (Double, Difference) or radicand (Root).
     Dyadic Exact() const {
         switch (kind) {
-            case Kind::Zero:
-                return Dyadic();
             case Kind::Double:
                 return FromDouble(x);
             case Kind::Difference:
@@ -356,8 +354,6 @@ constexpr double kFilterSlackAbsolute = 0x1p-1000;
 
 Approx Approximate(const Quantity& q) {
     switch (q.kind) {
-        case Quantity::Kind::Zero:
-            return Approx();
         case Quantity::Kind::Double:
             return Approx{q.x, 0.0};
         case Quantity::Kind::Difference: {
@@ -447,8 +443,8 @@ Int FixedQuantity(const Quantity& q, int fractionBits, int* pError) {
     return root;
 }
 
+// The power of two above the quantity's magnitude; far below any for 0.
 int MagnitudeOf(const Quantity& q) {
-    if (q.kind == Quantity::Kind::Zero) return std::numeric_limits<int>::min() / 2;
     const Dyadic exact = q.Exact();
     if (exact.Sign() == 0) return std::numeric_limits<int>::min() / 2;
     return q.kind == Quantity::Kind::Root ? Magnitude(exact) / 2 + 1 : Magnitude(exact);
