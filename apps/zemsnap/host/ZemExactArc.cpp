@@ -669,38 +669,35 @@ bool ExactArc::TouchesRectNearBox(const D_RECT& rect, Evaluation evaluation) con
         const int s1 = SignAtEnd(m_ends[1], dy, Factor::Cos, minusDx, Factor::Sin, evaluation);
         return m_sweep <= 180.0 ? (s0 >= 0 && s1 <= 0) : !(s1 > 0 && s0 < 0);
     };
-    // A vertical edge x = X meets the circle at y = cy +- sqrt(D), D = r^2 -
-    // (X - cx)^2; the point lies on the edge when y0 <= y <= y1, decided by
-    // squaring, that is, by the sides of the edge's corners.
-    for (const double x : {x0, x1}) {
-        const int d = -side(x, m_cy);
-        if (d < 0) continue;
-        for (const int sigma : {1, -1}) {
-            if (d == 0 && sigma < 0) break;
-            const bool above = sigma > 0 ? (y0 <= m_cy || side(x, y0) <= 0) : (m_cy >= y0 && side(x, y0) >= 0);
-            const bool below = sigma > 0 ? (y1 >= m_cy && side(x, y1) >= 0) : (m_cy <= y1 || side(x, y1) <= 0);
-            if (!above || !below) continue;
-            if (covers(Quantity::OfDifference(m_cx, x), Quantity::OfRoot(sigma, m_r, x, m_cx))) {
-                return true;
+    // An edge on the line u = e (u the x axis for a vertical edge, y for a
+    // horizontal one; v the other axis) meets the circle at v = cv +-
+    // sqrt(D), D = r^2 - (e - cu)^2; that point lies on the edge when v0 <= v
+    // <= v1, decided by squaring, that is, by the sides of the edge's
+    // corners. Its direction from the center is (e - cu, +-sqrt(D)) along
+    // (u, v).
+    const auto crossesCoveredPoint = [&](bool bVertical) {
+        const double cu = bVertical ? m_cx : m_cy, cv = bVertical ? m_cy : m_cx;
+        const double e0 = bVertical ? x0 : y0, e1 = bVertical ? x1 : y1;
+        const double v0 = bVertical ? y0 : x0, v1 = bVertical ? y1 : x1;
+        const auto sideAt = [&](double e, double v) { return bVertical ? side(e, v) : side(v, e); };
+        for (const double e : {e0, e1}) {
+            const int d = -sideAt(e, cv);
+            if (d < 0) continue;
+            for (const int sigma : {1, -1}) {
+                if (d == 0 && sigma < 0) break;
+                const bool fromV0 = sigma > 0 ? (v0 <= cv || sideAt(e, v0) <= 0) : (cv >= v0 && sideAt(e, v0) >= 0);
+                const bool toV1 = sigma > 0 ? (v1 >= cv && sideAt(e, v1) >= 0) : (cv <= v1 || sideAt(e, v1) <= 0);
+                if (!fromV0 || !toV1) continue;
+                const bool bCovered = bVertical
+                                          ? covers(Quantity::OfDifference(cu, e), Quantity::OfRoot(sigma, m_r, e, cu))
+                                          : covers(Quantity::OfRoot(-sigma, m_r, e, cu), Quantity::OfDifference(e, cu));
+                if (bCovered) return true;
             }
+            if (e0 == e1) break;
         }
-        if (x0 == x1) break;
-    }
-    for (const double y : {y0, y1}) {
-        const int d = -side(m_cx, y);
-        if (d < 0) continue;
-        for (const int sigma : {1, -1}) {
-            if (d == 0 && sigma < 0) break;
-            const bool right = sigma > 0 ? (x0 <= m_cx || side(x0, y) <= 0) : (m_cx >= x0 && side(x0, y) >= 0);
-            const bool left = sigma > 0 ? (x1 >= m_cx && side(x1, y) >= 0) : (m_cx <= x1 || side(x1, y) <= 0);
-            if (!right || !left) continue;
-            if (covers(Quantity::OfRoot(-sigma, m_r, y, m_cy), Quantity::OfDifference(y, m_cy))) {
-                return true;
-            }
-        }
-        if (y0 == y1) break;
-    }
-    return false;
+        return false;
+    };
+    return crossesCoveredPoint(true) || crossesCoveredPoint(false);
 }
 
 }  // namespace zemsnap
