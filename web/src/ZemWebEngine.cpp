@@ -333,6 +333,21 @@ CZemWebEngine::Status CZemWebEngine::Advance(double dMs) {
     return kOk;
 }
 
+CZemWebEngine::Status CZemWebEngine::SetBasePoint(double x, double y) {
+    BeginCall();
+    if (!std::isfinite(x) || !std::isfinite(y)) return kNotFinite;
+    const D_DOT base{x, y};
+    m_manager.SetBasePoint(&base);
+    return kOk;
+}
+
+void CZemWebEngine::ClearBasePoint() {
+    BeginCall();
+    m_manager.ClearBasePoint();
+}
+
+bool CZemWebEngine::GetBasePoint(D_DOT* pBase) const { return m_manager.GetBasePoint(pBase) != 0; }
+
 CZemWebEngine::Status CZemWebEngine::SetToolSet(const std::string& name) {
     BeginCall();
     for (const ToolSetEntry& entry : kToolSets) {
