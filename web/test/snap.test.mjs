@@ -43,6 +43,40 @@ function twoSlantedEnds(engine) {
   return [a, b];
 }
 
+// Two segments crossing at (3.6, 3.6).
+const twoSegmentsCrossing = {
+    setup: (e) => [e.addPolyline([[0, 0], [10, 10]]), e.addPolyline([[0, 6], [9, 0]])],
+    cursor: [3.7, 3.5],
+    expect: ([a, b]) => ({
+      x: 3.6,
+      y: 3.6,
+      entities: [polyline(a, 'segment', 0), polyline(b, 'segment', 0)],
+      draw: [marker('intersection', 3.6, 3.6)],
+    }),
+};
+
+// The tracking line of a segment's end, acquired, crossing a circle at
+// `crossing`: the case of that kind, with the cursor just off the crossing.
+function lineAcrossCircle(kind, lineName, segment, circle, crossing) {
+  const end = segment.slice(2);
+  return {
+    kind,
+    options: all,
+    setup: (e) => {
+      const ids = [e.addPolyline(segment), e.addArc(...circle)];
+      acquire(e, ...end);
+      return ids;
+    },
+    cursor: [crossing[0] + 0.1, crossing[1] + 0.1],
+    expect: ([l, c]) => ({
+      x: crossing[0],
+      y: crossing[1],
+      entities: [polyline(l, 'vertex', 1), arc(c, 'curve')],
+      draw: [marker('intersection', ...crossing), line(lineName, ...end, ...crossing)],
+    }),
+  };
+}
+
 // Each case: a drawing (returning the ids the expectation names), the cursor
 // and aperture, and what the snap must give.
 const cases = [
@@ -69,17 +103,7 @@ const cases = [
     cursor: [10.2, 3.1],
     expect: ([l]) => ({ x: 10, y: 3, entities: [polyline(l, 'segment', 1)], draw: [marker('midpoint', 10, 3)] }),
   },
-  {
-    kind: 'intersection',
-    setup: (e) => [e.addPolyline([[0, 0], [10, 10]]), e.addPolyline([[0, 6], [9, 0]])],
-    cursor: [3.7, 3.5],
-    expect: ([a, b]) => ({
-      x: 3.6,
-      y: 3.6,
-      entities: [polyline(a, 'segment', 0), polyline(b, 'segment', 0)],
-      draw: [marker('intersection', 3.6, 3.6)],
-    }),
-  },
+  { kind: 'intersection', ...twoSegmentsCrossing },
   {
     kind: 'perpendicular',
     setup: (e) => [e.addPolyline([0, 0, 10, 0])],
@@ -294,53 +318,12 @@ const cases = [
     cursor: [3.9, 2.9],
     expect: ([a, b]) => ({ x: 4, y: 3, entities: [arc(a, 'curve'), arc(b, 'curve')], draw: [marker('intersection', 4, 3)] }),
   },
-  {
-    kind: 'curveIntersection',
-    name: 'two segments',
-    options: all,
-    setup: (e) => [e.addPolyline([[0, 0], [10, 10]]), e.addPolyline([[0, 6], [9, 0]])],
-    cursor: [3.7, 3.5],
-    expect: ([a, b]) => ({
-      x: 3.6,
-      y: 3.6,
-      entities: [polyline(a, 'segment', 0), polyline(b, 'segment', 0)],
-      draw: [marker('intersection', 3.6, 3.6)],
-    }),
-  },
-  {
-    kind: 'extensionCurveIntersection',
-    options: all,
-    setup: (e) => {
-      const l = e.addPolyline([0, 0, 10, 0]);
-      const c = e.addArc(20, 3, 5);
-      acquire(e, 10, 0);
-      return [l, c];
-    },
-    cursor: [16.1, 0.1],
-    expect: ([l, c]) => ({
-      x: 16,
-      y: 0,
-      entities: [polyline(l, 'vertex', 1), arc(c, 'curve')],
-      draw: [marker('intersection', 16, 0), line('extension', 10, 0, 16, 0)],
-    }),
-  },
-  {
-    kind: 'polarCurveIntersection',
-    options: all,
-    setup: (e) => {
-      const l = e.addPolyline([0, 0, 10, 10]);
-      const c = e.addArc(13, 18, 5);
-      acquire(e, 10, 10);
-      return [l, c];
-    },
-    cursor: [10.1, 14.1],
-    expect: ([l, c]) => ({
-      x: 10,
-      y: 14,
-      entities: [polyline(l, 'vertex', 1), arc(c, 'curve')],
-      draw: [marker('intersection', 10, 14), line('polar', 10, 10, 10, 14)],
-    }),
-  },
+  // The same crossing under the set of all tools, named the same way.
+  { kind: 'curveIntersection', name: 'two segments', options: all, ...twoSegmentsCrossing },
+  // y = 0 from (10, 0) meets the circle about (20, 3) at (16, 0); x = 10
+  // from (10, 10) meets the circle about (13, 18) at (10, 14).
+  lineAcrossCircle('extensionCurveIntersection', 'extension', [0, 0, 10, 0], [20, 3, 5], [16, 0]),
+  lineAcrossCircle('polarCurveIntersection', 'polar', [0, 0, 10, 10], [13, 18, 5], [10, 14]),
   {
     kind: 'polarCurveIntersection',
     name: 'from a center',
