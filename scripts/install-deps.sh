@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libdxflib-dev
+  nlohmann-json3-dev libcli11-dev libdxflib-dev libboost-dev
   qtbase5-dev
 )
 

@@ -7,6 +7,7 @@ CZemSnapBasePoint::~CZemSnapBasePoint() = default;
 int CZemSnapBasePoint::GetPointPosition(D_DOT*) { return 0; }
 int CZemSnapBasePoint::IsInsideRect(D_RECT*) { return 0; }
 int CZemSnapBasePoint::Compare(void*) { return 0; }
+int CZemSnapBasePoint::GetBoundRect(D_RECT*) { return 0; }
 
 IMPLEMENT_DYNCREATE(CZemSnapBaseLine, CObject)
 
@@ -15,3 +16,4 @@ CZemSnapBaseLine::~CZemSnapBaseLine() = default;
 int CZemSnapBaseLine::GetLinePosition(D_DOT**, long*) { return 0; }
 int CZemSnapBaseLine::IsInsideRect(D_RECT*) { return 0; }
 int CZemSnapBaseLine::Compare(void*) { return 0; }
+int CZemSnapBaseLine::GetBoundRect(D_RECT*) { return 0; }

@@ -1,10 +1,13 @@
 #include "ZemSnapMng/core/ZemSnapManager.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
+#include "core/ZemSpatialIndex.h"
+#include "tools/ZemPointTools.h"
 #include "tools/ZemToolSets.h"
 
 namespace {
@@ -88,24 +91,13 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     const double y = pCursor->y;
     D_RECT rect{x - dAperture, y - dAperture, x + dAperture, y + dAperture};
 
-    const int nPoints = m_snapBuffer.GetPointCount();
-    for (int i = 0; i < nPoints; ++i) {
-        CZemSnapBasePoint* pPoint = m_snapBuffer.GetPointAt(i);  // raises if the buffer shrank
-        if (pPoint != nullptr && pPoint->IsInsideRect(&rect) != 0) listPoint.AddTail(pPoint);
-    }
-    const int nLines = m_snapBuffer.GetLineCount();
-    for (int i = 0; i < nLines; ++i) {
-        CZemSnapBaseLine* pLine = m_snapBuffer.GetLineAt(i);
-        if (pLine != nullptr && pLine->IsInsideRect(&rect) != 0) listLine.AddTail(pLine);
-    }
+    m_snapBuffer.CollectPoints(&rect, &listPoint);
+    m_snapBuffer.CollectLines(&rect, &listLine);
 
     CZemTracePointList* pTraceList = m_snapTraceBuffer.GetTracePointList();
     if (listPoint.IsEmpty() && listLine.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
 
-    for (POSITION pos = pTraceList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapTracePoint* pTracePoint = pTraceList->GetNext(pos);
-        if (pTracePoint != nullptr) pTracePoint->RemoveAllAnalyzeLine();
-    }
+    PrepareTrackingLines(pTraceList);
 
     CZemBaseSnapTool* pWinner = nullptr;
     const int nTools = m_arrSnapTool.GetSize();
@@ -270,4 +262,36 @@ void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int
                                          CZemSnapBaseLine* const* ppLines, int nLines) {
     RefuseWhileBusy("CZemSnapBuffer: entities cannot be removed while the snap manager uses them");
     ReleaseWhere([=](const CZemSnapResult& result) { return NamesEntity(result, ppPoints, nPoints, ppLines, nLines); });
+}
+
+// Whether the extension lines of the tracking point, once generated, are
+// what generating them again would give as long as no polyline reports a
+// change: the tool is one of the library's two tracing tools, which fill
+// them from the result's polylines alone, and every one of those polylines
+// answers bounds, and so promises to report each change of its vertices.
+// With the index switched off nothing is kept.
+bool CZemSnapManager::MayKeepExtension(const CZemSnapResult& result) const {
+    if (!m_snapBuffer.IsSpatialIndexEnabled()) return false;
+    const CZemBaseSnapTool* pTool = result.GetBaseSnapTool();
+    if (pTool == nullptr ||
+        (typeid(*pTool) != typeid(CZemPortPntSnapTool) && typeid(*pTool) != typeid(CZemPointSnapTool)))
+        return false;
+    for (int i = 0; i < result.GetLineCount(); ++i) {
+        CZemSnapBaseLine* pLine = result.GetSnapLine(i);
+        D_RECT bounds{0.0, 0.0, 0.0, 0.0};
+        zem::IndexBox box{};
+        if (pLine == nullptr || pLine->GetBoundRect(&bounds) == 0 || !zem::ToIndexBox(bounds, &box)) return false;
+    }
+    return true;
+}
+
+// Where the tracking points' lines used to be dropped at every snap: each
+// point drops only what it would now generate differently (see
+// CZemSnapTracePoint::RefreshAnalyzeLine).
+void CZemSnapManager::PrepareTrackingLines(CZemTracePointList* pTraceList) {
+    for (POSITION pos = pTraceList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapTracePoint* pTracePoint = pTraceList->GetNext(pos);
+        if (pTracePoint != nullptr)
+            pTracePoint->RefreshAnalyzeLine(MayKeepExtension(pTracePoint->GetSnapResult()) ? TRUE : FALSE);
+    }
 }

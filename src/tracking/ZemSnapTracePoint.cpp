@@ -1,10 +1,12 @@
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "core/ZemSpatialIndex.h"
 #include "geometry/ZemTolerance.h"
 #include "tracking/ZemAnalyzeLineBuilders.h"
 
@@ -24,6 +26,8 @@ void DeleteAll(CZemAnalyzeLineList& rList) {
     while (!rList.IsEmpty()) delete rList.RemoveHead();
 }
 
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 }  // namespace
 
 CZemSnapTracePoint::CZemSnapTracePoint() = default;
@@ -39,13 +43,63 @@ CZemSnapResult& CZemSnapTracePoint::GetSnapResult() { return m_snapResult; }
 const CZemSnapResult& CZemSnapTracePoint::GetSnapResult() const { return m_snapResult; }
 
 int CZemSnapTracePoint::ExportExtension(CZemAnalyzeLineList* pList) {
+    if (m_bVerifyExtension) {
+        m_bVerifyExtension = false;
+        if (!m_bKeepExtension || !ExtensionCurrent()) DeleteAll(m_listExtension);
+    }
     if (m_listExtension.IsEmpty()) GenerateExtension();
     return AppendBorrowed(m_listExtension, pList);
 }
 
 int CZemSnapTracePoint::ExportPoleLine(CZemAnalyzeLineList* pList) {
+    if (m_bVerifyPole) {
+        m_bVerifyPole = false;
+        if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+    }
     if (m_listPoleLine.IsEmpty()) GeneratePoleLine();
     return AppendBorrowed(m_listPoleLine, pList);
+}
+
+void CZemSnapTracePoint::RefreshAnalyzeLine(BOOL bKeepExtension) {
+    m_bKeepExtension = bKeepExtension != FALSE;
+    DropStaleLines();
+    m_bVerifyExtension = true;
+    m_bVerifyPole = true;
+}
+
+void CZemSnapTracePoint::DropStaleLines() {
+    if (!m_bKeepExtension || !ExtensionCurrent()) DeleteAll(m_listExtension);
+    if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+}
+
+CZemSnapTracePoint::PoleSource CZemSnapTracePoint::CurrentPoleSource(const CZemSnapResult& result, double dStep) {
+    PoleSource source;
+    source.dStep = dStep;
+    source.position = *result.GetPosition();
+    source.pLine = result.GetSnapLine(0);
+    source.lSection = result.GetSnapLineSection(0);
+    return source;
+}
+
+// Compared by their bits: the lines are a function of exactly these values.
+bool CZemSnapTracePoint::PoleLinesCurrent() const {
+    const PoleSource now = CurrentPoleSource(m_snapResult, s_dAngleStep);
+    return SameBits(now.dStep, m_poleSource.dStep) && SameBits(now.position.x, m_poleSource.position.x) &&
+           SameBits(now.position.y, m_poleSource.position.y) && now.pLine == m_poleSource.pLine &&
+           now.lSection == m_poleSource.lSection;
+}
+
+bool CZemSnapTracePoint::ExtensionCurrent() const {
+    const ExtensionSource& source = m_extensionSource;
+    if (source.pTool != m_snapResult.GetBaseSnapTool() || source.nVersion != zem::PolylineChangeVersion() ||
+        static_cast<int>(source.lines.size()) != m_snapResult.GetLineCount())
+        return false;
+    for (int i = 0; i < m_snapResult.GetLineCount(); ++i) {
+        const auto& line = source.lines[static_cast<std::size_t>(i)];
+        if (line.first != m_snapResult.GetSnapLine(i) || line.second != m_snapResult.GetSnapLineSection(i))
+            return false;
+    }
+    return true;
 }
 
 void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
@@ -62,6 +116,16 @@ void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
 int CZemSnapTracePoint::GenerateExtension() {
     CZemBaseSnapTool* pTool = m_snapResult.GetBaseSnapTool();
     if (pTool == nullptr) return 0;
+    // Noted only where the lines may be kept, and before the host is asked:
+    // a change reported meanwhile makes them stale at the next check.
+    m_extensionSource.pTool = nullptr;
+    ExtensionSource source;
+    if (m_bKeepExtension) {
+        source.pTool = pTool;
+        source.nVersion = zem::PolylineChangeVersion();
+        for (int i = 0; i < m_snapResult.GetLineCount(); ++i)
+            source.lines.emplace_back(m_snapResult.GetSnapLine(i), m_snapResult.GetSnapLineSection(i));
+    }
     const int nCount = pTool->ExportAnalyzeLine(&m_snapResult, nullptr);
     if (nCount < 1) return 0;
 
@@ -80,7 +144,9 @@ int CZemSnapTracePoint::GenerateExtension() {
         m_listExtension.AddTail(pRecord.get());
         pRecord.release();
     }
-    return m_listExtension.IsEmpty() ? 0 : 1;
+    if (m_listExtension.IsEmpty()) return 0;
+    if (source.pTool != nullptr) m_extensionSource = std::move(source);
+    return 1;
 }
 
 // The step is read once. One that is not a finite number above 0 gives the
@@ -89,6 +155,7 @@ int CZemSnapTracePoint::GenerateExtension() {
 // is used as it stands, the angle accumulated by repeated addition.
 int CZemSnapTracePoint::GeneratePoleLine() {
     double dStep = s_dAngleStep;
+    const PoleSource source = CurrentPoleSource(m_snapResult, dStep);
     const bool bUsableStep = std::isfinite(dStep) && dStep > 0.0;
     if (bUsableStep && dStep < zem::kMinAngleStepDegrees) dStep = zem::kMinAngleStepDegrees;
 
@@ -108,5 +175,6 @@ int CZemSnapTracePoint::GeneratePoleLine() {
         if (!bUsableStep) break;
         dAngle = dAngle + dStep;
     } while (dAngle < zem::kFullTurnDegrees);
+    m_poleSource = source;
     return 1;
 }

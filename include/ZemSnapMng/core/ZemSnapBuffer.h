@@ -1,8 +1,16 @@
 // The candidate buffer: every point and polyline entity the host offers for
 // snapping, each kept in registration order. The buffer creates every entity
 // from a runtime class and destroys each exactly once.
+//
+// It also keeps a spatial index of the entities that answer GetBoundRect, so
+// that a snap asks IsInsideRect only of the entities near the cursor (and of
+// every entity without bounds), with the same candidates, in the same order,
+// as asking them all. The index is on by default.
 #pragma once
 
+#include <memory>
+
+#include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/collections.h"
@@ -18,6 +26,11 @@ public:
 protected:
     ~IZemSnapBufferListener() = default;
 };
+
+namespace zem {
+struct SnapBufferIndex;
+}
+class CZemSnapManager;
 
 class ZEMSNAP_API CZemSnapBuffer {
 public:
@@ -60,6 +73,23 @@ public:
     int FindPoint(void* pKey, CRuntimeClass* pClass) const;
     int FindLine(void* pKey, CRuntimeClass* pClass) const;
 
+    // Tells the buffer that the entity at nIndex changed its geometry (or its
+    // bounds): what an entity that answers GetBoundRect promises to do after
+    // every change except the first filling of a newly appended entity,
+    // which the buffer reads before the next snap anyway. A bad index raises
+    // CInvalidArgException. Calling it for an entity without bounds is
+    // harmless.
+    void UpdatePointAt(int nIndex);
+    void UpdateLineAt(int nIndex);
+
+    // Switches the spatial index on (the default) or off. Off, every snap
+    // asks every entity's IsInsideRect, and tracking points regenerate the
+    // extension lines of polylines at every snap. Switching it from host code
+    // that a snap calls while it collects candidates raises
+    // CInvalidArgException and changes nothing.
+    void SetSpatialIndex(BOOL bEnable);
+    BOOL IsSpatialIndexEnabled() const;
+
     // The listener told before entities are destroyed (not owned; null for
     // none). The snap manager installs itself on its own buffer.
     void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
@@ -69,5 +99,18 @@ protected:
     CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
 
 private:
+    friend class CZemSnapManager;
+
+    // Appends to *pList, in buffer order, every entity among the first
+    // count (taken once at the start) whose IsInsideRect accepts pRect: with
+    // the index, only those whose bounds meet it and those without bounds
+    // are asked. Removing entities from host code called meanwhile raises
+    // CInvalidArgException; an entity reported changed meanwhile makes the
+    // rest of the walk ask every entity.
+    void CollectPoints(D_RECT* pRect, CZemSnapPointList* pList);
+    void CollectLines(D_RECT* pRect, CZemSnapLineList* pList);
+    void RefuseWhileCollecting(const char* what) const;
+
     IZemSnapBufferListener* m_pListener = nullptr;
+    std::unique_ptr<zem::SnapBufferIndex> m_pIndex;  // null while switched off
 };
