@@ -221,7 +221,10 @@ void EntityIndex::Refresh(ReadBoundsFn pfnRead, void* pContext) {
     if (bBulk) Rebuild();
     m_changed.erase(m_changed.begin(), m_changed.begin() + static_cast<std::ptrdiff_t>(nListed));
     m_changed.insert(m_changed.end(), relisted.begin(), relisted.end());
-    m_reads.clear();
+    // What a bulk load needed is not kept for the updates that follow.
+    if (m_reads.capacity() > kMinBulk) std::vector<ReadResult>().swap(m_reads);
+    if (m_changed.capacity() > kMinBulk && m_changed.size() < m_changed.capacity() / 4) m_changed.shrink_to_fit();
+    if (bBulk && m_slots.capacity() > m_slots.size() + m_slots.size() / 4) m_slots.shrink_to_fit();
 }
 
 const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimit) {
