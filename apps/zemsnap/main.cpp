@@ -16,6 +16,7 @@
 #include "host/ZemOutputFile.h"
 #include "host/ZemReplay.h"
 #include "host/ZemReplayOutput.h"
+#include "host/ZemReplayTiming.h"
 #include "host/ZemScene.h"
 #include "host/ZemSvgPainter.h"
 
@@ -28,9 +29,9 @@ using zemsnap::Geometry;
 using zemsnap::Scene;
 
 // Runs the scene, printing JSON Lines or the table, and draws the picture
-// when svgPath is set.
+// when svgPath is set; with pTiming, it hears every move too.
 void Run(const Scene& scene, const Geometry& geometry, bool table, const std::string& svgPath,
-         const std::string& title) {
+         const std::string& title, zemsnap::IReplayListener* pTiming = nullptr) {
     zemsnap::JsonLinesWriter json(std::cout);
     zemsnap::TableWriter* pTable = nullptr;
     std::unique_ptr<zemsnap::TableWriter> tableWriter;
@@ -42,6 +43,7 @@ void Run(const Scene& scene, const Geometry& geometry, bool table, const std::st
     std::vector<zemsnap::IReplayListener*> listeners;
     listeners.push_back(table ? static_cast<zemsnap::IReplayListener*>(pTable) : &json);
     if (!svgPath.empty()) listeners.push_back(&painter);
+    if (pTiming != nullptr) listeners.push_back(pTiming);
     zemsnap::RunReplay(scene, geometry, listeners, svgPath.empty() ? nullptr : &painter);
     if (pTable != nullptr) pTable->Finish();
     std::cout.flush();
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
     CLI::App* replay = app.add_subcommand("replay", "Replay a scene and print one JSON object per line");
     replay->add_option("SCENE", scenePath, "Scene file (JSON)")->required();
     replay->add_option("--svg", svgPath, "Also draw the run into this SVG file");
+    bool timing = false;
+    replay->add_flag("--timing", timing, "Also print the count of moves and Snap's p50 and p99 per move to standard error");
     replay
         ->add_option("--chord-tolerance", chordTolerance,
                      "Largest distance between an arc and its chords when the scene's drawing is imported, in "
@@ -128,7 +132,9 @@ int main(int argc, char** argv) {
                 }
                 zemsnap::CheckNotAnInput(svgPath, inputs);
             }
-            Run(scene, geometry, false, svgPath, scenePath);
+            zemsnap::TimingListener timingListener;
+            Run(scene, geometry, false, svgPath, scenePath, timing ? &timingListener : nullptr);
+            if (timing) timingListener.Report(std::cerr);
         } else if (import->parsed()) {
             if (!outputPath.empty()) zemsnap::CheckNotAnInput(outputPath, {drawingPath});
             zemsnap::DxfImportReport report;
