@@ -279,6 +279,7 @@ BenchCase TangleCase() {
     }
     for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-0.3, 0.3), rng.Uniform(-0.3, 0.3)});
     c.nReferencePositions = 500;
+    c.nScanPositions = 2000;
     return c;
 }
 

@@ -143,6 +143,7 @@ void EntityIndex::Clear() {
     std::vector<ReadResult>().swap(m_reads);
     std::vector<std::uint64_t>().swap(m_hits);
     std::vector<int>().swap(m_candidates);
+    std::vector<unsigned char>().swap(m_marks);
 }
 
 void EntityIndex::MarkChanged(int nIndex) {
@@ -227,7 +228,7 @@ void EntityIndex::Refresh(ReadBoundsFn pfnRead, void* pContext) {
     if (bBulk && m_slots.capacity() > m_slots.size() + m_slots.size() / 4) m_slots.shrink_to_fit();
 }
 
-const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimit) {
+const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimitIn) {
     IndexBox query{};
     if (!ToQueryBox(rect, &query)) return nullptr;
     m_hits.clear();
@@ -238,18 +239,32 @@ const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimit) {
         const int i = Find(nSeq);
         if (i >= 0 && m_slots[static_cast<std::size_t>(i)].state == State::Changed) m_hits.push_back(nSeq);
     }
+    m_candidates.clear();
+    if (m_hits.empty()) return &m_candidates;
+
+    // Append numbers map to indices by their offset from the first while no
+    // entity was removed (they are then consecutive), else by a search.
+    const std::uint64_t nFirstSeq = m_slots.front().nSeq;
+    const bool bConsecutive = m_slots.back().nSeq - nFirstSeq == m_slots.size() - 1;
+    auto indexOf = [&](std::uint64_t nSeq) { return bConsecutive ? static_cast<int>(nSeq - nFirstSeq) : Find(nSeq); };
+    const std::size_t nLimit = static_cast<std::size_t>(std::max(0, std::min(nLimitIn, GetCount())));
+    if (m_hits.size() * 8 >= nLimit) {
+        // Many hits: mark them and walk the marks, in buffer order.
+        m_marks.assign(nLimit, 0);
+        for (std::uint64_t nSeq : m_hits) {
+            const int i = indexOf(nSeq);
+            if (i >= 0 && static_cast<std::size_t>(i) < nLimit) m_marks[static_cast<std::size_t>(i)] = 1;
+        }
+        for (std::size_t i = 0; i < nLimit; ++i)
+            if (m_marks[i] != 0) m_candidates.push_back(static_cast<int>(i));
+        return &m_candidates;
+    }
     std::sort(m_hits.begin(), m_hits.end());
     m_hits.erase(std::unique(m_hits.begin(), m_hits.end()), m_hits.end());
-
-    // Both are ascending: one merge walk maps append numbers to indices.
-    m_candidates.clear();
-    auto slot = m_slots.begin();
     for (std::uint64_t nSeq : m_hits) {
-        slot = std::lower_bound(slot, m_slots.end(), nSeq, [](const Slot& s, std::uint64_t n) { return s.nSeq < n; });
-        if (slot == m_slots.end()) break;
-        if (slot->nSeq != nSeq) continue;
-        const int i = static_cast<int>(slot - m_slots.begin());
-        if (i >= nLimit) break;
+        const int i = indexOf(nSeq);
+        if (i < 0) continue;
+        if (static_cast<std::size_t>(i) >= nLimit) break;
         m_candidates.push_back(i);
     }
     return &m_candidates;

@@ -127,6 +127,7 @@ private:
     std::vector<ReadResult> m_reads;         // Refresh's scratch
     std::vector<std::uint64_t> m_hits;       // Query's scratch
     std::vector<int> m_candidates;           // Query's answer
+    std::vector<unsigned char> m_marks;      // Query's scratch when most entities are hit
     std::uint64_t m_nNextSeq = 0;
     std::uint64_t m_nChanges = 0;
     int m_nBusy = 0;
