@@ -27,6 +27,8 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 }
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
+    ++nInsideCalls;
+    if (onInside) onInside();
     switch (inside) {
         case Inside::Always:
             return 1;
@@ -43,11 +45,32 @@ int TestPoint::Compare(void* pKey) {
     return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
 }
 
+int TestPoint::GetBoundRect(D_RECT* pRect) {
+    if (onBounds) onBounds();
+    if (!bBounds) return 0;
+    *pRect = D_RECT{position.x, position.y, position.x, position.y};
+    return 1;
+}
+
+int TestLine::GetBoundRect(D_RECT* pRect) {
+    if (!bBounds || vertices.empty()) return 0;
+    D_RECT r{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (const D_DOT& v : vertices) {
+        r.minX = std::min(r.minX, v.x);
+        r.minY = std::min(r.minY, v.y);
+        r.maxX = std::max(r.maxX, v.x);
+        r.maxY = std::max(r.maxY, v.y);
+    }
+    *pRect = r;
+    return 1;
+}
+
 TestLine::TestLine() { ++s_nLive; }
 TestLine::~TestLine() { --s_nLive; }
 
 int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
     ++nPositionCalls;
+    if (onPosition) onPosition();
     if (!bHasPosition) return 0;
     *ppDots = vertices.empty() ? nullptr : vertices.data();
     *pCount = nReportedCount >= 0 ? nReportedCount : static_cast<long>(vertices.size());
@@ -55,6 +78,7 @@ int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
 }
 
 int TestLine::IsInsideRect(D_RECT* pRect) {
+    ++nInsideCalls;
     switch (inside) {
         case Inside::Always:
             return 1;
