@@ -6,7 +6,10 @@
 // The host here is deliberately hostile within the documented contract:
 // coordinates that are NaN, infinite, huge, tiny or repeated; polylines of
 // zero, one or many vertices; apertures of any sign and size; entities that
-// answer 0, that are inside every rectangle or none; entity, proxy and
+// answer 0, that are inside every rectangle or none, that answer their
+// bounds honestly, wrongly, as NaN or not at all, and that move with or
+// without telling the buffer; the buffer's index switched off and on;
+// entity, proxy and
 // draw-trace callbacks that throw, or that call back into the manager while
 // it is walking its lists (which the manager documents: nested Snap answers
 // SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
@@ -93,7 +96,48 @@ struct HostError {};
 enum class Inside : std::uint8_t { Geometry, Always, Never };
 
 // What a callback does once when armed, while the manager walks its lists.
-enum class Nested : std::uint8_t { None, Snap, RemovePoint, RemoveLine, RemoveTool, RemoveAllTool, AppendTool, Dwell };
+enum class Nested : std::uint8_t {
+    None,
+    Snap,
+    RemovePoint,
+    RemoveLine,
+    RemoveTool,
+    RemoveAllTool,
+    AppendTool,
+    Dwell,
+    SwitchIndex,
+    Update
+};
+
+// What an entity answers to GetBoundRect: nothing, its true bounds, a box
+// that misses its geometry (the host's fault: snaps may be missed), or NaN.
+enum class Bounds : std::uint8_t { None, Honest, Wrong, NaN };
+
+// The bounds an entity of the mode answers over its geometry; 0 for none.
+int AnswerBounds(Bounds mode, const D_DOT* pDots, long nCount, D_RECT* pRect) {
+    switch (mode) {
+        case Bounds::None:
+            return 0;
+        case Bounds::Wrong:
+            *pRect = D_RECT{1000.0, 1000.0, 1001.0, 1001.0};
+            return 1;
+        case Bounds::NaN:
+            *pRect = D_RECT{std::nan(""), 0.0, 1.0, 1.0};
+            return 1;
+        case Bounds::Honest:
+            break;
+    }
+    if (nCount <= 0) return 0;
+    D_RECT r{pDots[0].x, pDots[0].y, pDots[0].x, pDots[0].y};
+    for (long i = 1; i < nCount; ++i) {
+        r.minX = std::min(r.minX, pDots[i].x);
+        r.minY = std::min(r.minY, pDots[i].y);
+        r.maxX = std::max(r.maxX, pDots[i].x);
+        r.maxY = std::max(r.maxY, pDots[i].y);
+    }
+    *pRect = r;
+    return 1;
+}
 
 // What the draw-trace procedure does once when armed: a call that changes the
 // trace list, which the buffer refuses while it announces.
@@ -157,9 +201,15 @@ public:
         return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
     }
 
+    int GetBoundRect(D_RECT* pRect) override {
+        HostCallback();
+        return AnswerBounds(bounds, &position, 1, pRect);
+    }
+
     D_DOT position{0.0, 0.0};
     bool hasPosition = true;
     Inside inside = Inside::Geometry;
+    Bounds bounds = Bounds::Honest;
     int key = 0;
     static int s_live;
 
@@ -211,8 +261,14 @@ public:
     }
     bool Owns(const D_DOT* p) const { return p >= vertices.get() && p < vertices.get() + count; }
 
+    int GetBoundRect(D_RECT* pRect) override {
+        HostCallback();
+        return AnswerBounds(bounds, vertices.get(), count, pRect);
+    }
+
     std::unique_ptr<D_DOT[]> vertices{new D_DOT[0]};
     long count = 0;
+    Bounds bounds = Bounds::Honest;
     bool hasPosition = true;
     bool mutated = false;  // geometry changed after registration: stored sections may be stale
     Inside inside = Inside::Geometry;
@@ -467,6 +523,12 @@ struct FuzzHost {
         p->inside = InsideMode();
         p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
         p->key = in.ConsumeIntegralInRange<int>(0, 3);
+        p->bounds = BoundsMode();
+    }
+
+    Bounds BoundsMode() {
+        const int s = in.ConsumeIntegralInRange<int>(0, 7);
+        return s < 4 ? Bounds::Honest : s == 4 ? Bounds::Wrong : s == 5 ? Bounds::NaN : Bounds::None;
     }
 
     std::vector<D_DOT> Vertices() {
@@ -495,6 +557,7 @@ struct FuzzHost {
         p->inside = InsideMode();
         p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
         p->key = in.ConsumeIntegralInRange<int>(0, 3);
+        p->bounds = BoundsMode();
     }
 
     bool HasTool(const char* name) {
@@ -858,8 +921,14 @@ struct FuzzHost {
     void ChangeLine() {
         CZemSnapBuffer& b = Buffer();
         if (b.GetLineCount() == 0) return;
-        FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
-        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+        const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
+        FuzzLine* l = AsFuzzLine(b.GetLineAt(index));
+        // Mostly the host keeps its promise and reports the change.
+        const bool bReport = in.ConsumeIntegralInRange<int>(0, 3) != 0;
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+            case 4:
+                l->bounds = BoundsMode();
+                break;
             case 0:
                 l->hasPosition = !l->hasPosition;
                 break;
@@ -870,6 +939,47 @@ struct FuzzHost {
                 l->SetVertices(Vertices());
                 l->mutated = true;
                 break;
+        }
+        if (bReport) b.UpdateLineAt(index);
+    }
+
+    // The index switch, and update calls with good and bad indices.
+    void IndexOps() {
+        CZemSnapBuffer& b = Buffer();
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0: {
+                const BOOL bWas = b.IsSpatialIndexEnabled();
+                b.SetSpatialIndex(bWas ? FALSE : TRUE);
+                FUZZ_CHECK(b.IsSpatialIndexEnabled() == (bWas ? FALSE : TRUE));
+                break;
+            }
+            case 1:
+            case 2: {
+                const bool points = in.ConsumeBool();
+                const int count = points ? b.GetPointCount() : b.GetLineCount();
+                const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, count));
+                bool raised = false;
+                try {
+                    if (points) {
+                        if (index >= 0 && index < count)
+                            static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
+                        b.UpdatePointAt(index);
+                    } else {
+                        b.UpdateLineAt(index);
+                    }
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(raised == (index < 0 || index >= count));
+                break;
+            }
+            default: {
+                // A point moved without its update call.
+                if (b.GetPointCount() == 0) break;
+                static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1)))
+                    ->position = Dot();
+                break;
+            }
         }
     }
 
@@ -1035,7 +1145,7 @@ struct FuzzHost {
                 throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
                 break;
             case 1:
-                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 7));
+                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 9));
                 break;
             default:
                 nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4));
@@ -1090,7 +1200,7 @@ struct FuzzHost {
     void Step() {
         hostThrew = false;
         nestedAppends = 0;
-        const int op = in.ConsumeIntegralInRange<int>(0, 21);
+        const int op = in.ConsumeIntegralInRange<int>(0, 22);
         try {
             switch (op) {
                 case 0:
@@ -1143,6 +1253,9 @@ struct FuzzHost {
                     break;
                 case 20:
                     Export();
+                    break;
+                case 21:
+                    IndexOps();
                     break;
                 default:
                     switch (in.ConsumeIntegralInRange<int>(0, 2)) {
@@ -1242,6 +1355,23 @@ struct FuzzHost {
             case Nested::Dwell:
                 ++nestedDwells;
                 m.SetTracePoint();
+                break;
+            case Nested::SwitchIndex: {
+                // Refused while the buffer collects candidates, allowed
+                // otherwise; never half done.
+                const BOOL bWas = b.IsSpatialIndexEnabled();
+                bool raised = false;
+                try {
+                    b.SetSpatialIndex(bWas ? FALSE : TRUE);
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(b.IsSpatialIndexEnabled() == (raised ? bWas : (bWas ? FALSE : TRUE)));
+                break;
+            }
+            case Nested::Update:
+                if (b.GetPointCount() > 0) b.UpdatePointAt(b.GetPointCount() - 1);
+                if (b.GetLineCount() > 0) b.UpdateLineAt(0);
                 break;
             case Nested::None:
                 break;
