@@ -29,7 +29,8 @@ D_DOT Jitter(Rng& rng, D_DOT at, double r) {
 // A point on a random segment of a random polyline, then jittered within
 // the aperture.
 D_DOT NearGeometry(Rng& rng, const zemref::Scene& scene, double dAperture) {
-    const auto& polyline = scene.polylines[static_cast<std::size_t>(rng.Below(static_cast<int>(scene.polylines.size())))];
+    const auto& polyline =
+        scene.polylines[static_cast<std::size_t>(rng.Below(static_cast<int>(scene.polylines.size())))];
     const std::size_t i = static_cast<std::size_t>(rng.Below(static_cast<int>(polyline.size()) - 1));
     const double t = rng.Unit();
     const D_DOT on{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
@@ -50,15 +51,16 @@ LargeDrawing SegmentGrid(int nSide, std::uint64_t seed, int nCursors) {
             if (i >= holeLo && i < holeHi && j >= holeLo && j < holeHi) continue;
             const double a = rng.Uniform(0.0, kTwoPi);
             const double cx = i + 0.5, cy = j + 0.5, h = 0.25;
-            d.scene.polylines.push_back({D_DOT{cx - h * std::cos(a), cy - h * std::sin(a)},
-                                         D_DOT{cx + h * std::cos(a), cy + h * std::sin(a)}});
+            d.scene.polylines.push_back(
+                {D_DOT{cx - h * std::cos(a), cy - h * std::sin(a)}, D_DOT{cx + h * std::cos(a), cy + h * std::sin(a)}});
         }
     }
     for (int k = 0; k < nCursors; ++k) {
         const bool bOn = k % 2 == 0;
         d.onGeometry.push_back(bOn);
-        d.cursors.push_back(bOn ? NearGeometry(rng, d.scene, d.dAperture)
-                                : D_DOT{rng.Uniform(holeLo + 1.0, holeHi - 1.0), rng.Uniform(holeLo + 1.0, holeHi - 1.0)});
+        d.cursors.push_back(
+            bOn ? NearGeometry(rng, d.scene, d.dAperture)
+                : D_DOT{rng.Uniform(holeLo + 1.0, holeHi - 1.0), rng.Uniform(holeLo + 1.0, holeHi - 1.0)});
     }
     return d;
 }

@@ -412,11 +412,13 @@ void BuildLargeCases(std::vector<BenchCase>& cases) {
     const std::size_t nGrid = grid.scene.polylines.size();
     cases.push_back(LargeCase("grid of short segments", Count(nGrid) + " segments", std::move(grid), 200));
     zembench::LargeDrawing city = zembench::City(125, 103, 2000);
-    const std::string citySize = Count(city.scene.polylines.size()) + " polylines, " + Count(Segments(city.scene)) + " segments";
+    const std::string citySize =
+        Count(city.scene.polylines.size()) + " polylines, " + Count(Segments(city.scene)) + " segments";
     cases.push_back(LargeCase("city map", citySize, std::move(city), 200));
     cases.push_back(LargeCase("single polyline", "1,000,000 vertices", zembench::WindingRows(1000000, 107, 2000), 200));
     zembench::LargeDrawing tracked = zembench::TrackedScatter(1000, 109, 2000);
-    cases.push_back(LargeCase("7 tracking points at 1 degree, 1,000 segments", "2520 polar lines", std::move(tracked), 2000));
+    cases.push_back(
+        LargeCase("7 tracking points at 1 degree, 1,000 segments", "2520 polar lines", std::move(tracked), 2000));
 }
 
 void BuildCases() {
@@ -526,7 +528,8 @@ void PrintScaleTable() {
             const char* label = part == 0 ? "all" : part == 1 ? "on geometry" : "empty space";
             auto select = [&](const RowResult& row, std::vector<double>* pSeconds, std::vector<long>* pAllocs) {
                 for (std::size_t i = 0; i < row.seconds.size(); ++i) {
-                    if (part != 0 && (i >= benchCase.onGeometry.size() || benchCase.onGeometry[i] != (part == 1))) continue;
+                    if (part != 0 && (i >= benchCase.onGeometry.size() || benchCase.onGeometry[i] != (part == 1)))
+                        continue;
                     pSeconds->push_back(row.seconds[i]);
                     pAllocs->push_back(row.allocations[i]);
                 }
@@ -558,9 +561,9 @@ struct IndexFigures {
     std::size_t nEntities = 0;
     double dBuildSeconds = 0.0;
     double dBytesPerEntity = 0.0;
-    std::vector<double> updateSeconds;       // UpdateLineAt
-    std::vector<double> snapAfterUpdate;     // the Snap right after one update
-    std::vector<double> snapWithoutUpdate;   // the same cursors, nothing updated
+    std::vector<double> updateSeconds;      // UpdateLineAt
+    std::vector<double> snapAfterUpdate;    // the Snap right after one update
+    std::vector<double> snapWithoutUpdate;  // the same cursors, nothing updated
 };
 
 IndexFigures& Figures() {

@@ -961,8 +961,7 @@ struct FuzzHost {
                 bool raised = false;
                 try {
                     if (points) {
-                        if (index >= 0 && index < count)
-                            static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
+                        if (index >= 0 && index < count) static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
                         b.UpdatePointAt(index);
                     } else {
                         b.UpdateLineAt(index);

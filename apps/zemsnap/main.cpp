@@ -30,8 +30,8 @@ using zemsnap::Scene;
 
 // Runs the scene, printing JSON Lines or the table, and draws the picture
 // when svgPath is set; with pTiming, it hears every move too.
-void Run(const Scene& scene, const Geometry& geometry, bool table, const std::string& svgPath,
-         const std::string& title, zemsnap::IReplayListener* pTiming = nullptr) {
+void Run(const Scene& scene, const Geometry& geometry, bool table, const std::string& svgPath, const std::string& title,
+         zemsnap::IReplayListener* pTiming = nullptr) {
     zemsnap::JsonLinesWriter json(std::cout);
     zemsnap::TableWriter* pTable = nullptr;
     std::unique_ptr<zemsnap::TableWriter> tableWriter;
@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     replay->add_option("SCENE", scenePath, "Scene file (JSON)")->required();
     replay->add_option("--svg", svgPath, "Also draw the run into this SVG file");
     bool timing = false;
-    replay->add_flag("--timing", timing, "Also print the count of moves and Snap's p50 and p99 per move to standard error");
+    replay->add_flag("--timing", timing,
+                     "Also print the count of moves and Snap's p50 and p99 per move to standard error");
     replay
         ->add_option("--chord-tolerance", chordTolerance,
                      "Largest distance between an arc and its chords when the scene's drawing is imported, in "

@@ -40,8 +40,7 @@ int FindEntity(const CTypedPtrArray<CObArray, Entity*>& arr, void* pKey, CRuntim
 // announced and unlinked (unlinked() is told, for the index) first, so no
 // destructor sees a half-removed array.
 template <class Entity, class Announce, class Unlinked>
-void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce,
-                 Unlinked unlinked) {
+void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce, Unlinked unlinked) {
     // Compared in 64 bits so that a huge index and count cannot wrap around.
     if (static_cast<long long>(nIndex) + nCount > arr.GetSize()) return;
     if (nIndex < 0 || nCount < 0) throw CInvalidArgException("CZemSnapBuffer: negative index or count");

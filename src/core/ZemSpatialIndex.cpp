@@ -43,7 +43,9 @@ float RoundDown(double v) {
 
 float RoundUp(double v) { return -RoundDown(-v); }
 
-IndexBox Outward(const D_RECT& r) { return IndexBox{RoundDown(r.minX), RoundDown(r.minY), RoundUp(r.maxX), RoundUp(r.maxY)}; }
+IndexBox Outward(const D_RECT& r) {
+    return IndexBox{RoundDown(r.minX), RoundDown(r.minY), RoundUp(r.maxX), RoundUp(r.maxY)};
+}
 
 bool Ordered(const D_RECT& r) { return r.minX <= r.maxX && r.minY <= r.maxY; }  // false with a NaN too
 
@@ -232,8 +234,9 @@ const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimitIn) {
     IndexBox query{};
     if (!ToQueryBox(rect, &query)) return nullptr;
     m_hits.clear();
-    m_pTree->rtree.query(bgi::intersects(ToTree(query)),
-                         boost::make_function_output_iterator([this](const TreeValue& v) { m_hits.push_back(v.second); }));
+    m_pTree->rtree.query(
+        bgi::intersects(ToTree(query)),
+        boost::make_function_output_iterator([this](const TreeValue& v) { m_hits.push_back(v.second); }));
     m_hits.insert(m_hits.end(), m_unbounded.begin(), m_unbounded.end());
     for (std::uint64_t nSeq : m_changed) {
         const int i = Find(nSeq);

@@ -90,13 +90,13 @@ TEST_F(IndexTest, BoundsThatTouchTheQueryOnlyAtABorderAreReturned) {
 }
 
 TEST_F(IndexTest, EntitiesWithoutUsableBoundsAreReturnedByEveryQuery) {
-    Add({100.0, 100.0, 101.0, 101.0});        // 0: far away
-    Add({0.0, 0.0, 0.0, 0.0}, false);         // 1: unknown
-    Add({kNaN, 0.0, 1.0, 1.0});               // 2: NaN
-    Add({5.0, 5.0, 4.0, 6.0});                // 3: inverted
-    Add({1e39, 0.0, 2e39, 1.0});              // 4: beyond single precision
-    Add({-kInf, -kInf, kInf, kInf});          // 5: infinite
-    Add({200.0, 200.0, 201.0, 201.0});        // 6: far away
+    Add({100.0, 100.0, 101.0, 101.0});  // 0: far away
+    Add({0.0, 0.0, 0.0, 0.0}, false);   // 1: unknown
+    Add({kNaN, 0.0, 1.0, 1.0});         // 2: NaN
+    Add({5.0, 5.0, 4.0, 6.0});          // 3: inverted
+    Add({1e39, 0.0, 2e39, 1.0});        // 4: beyond single precision
+    Add({-kInf, -kInf, kInf, kInf});    // 5: infinite
+    Add({200.0, 200.0, 201.0, 201.0});  // 6: far away
     EXPECT_EQ(Query({0.0, 0.0, 1.0, 1.0}), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(Query({100.5, 100.5, 100.6, 100.6}), (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }

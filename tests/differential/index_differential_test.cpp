@@ -137,7 +137,8 @@ public:
         }
     }
     ~IndexedAndScanned() {
-        for (CZemSnapManager* pManager : {&m_indexed, &m_scanned}) pManager->GetSnapTraceBuffer()->RemoveAllTracePoint();
+        for (CZemSnapManager* pManager : {&m_indexed, &m_scanned})
+            pManager->GetSnapTraceBuffer()->RemoveAllTracePoint();
     }
 
     CZemSnapManager& indexed() { return m_indexed; }
@@ -257,8 +258,8 @@ public:
         ++m_nMismatches;
         ADD_FAILURE() << m_context << ", " << where << ": cursor (" << Hex(cursor.x) << ", " << Hex(cursor.y)
                       << ") aperture " << Hex(dAperture) << "\n  indexed: " << indexed.Describe()
-                      << "\n  scanned: " << scanned.Describe() << "\n  offered the same: "
-                      << (offeredIndexed == offeredScanned ? "yes" : "no");
+                      << "\n  scanned: " << scanned.Describe()
+                      << "\n  offered the same: " << (offeredIndexed == offeredScanned ? "yes" : "no");
     }
     long checks() const { return m_nChecks; }
     long mismatches() const { return m_nMismatches; }
@@ -333,7 +334,8 @@ void RunSession(std::uint64_t seed, long nOperations, long* pChecks) {
     const double savedStep = CZemSnapTracePoint::s_dAngleStep;
     CZemSnapTracePoint::s_dAngleStep = 90.0;
     const int nStart = rng.Int(0, 40);
-    for (int i = 0; i < nStart; ++i) rng.Chance(0.4) ? pair.AppendPoint(SomePoint(rng)) : pair.AppendLine(SomeLine(rng));
+    for (int i = 0; i < nStart; ++i)
+        rng.Chance(0.4) ? pair.AppendPoint(SomePoint(rng)) : pair.AppendLine(SomeLine(rng));
 
     for (long op = 0; op < nOperations; ++op) {
         CZemSnapBuffer& buffer = pair.Buffer(0);
@@ -499,7 +501,8 @@ TEST_P(IndexedDrawings, SnapAsTheScan) {
             const int nTraces = rng.Int(0, 7);
             for (int t = 0; t < nTraces; ++t) {
                 const int i = rng.Pick(usable);
-                pair.Track(i, rng.Int(0, static_cast<int>(drawing.scene.polylines[static_cast<std::size_t>(i)].size()) - 1));
+                pair.Track(
+                    i, rng.Int(0, static_cast<int>(drawing.scene.polylines[static_cast<std::size_t>(i)].size()) - 1));
             }
         }
         const auto& polyline = drawing.scene.polylines[static_cast<std::size_t>(rng.Pick(usable))];

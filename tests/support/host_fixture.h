@@ -69,8 +69,8 @@ public:
     bool bBounds = false;
     int nInsideCalls = 0;
     std::function<void()> onPosition;  // runs at the start of GetLinePosition
-    bool bHasPosition = true;  // false: GetLinePosition answers 0
-    long nReportedCount = -1;  // >= 0: the count GetLinePosition reports instead of the real one
+    bool bHasPosition = true;          // false: GetLinePosition answers 0
+    long nReportedCount = -1;          // >= 0: the count GetLinePosition reports instead of the real one
     Inside inside = Inside::Geometry;
     int nKey = 0;
     int nCompareCalls = 0;

@@ -80,7 +80,8 @@ TEST_F(TraceCacheTest, PolarLinesAreKeptUntilTheStepOrThePointChanges) {
     CZemSnapTracePoint::s_dAngleStep = 45.0;
     SnapAway();
     ASSERT_EQ(seenPoles.size(), 8u);
-    EXPECT_EQ(seenPoles[1]->m_dotEnd.x, seenPoles[1]->m_dotStart.x + 1000.0 * std::cos(45.0 / 180.0 * 3.141592653589793));
+    EXPECT_EQ(seenPoles[1]->m_dotEnd.x,
+              seenPoles[1]->m_dotStart.x + 1000.0 * std::cos(45.0 / 180.0 * 3.141592653589793));
 
     TracePoint()->GetSnapResult().GetPosition()->x = 0.5;  // the point itself changed
     SnapAway();

@@ -267,7 +267,9 @@ private:
     static constexpr std::size_t kPayloadOffset = sizeof(zem_detail::ListNodeBase);
     static constexpr std::size_t kPayloadBytes = sizeof(Node) - kPayloadOffset;
 
-    std::size_t BlockBytes() const { return sizeof(BlockHeader) + sizeof(Node) * static_cast<std::size_t>(m_nBlockSize); }
+    std::size_t BlockBytes() const {
+        return sizeof(BlockHeader) + sizeof(Node) * static_cast<std::size_t>(m_nBlockSize);
+    }
 
     static Node* Next(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
     static Node* Prev(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
@@ -296,7 +298,8 @@ private:
         m_pBlocks = pBlock;
         auto* pNodes = reinterpret_cast<unsigned char*>(pBlock + 1);
         for (int i = m_nBlockSize - 1; i >= 0; --i) {
-            auto* pFree = reinterpret_cast<zem_detail::ListNodeBase*>(pNodes + sizeof(Node) * static_cast<std::size_t>(i));
+            auto* pFree =
+                reinterpret_cast<zem_detail::ListNodeBase*>(pNodes + sizeof(Node) * static_cast<std::size_t>(i));
             pFree->pOwner = nullptr;
             pFree->pPrev = nullptr;
             pFree->pNext = m_pFree;
