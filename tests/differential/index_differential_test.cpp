@@ -1,7 +1,8 @@
-// Snap with the buffer's spatial index against Snap without it: two managers
-// get the same host calls, one with the index (the default) and one with it
-// switched off, and every Snap must give the same outcome (tool, entities and
-// sections in order, position to the last bit, snap type) and offer the
+// Snap with the buffer's spatial index against Snap without it: managers get
+// the same host calls, one with the index (the default), one with it
+// switched off, and one with the index and the reference tool set; every
+// Snap must give the same outcome (tool, entities and sections in order,
+// position to the last bit, snap type), and the first two must offer the
 // tools the same candidates in the same order.
 //
 // Generated sessions append entities (appended first, then filled, as hosts
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
+#include "differential/differential_support.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
 #include "tools/ZemPointTools.h"
@@ -44,7 +46,7 @@
 #include "reference/ZemReferenceDrawings.h"
 #endif
 
-// Placed first in both tool lists: records, by scene id, what the manager
+// Placed first in the library tool lists: records, by scene id, what the manager
 // offers, and never snaps.
 class CZemIndexRecorderTool : public CZemBaseSnapTool {
     DECLARE_DYNCREATE(CZemIndexRecorderTool)
@@ -73,35 +75,11 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-long EnvCount(const char* name, long fallback) {
-    const char* pValue = std::getenv(name);
-    if (pValue == nullptr || *pValue == '\0') return fallback;
-    const long n = std::strtol(pValue, nullptr, 10);
-    return n > 0 ? n : fallback;
-}
+using zemdiff::EnvCount;
+using zemdiff::Hex;
+using zemdiff::Rng;
 
-std::string Hex(double d) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%a", d);
-    return text;
-}
-
-class Rng {
-public:
-    explicit Rng(std::uint64_t seed) : m_engine(seed) {}
-    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
-    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
-    bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
-    template <class T>
-    const T& Pick(const std::vector<T>& values) {
-        return values[static_cast<std::size_t>(Int(0, static_cast<int>(values.size()) - 1))];
-    }
-
-private:
-    std::mt19937_64 m_engine;
-};
-
-// One entity's geometry and answers, as both managers get it.
+// One entity's geometry and answers, as every manager gets it.
 struct PointSpec {
     D_DOT position{0.0, 0.0};
     bool bBounds = true;
@@ -122,9 +100,13 @@ void Fill(CZemRefPolyline* p, int nId, const LineSpec& spec) {
     p->m_bAnswerBounds = spec.bBounds;
 }
 
-// Two managers that get the same calls; the second never uses its index.
+// Three managers that get the same calls: the library's tools with the
+// index, the library's tools without it, and the reference tool set (every
+// pair tested) with the index.
 class IndexedAndScanned {
 public:
+    static constexpr int kManagers = 3;
+
     IndexedAndScanned() {
         m_scanned.GetSnapBuffer()->SetSpatialIndex(FALSE);
         for (CZemSnapManager* pManager : {&m_indexed, &m_scanned}) {
@@ -133,35 +115,37 @@ public:
             std::size_t nClasses = 0;
             CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
             for (std::size_t i = 0; i < nClasses; ++i) pManager->AppendTool(ppClasses[i]);
-            pManager->GetSnapTraceBuffer()->SetMaxCount(7);
         }
+        zemref::SetReferenceFullSnapTool(m_reference);
+        for (int k = 0; k < kManagers; ++k) Manager(k).GetSnapTraceBuffer()->SetMaxCount(7);
     }
     ~IndexedAndScanned() {
-        for (CZemSnapManager* pManager : {&m_indexed, &m_scanned})
-            pManager->GetSnapTraceBuffer()->RemoveAllTracePoint();
+        for (int k = 0; k < kManagers; ++k) Manager(k).GetSnapTraceBuffer()->RemoveAllTracePoint();
     }
 
+    CZemSnapManager& Manager(int k) { return k == 0 ? m_indexed : k == 1 ? m_scanned : m_reference; }
     CZemSnapManager& indexed() { return m_indexed; }
     CZemSnapManager& scanned() { return m_scanned; }
-    CZemSnapBuffer& Buffer(int k) { return *(k == 0 ? m_indexed : m_scanned).GetSnapBuffer(); }
+    CZemSnapManager& reference() { return m_reference; }
+    CZemSnapBuffer& Buffer(int k) { return *Manager(k).GetSnapBuffer(); }
 
     void AppendPoint(const PointSpec& spec) {
         const int nId = m_nNextId++;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             const int i = Buffer(k).AppendPoint(RUNTIME_CLASS(CZemRefPoint));
             Fill(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i)), nId, spec);
         }
     }
     void AppendLine(const LineSpec& spec) {
         const int nId = m_nNextId++;
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             const int i = Buffer(k).AppendLine(RUNTIME_CLASS(CZemRefPolyline));
             Fill(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i)), nId, spec);
         }
     }
     // Changes entity i; with bReport the host tells the buffers.
     void ChangePoint(int i, const PointSpec& spec, bool bReport) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             auto* p = static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i));
             Fill(p, p->m_nId, spec);
             if (bReport) Buffer(k).UpdatePointAt(i);
@@ -169,7 +153,7 @@ public:
         if (!bReport) m_unreported.insert(static_cast<CZemRefPoint*>(Buffer(0).GetPointAt(i))->m_nId);
     }
     void ChangeLine(int i, const LineSpec& spec, bool bReport) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             auto* p = static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i));
             Fill(p, p->m_nId, spec);
             if (bReport) Buffer(k).UpdateLineAt(i);
@@ -178,7 +162,7 @@ public:
     }
     // The host makes every update call it owes.
     void ReportAll() {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             for (int i = 0; i < Buffer(k).GetPointCount(); ++i)
                 if (m_unreported.count(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i))->m_nId) != 0)
                     Buffer(k).UpdatePointAt(i);
@@ -192,36 +176,36 @@ public:
     bool bLastSnapAgreed = false;
 
     void RemovePoints(int i, int n) {
-        for (int k = 0; k < 2; ++k) Buffer(k).RemovePointAt(i, n);
+        for (int k = 0; k < kManagers; ++k) Buffer(k).RemovePointAt(i, n);
     }
     void RemoveLines(int i, int n) {
-        for (int k = 0; k < 2; ++k) Buffer(k).RemoveLineAt(i, n);
+        for (int k = 0; k < kManagers; ++k) Buffer(k).RemoveLineAt(i, n);
     }
     void Clear(int nWhat) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             if (nWhat == 0) Buffer(k).RemoveAllPoint();
             if (nWhat == 1) Buffer(k).RemoveAllLine();
             if (nWhat == 2) Buffer(k).Clear();
         }
     }
-    // A tracking point at vertex lSection of line i, in both.
+    // A tracking point at vertex lSection of line i, in every manager.
     void Track(int i, long lSection) {
-        for (int k = 0; k < 2; ++k) {
+        for (int k = 0; k < kManagers; ++k) {
             CZemSnapBaseLine* pLine = Buffer(k).GetLineAt(i);
             const auto& vertices = static_cast<CZemRefPolyline*>(pLine)->m_vertices;
             CZemSnapResult result;
             result.SetBaseSnapTool(m_traceTool.get());
             result.AppendLine(pLine, lSection);
             result.SetPosition(&vertices[static_cast<std::size_t>(lSection)]);
-            (k == 0 ? m_indexed : m_scanned).GetSnapTraceBuffer()->AppendTracePoint(result);
+            Manager(k).GetSnapTraceBuffer()->AppendTracePoint(result);
         }
     }
-    // Acquires the last snap's result, when both managers agreed on it.
+    // Acquires the last snap's result, when the managers agreed on it.
     void Dwell() {
         if (!bLastSnapAgreed) return;
-        for (CZemSnapManager* pManager : {&m_indexed, &m_scanned}) {
-            pManager->SetTracePoint();
-            pManager->SetTracePoint();
+        for (int k = 0; k < kManagers; ++k) {
+            Manager(k).SetTracePoint();
+            Manager(k).SetTracePoint();
         }
     }
 
@@ -236,11 +220,12 @@ private:
     zemref::OwnedTool m_traceTool{RUNTIME_CLASS(CZemPortPntSnapTool)};  // outlives the managers' tracking points
     CZemSnapManager m_indexed;
     CZemSnapManager m_scanned;
+    CZemSnapManager m_reference;
     int m_nNextId = 0;
     std::set<int> m_unreported;
 };
 
-// Compares one Snap of both; counts and reports mismatches.
+// Compares one Snap of the three; counts and reports mismatches.
 class Checker {
 public:
     explicit Checker(std::string context) : m_context(std::move(context)) {}
@@ -248,17 +233,18 @@ public:
     void Snap(IndexedAndScanned& pair, D_DOT cursor, double dAperture, const std::string& where) {
         const zemref::Outcome indexed = zemref::SnapOnce(pair.indexed(), cursor, dAperture);
         const zemref::Outcome scanned = zemref::SnapOnce(pair.scanned(), cursor, dAperture);
+        const zemref::Outcome reference = zemref::SnapOnce(pair.reference(), cursor, dAperture);
         const std::vector<int> offeredIndexed = pair.Offered(0);
         const std::vector<int> offeredScanned = pair.Offered(1);
         pair.bLastSnapAgreed = false;
         if (!pair.Promised()) return;
         ++m_nChecks;
-        pair.bLastSnapAgreed = indexed == scanned && offeredIndexed == offeredScanned;
+        pair.bLastSnapAgreed = indexed == scanned && indexed == reference && offeredIndexed == offeredScanned;
         if (pair.bLastSnapAgreed) return;
         ++m_nMismatches;
         ADD_FAILURE() << m_context << ", " << where << ": cursor (" << Hex(cursor.x) << ", " << Hex(cursor.y)
                       << ") aperture " << Hex(dAperture) << "\n  indexed: " << indexed.Describe()
-                      << "\n  scanned: " << scanned.Describe()
+                      << "\n  scanned: " << scanned.Describe() << "\n  reference: " << reference.Describe()
                       << "\n  offered the same: " << (offeredIndexed == offeredScanned ? "yes" : "no");
     }
     long checks() const { return m_nChecks; }
@@ -455,18 +441,7 @@ TEST(IndexDifferential, BulkLoadsAndLargeRemovalsSnapAsTheScan) {
 
 #ifdef ZEMREF_HAVE_DRAWINGS
 
-std::vector<std::string> DrawingNames() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(ZEMREF_DRAWINGS_AT_BUILD, ec)) {
-        std::string ext = entry.path().extension().string();
-        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".dxf") names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    if (names.empty()) names.push_back("none");
-    return names;
-}
+using zemdiff::DrawingNames;
 
 class IndexedDrawings : public ::testing::TestWithParam<std::string> {};
 
@@ -495,8 +470,8 @@ TEST_P(IndexedDrawings, SnapAsTheScan) {
     const long nPositions = EnvCount("ZEMSNAP_INDEX_POSITIONS", 300);
     for (long k = 0; k < nPositions; ++k) {
         if (k % 50 == 0) {
-            for (CZemSnapManager* pManager : {&pair.indexed(), &pair.scanned()})
-                pManager->GetSnapTraceBuffer()->RemoveAllTracePoint();
+            for (int m = 0; m < IndexedAndScanned::kManagers; ++m)
+                pair.Manager(m).GetSnapTraceBuffer()->RemoveAllTracePoint();
             CZemSnapTracePoint::s_dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0, 15.0});
             const int nTraces = rng.Int(0, 7);
             for (int t = 0; t < nTraces; ++t) {
@@ -522,10 +497,7 @@ TEST_P(IndexedDrawings, SnapAsTheScan) {
 
 INSTANTIATE_TEST_SUITE_P(Drawings, IndexedDrawings, ::testing::ValuesIn(DrawingNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) {
-                             std::string name = param.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
+                             return zemdiff::TestNameOf(param.param);
                          });
 
 #endif
