@@ -476,7 +476,8 @@ void PrintTable() {
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const BenchCase& benchCase : Cases()) {
         const auto found = Results().find(benchCase.name);
-        if (found == Results().end() || benchCase.nScanPositions > 0) continue;
+        // The large drawings have a table of their own.
+        if (found == Results().end() || (benchCase.nScanPositions > 0 && benchCase.nReferencePositions == 0)) continue;
         const RowResult& lib = found->second.library;
         const RowResult& ref = found->second.reference;
         const double lib50 = Percentile(lib.seconds, 0.50), lib99 = Percentile(lib.seconds, 0.99);
