@@ -1,4 +1,5 @@
-# Shared compile settings of every target of the project.
+# Shared settings of every target of the project, and the helper for the
+# notices of optional parts left out.
 
 # Build options every target of ours uses: language level, deterministic
 # floating point (no fused multiply-add contraction), sanitizers on request.
@@ -15,7 +16,7 @@ endif()
 add_library(zemsnap_warnings INTERFACE)
 target_compile_options(zemsnap_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Woverloaded-virtual -Wnon-virtual-dtor -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(ZEMSNAP_WERROR)
   target_compile_options(zemsnap_warnings INTERFACE -Werror)
 endif()
@@ -23,4 +24,20 @@ endif()
 # zemsnap_setup_target(<target>): our options and warnings on a target.
 function(zemsnap_setup_target target)
   target_link_libraries(${target} PRIVATE zemsnap_options zemsnap_warnings)
+endfunction()
+
+# zemsnap_missing(<out> <found-var> <what> [<found-var> <what>]...): in <out>,
+# the comma-separated <what> of every <found-var> that is false; empty when
+# everything was found. For the notice of an optional part left out.
+function(zemsnap_missing out)
+  set(missing)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs found what)
+    if(NOT ${found})
+      list(APPEND missing "${what}")
+    endif()
+  endwhile()
+  list(JOIN missing ", " missing)
+  set(${out} "${missing}" PARENT_SCOPE)
 endfunction()

@@ -14,7 +14,11 @@
 // it is walking its lists (which the manager documents: nested Snap answers
 // SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
 // nested dwell step does nothing), or into the trace buffer while it
-// announces (which it refuses with CInvalidArgException).
+// announces (which it refuses with CInvalidArgException). Those callbacks
+// also append entities (which may move the buffer's storage under a removal
+// that announces its releases) and update entities: a point's position, a
+// polyline's vertices in place, their answers. A polyline's vertex array is
+// replaced only between host calls, as GetLinePosition's contract asks.
 //
 // Each vertex array is allocated at its exact size, so that a read past its
 // end is a heap overflow AddressSanitizer sees.
@@ -38,6 +42,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/ZemToolCatalog.h"
+#include "tools/ZemToolSets.h"
+
 #define FUZZ_CHECK(cond)                                                                         \
     do {                                                                                         \
         if (!(cond)) {                                                                           \
@@ -60,35 +67,16 @@ constexpr double kMaxPairWork = 1.0e6;
 // point when each coordinate differs by less than this.
 constexpr double kCoincide = 1e-15;
 
-const char* const kToolNames[] = {
-    "CZemPointSnapTool",
-    "CZemPortPntSnapTool",
-    "CZemMidPntSnapTool",
-    "CZemLineIntersectSnapTool",
-    "CZemExtendLineIntersectSnapTool",
-    "CZemPoleLineIntersectSnapTool",
-    "CZemPoleExtIntersectSnapTool",
-    "CZemPoleIntersectSnapTool",
-    "CZemExtIntersectSnapTool",
-    "CZemNearLineFootSnapTool",
-    "CZemExtendTraceSnapTool",
-    "CZemPoleTraceSnapTool",
-};
-const enum_ZemSnapType kToolTypes[] = {
-    SNAPTYPE_POINT,
-    SNAPTYPE_PORTPNT,
-    SNAPTYPE_MIDPNT,
-    SNAPTYPE_LINEINTERSECT,
-    SNAPTYPE_EXTENDLINEINTERSECT,
-    SNAPTYPE_POLELINEINTERSECT,
-    SNAPTYPE_POLEEXTINTERSECT,
-    SNAPTYPE_TRACEINTERSECT,
-    SNAPTYPE_TRACEINTERSECT,
-    SNAPTYPE_NEARLINEFOOT,
-    SNAPTYPE_EXTENDTRACE,
-    SNAPTYPE_POLETRACE,
-};
-constexpr int kToolCount = 12;
+// The library's tools as its table lists them: the names they are created
+// by and the snap types of their results.
+const zem::ToolTable kTools = zem::LibraryToolTable();
+const int kToolCount = static_cast<int>(kTools.nCount);
+
+int ToolSetSize(CRuntimeClass* const* (*pfnSet)(std::size_t*)) {
+    std::size_t nCount = 0;
+    pfnSet(&nCount);
+    return static_cast<int>(nCount);
+}
 
 // The exception a hostile host callback throws.
 struct HostError {};
@@ -106,8 +94,14 @@ enum class Nested : std::uint8_t {
     AppendTool,
     Dwell,
     SwitchIndex,
-    Update
+    AppendPoints,
+    AppendLines,
+    UpdatePoint,
+    UpdateLine,
 };
+constexpr int kLastNested = static_cast<int>(Nested::UpdateLine);
+// Entities one nested append adds, at most: enough to make an array grow.
+constexpr int kMaxNestedAppends = 8;
 
 // What an entity answers to GetBoundRect: nothing, its true bounds, a box
 // that misses its geometry (the host's fault: snaps may be missed), or NaN.
@@ -360,6 +354,7 @@ struct FuzzHost {
     bool inManagerWalk = false;                   // the current operation makes the manager walk its lists
     bool inSnap = false;                          // the current operation is a Snap
     bool hostThrew = false;                       // a callback threw during the current operation
+    bool hostUpdated = false;                     // a callback changed geometry during the current operation
     bool tearingDown = false;
 
     // Trace model.
@@ -651,8 +646,14 @@ struct FuzzHost {
         FUZZ_CHECK(ToolIndex(r.GetBaseSnapTool()) >= 0);
         const char* name = r.GetBaseSnapTool()->GetRuntimeClass()->m_lpszClassName;
         for (int i = 0; i < kToolCount; ++i)
-            if (std::strcmp(name, kToolNames[i]) == 0) FUZZ_CHECK(type == kToolTypes[i]);
-        CheckFreshResult(r, cursor, aperture);
+            if (std::strcmp(name, kTools.pEntries[i].lpszClassName) == 0)
+                FUZZ_CHECK(type == kTools.pEntries[i].snapType);
+        // Geometry the host changed during the Snap no longer matches what
+        // the tools measured; the entities must still be live.
+        if (hostUpdated)
+            CheckResultEntities(r);
+        else
+            CheckFreshResult(r, cursor, aperture);
     }
 
     // Right after a successful Snap: the position lies strictly inside the
@@ -807,7 +808,7 @@ struct FuzzHost {
 
     CRuntimeClass* ToolClass() {
         const int sel = in.ConsumeIntegralInRange<int>(0, kToolCount + 3);
-        if (sel < kToolCount) return CRuntimeClass::FromName(kToolNames[sel]);
+        if (sel < kToolCount) return CRuntimeClass::FromName(kTools.pEntries[sel].lpszClassName);
         if (sel == kToolCount) return RUNTIME_CLASS(CZemBaseSnapTool);
         if (sel == kToolCount + 1) return RUNTIME_CLASS(FuzzPoint);  // not a tool: refused
         if (sel == kToolCount + 2) return RUNTIME_CLASS(CZemSnapBaseLine);
@@ -820,11 +821,11 @@ struct FuzzHost {
         switch (in.ConsumeIntegralInRange<int>(0, 6)) {
             case 0:
                 m.SetFullSnapTool();
-                FUZZ_CHECK(m.GetToolCount() == kToolCount);
+                FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::FullSnapToolClasses));
                 break;
             case 1:
                 m.SetSimpleSnapTool();
-                FUZZ_CHECK(m.GetToolCount() == 2);
+                FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::SimpleSnapToolClasses));
                 break;
             case 2:
                 m.RemoveAllTool();
@@ -894,7 +895,9 @@ struct FuzzHost {
             } catch (const CInvalidArgException&) {
                 raised = true;
             }
-            const int after = points ? b.GetPointCount() : b.GetLineCount();
+            // Entities the host appends while the removal announces stay.
+            const int after =
+                (points ? b.GetPointCount() : b.GetLineCount()) - (points ? nestedPointAppends : nestedLineAppends);
             if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
@@ -918,29 +921,60 @@ struct FuzzHost {
         }
     }
 
+    // Flips one of the entity's answers (its bounds among them), or gives it
+    // new geometry.
+    template <class Entity, class Reshape>
+    void Change(Entity* e, Reshape reshape) {
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+            case 4:
+                e->bounds = BoundsMode();
+                break;
+            case 0:
+                e->hasPosition = !e->hasPosition;
+                break;
+            case 1:
+                e->inside = InsideMode();
+                break;
+            default:
+                reshape();
+                break;
+        }
+    }
+
+    void UpdatePoint(FuzzPoint* p) {
+        Change(p, [&] { p->position = Dot(); });
+    }
+
+    // New values, same count and storage: what a host may do while the
+    // library holds the array it handed out.
+    void UpdateLineInPlace(FuzzLine* l) {
+        Change(l, [&] {
+            for (long i = 0; i < l->count; ++i)
+                if (in.ConsumeBool()) l->vertices[i] = Dot();
+            l->mutated = true;
+        });
+    }
+
+    // Between host calls: new vertices in a new array.
     void ChangeLine() {
         CZemSnapBuffer& b = Buffer();
         if (b.GetLineCount() == 0) return;
         const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
         FuzzLine* l = AsFuzzLine(b.GetLineAt(index));
-        // Mostly the host keeps its promise and reports the change.
-        const bool bReport = in.ConsumeIntegralInRange<int>(0, 3) != 0;
-        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
-            case 4:
-                l->bounds = BoundsMode();
-                break;
-            case 0:
-                l->hasPosition = !l->hasPosition;
-                break;
-            case 1:
-                l->inside = InsideMode();
-                break;
-            default:
-                l->SetVertices(Vertices());
-                l->mutated = true;
-                break;
-        }
-        if (bReport) b.UpdateLineAt(index);
+        Change(l, [&] {
+            l->SetVertices(Vertices());
+            l->mutated = true;
+        });
+        MaybeReportChange(false, index);
+    }
+
+    // Mostly the host keeps its promise and reports a change of an entity.
+    void MaybeReportChange(bool points, int index) {
+        if (in.ConsumeIntegralInRange<int>(0, 3) == 0) return;
+        if (points)
+            Buffer().UpdatePointAt(index);
+        else
+            Buffer().UpdateLineAt(index);
     }
 
     // The index switch, and update calls with good and bad indices.
@@ -1144,7 +1178,7 @@ struct FuzzHost {
                 throwCountdown = in.ConsumeIntegralInRange<int>(0, 40);
                 break;
             case 1:
-                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, 9));
+                nested = static_cast<Nested>(in.ConsumeIntegralInRange<int>(1, kLastNested));
                 break;
             default:
                 nestedTrace = static_cast<NestedTrace>(in.ConsumeIntegralInRange<int>(1, 4));
@@ -1198,7 +1232,10 @@ struct FuzzHost {
 
     void Step() {
         hostThrew = false;
+        hostUpdated = false;
         nestedAppends = 0;
+        nestedPointAppends = 0;
+        nestedLineAppends = 0;
         const int op = in.ConsumeIntegralInRange<int>(0, 22);
         try {
             switch (op) {
@@ -1368,10 +1405,37 @@ struct FuzzHost {
                 FUZZ_CHECK(b.IsSpatialIndexEnabled() == (raised ? bWas : (bWas ? FALSE : TRUE)));
                 break;
             }
-            case Nested::Update:
-                if (b.GetPointCount() > 0) b.UpdatePointAt(b.GetPointCount() - 1);
-                if (b.GetLineCount() > 0) b.UpdateLineAt(0);
+            case Nested::AppendPoints:
+            case Nested::AppendLines: {
+                const bool points = what == Nested::AppendPoints;
+                const int n = in.ConsumeIntegralInRange<int>(1, kMaxNestedAppends);
+                for (int i = 0; i < n; ++i) {
+                    const int before = points ? b.GetPointCount() : b.GetLineCount();
+                    if (points)
+                        AddPoint();
+                    else
+                        AddLine();
+                    const int added = (points ? b.GetPointCount() : b.GetLineCount()) - before;
+                    (points ? nestedPointAppends : nestedLineAppends) += added;
+                }
                 break;
+            }
+            case Nested::UpdatePoint: {
+                if (b.GetPointCount() == 0) break;
+                hostUpdated = true;
+                const int index = in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1);
+                UpdatePoint(static_cast<FuzzPoint*>(b.GetPointAt(index)));
+                MaybeReportChange(true, index);
+                break;
+            }
+            case Nested::UpdateLine: {
+                if (b.GetLineCount() == 0) break;
+                hostUpdated = true;
+                const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
+                UpdateLineInPlace(AsFuzzLine(b.GetLineAt(index)));
+                MaybeReportChange(false, index);
+                break;
+            }
             case Nested::None:
                 break;
         }
@@ -1405,7 +1469,9 @@ struct FuzzHost {
 
     const CZemSnapResult* currentPainted = nullptr;  // the result a direct Paint paints
     int nestedDwells = 0;
-    int nestedAppends = 0;  // tools the host appended from a callback during this operation
+    int nestedAppends = 0;       // tools the host appended from a callback during this operation
+    int nestedPointAppends = 0;  // entities likewise
+    int nestedLineAppends = 0;
 };
 
 void HostCallback() {
@@ -1444,13 +1510,9 @@ CZemManualClock g_clock;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    ZemSetClock(&g_clock);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
+    ZemSetClock(&g_clock);  // the clock is per thread: set on the thread that runs the input
     CZemSnapTracePoint::s_dAngleStep = 90.0;
     g_clock.Set(0);
     {

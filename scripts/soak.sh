@@ -26,7 +26,7 @@
 # Builds what is missing, configured as scripts/test.sh configures it. The
 # build folders are build and build-asan (those of scripts/test.sh), the work
 # files go to build-soak/; SOAK_BUILD, SOAK_ASAN_BUILD and SOAK_WORK name
-# others.
+# others, relative to the repository or absolute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -37,7 +37,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -n) moves=$2; shift 2 ;;
     -j) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -60,17 +60,19 @@ build_zemsnap() {  # build-dir, extra cmake args...
   [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja -DZEMSNAP_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target zemsnap >/dev/null
 }
-release_build=${SOAK_BUILD:-build}
-asan_build=${SOAK_ASAN_BUILD:-build-asan}
-soak_dir=${SOAK_WORK:-build-soak}
+# A folder given relative is taken from the repository, an absolute one as it is.
+from_root() { case $1 in /*) printf '%s\n' "$1" ;; *) printf '%s\n' "$root/$1" ;; esac; }
+release_build=$(from_root "${SOAK_BUILD:-build}")
+asan_build=$(from_root "${SOAK_ASAN_BUILD:-build-asan}")
+soak_dir=$(from_root "${SOAK_WORK:-build-soak}")
 build_zemsnap "$release_build"
 build_zemsnap "$asan_build" -DCMAKE_BUILD_TYPE=Debug -DZEMSNAP_SANITIZE=ON
 [ -f "$soak_dir/tool/build.ninja" ] || cmake -S tests/soak -B "$soak_dir/tool" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$soak_dir/tool" >/dev/null
-tool=$root/$soak_dir/tool/soak_tool
-zemsnap=$root/$release_build/bin/zemsnap
-zemsnap_asan=$root/$asan_build/bin/zemsnap
-work=$root/$soak_dir/run
+tool=$soak_dir/tool/soak_tool
+zemsnap=$release_build/bin/zemsnap
+zemsnap_asan=$asan_build/bin/zemsnap
+work=$soak_dir/run
 rm -rf "$work"
 mkdir -p "$work"
 

@@ -26,6 +26,9 @@ constexpr double kWheelStepFactor = 1.2;  // zoom per wheel notch
 constexpr double kMinScale = 1e-9;        // pixels per drawing unit
 constexpr double kMaxScale = 1e12;
 constexpr double kPointRadius = 2.5;  // pixels, a point entity in the picture
+constexpr double kArrowMargin = 4.0;  // pixels between the widget's edge and the tip of an arrow
+constexpr double kArrowLength = 14.0;
+constexpr double kArrowHalfWidth = 6.0;
 
 struct Bounds {
     double minX = std::numeric_limits<double>::infinity();
@@ -70,6 +73,22 @@ zemsnap::MoveRecord RecordOf(CZemSnapManager& manager, int type, CZemBaseSnapToo
 }
 
 }  // namespace
+
+bool EdgeArrow(const QSizeF& size, const QPointF& target, double margin, QPointF* pTip, QPointF* pDirection) {
+    const QPointF center(size.width() / 2.0, size.height() / 2.0);
+    const double halfW = std::max(0.0, size.width() / 2.0 - margin);
+    const double halfH = std::max(0.0, size.height() / 2.0 - margin);
+    const QPointF d = target - center;
+    if (std::fabs(d.x()) <= halfW && std::fabs(d.y()) <= halfH) return false;
+    // The ray leaves the inset rectangle through the side it reaches first.
+    const double tx = d.x() != 0.0 ? halfW / std::fabs(d.x()) : std::numeric_limits<double>::infinity();
+    const double ty = d.y() != 0.0 ? halfH / std::fabs(d.y()) : std::numeric_limits<double>::infinity();
+    const double t = std::min(tx, ty);
+    const double length = std::hypot(d.x(), d.y());
+    *pTip = center + d * t;
+    *pDirection = d / length;
+    return true;
+}
 
 SnapCanvas::SnapCanvas(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -165,6 +184,7 @@ void SnapCanvas::ZoomToFit() {
     m_bPictureStale = true;
     Resnap();
     update();
+    emit ViewChanged();
 }
 
 void SnapCanvas::SetView(const D_DOT& center, double scale) {
@@ -176,6 +196,7 @@ void SnapCanvas::SetView(const D_DOT& center, double scale) {
     m_bPictureStale = true;
     Resnap();
     update();
+    emit ViewChanged();
 }
 
 void SnapCanvas::ZoomAt(const QPointF& anchor, double factor) {
@@ -187,6 +208,7 @@ void SnapCanvas::ZoomAt(const QPointF& anchor, double factor) {
     m_bPictureStale = true;
     Resnap();
     update();
+    emit ViewChanged();
 }
 
 void SnapCanvas::PanBy(const QPointF& offsetPixels) {
@@ -194,6 +216,7 @@ void SnapCanvas::PanBy(const QPointF& offsetPixels) {
     m_view.center.x -= offsetPixels.x() / m_view.scale;
     m_view.center.y += offsetPixels.y() / m_view.scale;
     update();
+    emit ViewChanged();
 }
 
 void SnapCanvas::SetAperturePixels(int nPixels) {
@@ -319,9 +342,36 @@ void SnapCanvas::paintEvent(QPaintEvent* /*event*/) {
         painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));
         m_painter.RenderLines(painter, m_view);
     }
-    for (const D_DOT& d : m_tracePoints) DrawTraceCross(painter, m_view.ToScreen(d));
+    for (const D_DOT& d : m_tracePoints) {
+        const QPointF p = m_view.ToScreen(d);
+        QPointF tip;
+        QPointF direction;
+        if (!rect().contains(p.toPoint()) && EdgeArrow(m_view.size, p, kArrowMargin, &tip, &direction)) {
+            DrawEdgeArrow(painter, tip, direction);
+        } else {
+            DrawTraceCross(painter, p);
+        }
+    }
     // The library's marker of the last snap, on top of everything.
     if (bOverlay) m_painter.RenderMarkers(painter, m_view);
+}
+
+int SnapCanvas::TracePointsOutsideView() const {
+    int n = 0;
+    for (const D_DOT& d : m_tracePoints) n += rect().contains(m_view.ToScreen(d).toPoint()) ? 0 : 1;
+    return n;
+}
+
+void SnapCanvas::DrawEdgeArrow(QPainter& painter, const QPointF& tip, const QPointF& direction) {
+    const QPointF back = tip - direction * kArrowLength;
+    const QPointF side(-direction.y() * kArrowHalfWidth, direction.x() * kArrowHalfWidth);
+    const QPointF triangle[3] = {tip, back + side, back - side};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(OverlayColors::TracePoint());
+    painter.drawPolygon(triangle, 3);
+    painter.restore();
 }
 
 void SnapCanvas::showEvent(QShowEvent* event) {
@@ -335,6 +385,7 @@ void SnapCanvas::resizeEvent(QResizeEvent* event) {
     m_view.size = QSizeF(size());
     m_bPictureStale = true;
     if (m_bFitPending || m_bFitted) ZoomToFit();
+    emit ViewChanged();
 }
 
 void SnapCanvas::mouseMoveEvent(QMouseEvent* event) {

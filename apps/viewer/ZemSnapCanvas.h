@@ -12,6 +12,9 @@
 // (ZemTimerPump); the tracking points it acquires are announced through
 // DrawTraceProc and drawn as small crosses.
 //
+// A tracking point outside the widget is drawn as an arrow at the widget's
+// edge, on the line from the widget's centre towards it.
+//
 // Mouse: wheel zooms around the cursor; middle drag, or left drag with the
 // space bar held, pans.
 #pragma once
@@ -32,6 +35,12 @@
 namespace zemviewer {
 
 // What the last snap found, for the status bar.
+// Where the arrow towards a point outside a widget of this size sits: on the
+// edge of the widget inset by margin, on the line from the centre to the
+// point; its direction is the unit vector from the centre to the point. False
+// for a point inside the inset edge.
+bool EdgeArrow(const QSizeF& size, const QPointF& target, double margin, QPointF* pTip, QPointF* pDirection);
+
 struct SnapInfo {
     bool valid = false;    // a snap has run since the drawing opened
     bool snapped = false;  // a tool won
@@ -84,6 +93,9 @@ public:
     const ViewTransform& View() const { return m_view; }
     const SnapInfo& LastSnap() const { return m_lastSnap; }
     const std::vector<D_DOT>& TracePoints() const { return m_tracePoints; }
+    // How many tracking points lie outside the widget; each is shown by an
+    // arrow at the widget's edge that points towards it.
+    int TracePointsOutsideView() const;
     const CZemQtPainter& Painter() const { return m_painter; }
     CZemSnapManager& Manager() { return *m_pManager; }
 
@@ -91,6 +103,7 @@ signals:
     void SnapChanged();         // after every snap
     void TracePointsChanged();  // a tracking point acquired or released
     void SettingsChanged();     // tool set, polar step or aperture
+    void ViewChanged();         // zoom, pan or size
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +125,7 @@ private:
     void DetachManager();
     void RebuildPicture();
     void UpdateCursorShape();
+    static void DrawEdgeArrow(QPainter& painter, const QPointF& tip, const QPointF& direction);
 
     std::unique_ptr<CZemSnapManager> m_pManager;
     CZemQtPainter m_painter;

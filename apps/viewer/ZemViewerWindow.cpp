@@ -6,14 +6,22 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
+
+#include <ZemSnapMng/ZemSnapMng.h>
 
 #include "host/ZemHostError.h"
 
@@ -42,14 +50,22 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
     m_pSnapLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pTraceLabel = new QLabel(this);
     m_pTraceLabel->setObjectName(QStringLiteral("traceStatus"));
+    m_pNoticeLabel = new QLabel(this);
+    m_pNoticeLabel->setObjectName(QStringLiteral("notice"));
+    m_pNoticeTimer = new QTimer(this);
+    m_pNoticeTimer->setSingleShot(true);
+    connect(m_pNoticeTimer, &QTimer::timeout, m_pNoticeLabel, &QLabel::clear);
     statusBar()->addWidget(m_pSnapLabel, 1);
+    statusBar()->addPermanentWidget(m_pNoticeLabel);
     statusBar()->addPermanentWidget(m_pTraceLabel);
 
     BuildToolBar();
+    BuildMenus();
 
     connect(m_pCanvas, &SnapCanvas::SnapChanged, this, &ViewerWindow::UpdateSnapStatus);
     connect(m_pCanvas, &SnapCanvas::SettingsChanged, this, &ViewerWindow::UpdateSettings);
     connect(m_pCanvas, &SnapCanvas::TracePointsChanged, this, &ViewerWindow::UpdateSettings);
+    connect(m_pCanvas, &SnapCanvas::ViewChanged, this, &ViewerWindow::UpdateSettings);
 
     SetDocument(m_pCanvas->GetDocument());
     m_pCanvas->setFocus();
@@ -60,18 +76,18 @@ void ViewerWindow::BuildToolBar() {
     bar->setObjectName(QStringLiteral("snapToolBar"));
     bar->setMovable(false);
 
-    QAction* open = bar->addAction(tr("Open…"), this, &ViewerWindow::OpenWithDialog);
-    open->setShortcut(QKeySequence::Open);
-    open->setToolTip(tr("Open a DXF drawing or a scene file (Ctrl+O)"));
+    m_pOpen = bar->addAction(tr("Open…"), this, &ViewerWindow::OpenWithDialog);
+    m_pOpen->setShortcut(QKeySequence::Open);
+    m_pOpen->setToolTip(tr("Open a DXF drawing or a scene file (Ctrl+O)"));
 
-    QAction* fit = bar->addAction(tr("Fit"), m_pCanvas, &SnapCanvas::ZoomToFit);
-    fit->setShortcut(Qt::Key_F);
-    fit->setToolTip(tr("Zoom to fit the drawing (F)"));
+    m_pFit = bar->addAction(tr("Fit"), m_pCanvas, &SnapCanvas::ZoomToFit);
+    m_pFit->setShortcut(Qt::Key_F);
+    m_pFit->setToolTip(tr("Zoom to fit the drawing (F)"));
     bar->addSeparator();
 
     auto* tools = new QActionGroup(this);
-    m_pFullTools = bar->addAction(tr("Full tools"), [this] { m_pCanvas->SetSimpleTools(false); });
-    m_pSimpleTools = bar->addAction(tr("Simple tools"), [this] { m_pCanvas->SetSimpleTools(true); });
+    m_pFullTools = bar->addAction(tr("Full tools"), [this] { SetSimpleTools(false); });
+    m_pSimpleTools = bar->addAction(tr("Simple tools"), [this] { SetSimpleTools(true); });
     m_pFullTools->setObjectName(QStringLiteral("fullTools"));
     m_pSimpleTools->setObjectName(QStringLiteral("simpleTools"));
     for (QAction* a : {m_pFullTools, m_pSimpleTools}) {
@@ -80,9 +96,9 @@ void ViewerWindow::BuildToolBar() {
     }
     m_pFullTools->setToolTip(tr("All twelve snap tools, tracking included (T toggles)"));
     m_pSimpleTools->setToolTip(tr("Point entities and perpendicular feet only (T toggles)"));
-    auto* toggleTools = new QAction(tr("Toggle tool set"), this);
+    auto* toggleTools = new QAction(tr("Switch between the full and the simple tool set"), this);
     toggleTools->setShortcut(Qt::Key_T);
-    connect(toggleTools, &QAction::triggered, this, [this] { m_pCanvas->SetSimpleTools(!m_pCanvas->IsSimpleTools()); });
+    connect(toggleTools, &QAction::triggered, this, [this] { SetSimpleTools(!m_pCanvas->IsSimpleTools()); });
     addAction(toggleTools);
     bar->addSeparator();
 
@@ -95,7 +111,7 @@ void ViewerWindow::BuildToolBar() {
     connect(m_pPolarStep, QOverload<int>::of(&QComboBox::activated), this,
             [this](int index) { m_pCanvas->SetPolarStep(m_pPolarStep->itemData(index).toDouble()); });
     bar->addWidget(m_pPolarStep);
-    auto* nextPolar = new QAction(tr("Next polar step"), this);
+    auto* nextPolar = new QAction(tr("Next polar step (90, 45, 30, 15, 5 degrees)"), this);
     nextPolar->setShortcut(Qt::Key_P);
     connect(nextPolar, &QAction::triggered, this, &ViewerWindow::NextPolarStep);
     addAction(nextPolar);
@@ -111,15 +127,105 @@ void ViewerWindow::BuildToolBar() {
     bar->addWidget(m_pAperture);
     bar->addSeparator();
 
-    QAction* clear = bar->addAction(tr("Clear tracking"), m_pCanvas, &SnapCanvas::ClearTracePoints);
-    clear->setShortcut(Qt::Key_C);
-    clear->setToolTip(tr("Release every tracking point (C)"));
+    m_pClear = bar->addAction(tr("Clear tracking"), m_pCanvas, &SnapCanvas::ClearTracePoints);
+    m_pClear->setShortcut(Qt::Key_C);
+    m_pClear->setToolTip(tr("Release every tracking point (C)"));
 
-    auto* quit = new QAction(tr("Quit"), this);
-    quit->setShortcut(QKeySequence::Quit);
-    connect(quit, &QAction::triggered, this, &QWidget::close);
-    addAction(quit);
+    m_pQuit = new QAction(tr("Quit"), this);
+    // QKeySequence::Quit is empty on some platforms.
+    m_pQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_pQuit, &QAction::triggered, this, &QWidget::close);
+    addAction(m_pQuit);
 }
+
+void ViewerWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->addAction(m_pOpen);
+    file->addSeparator();
+    file->addAction(m_pQuit);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->addAction(m_pFit);
+    view->addAction(m_pFullTools);
+    view->addAction(m_pSimpleTools);
+    view->addAction(m_pClear);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    m_pKeysHelp = help->addAction(tr("Keys and mouse…"), this, &ViewerWindow::ShowKeysHelp);
+    m_pKeysHelp->setObjectName(QStringLiteral("keysHelp"));
+    m_pKeysHelp->setShortcuts({QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_Question)});
+    m_pKeysHelp->setToolTip(tr("List every key and mouse action (F1 or ?)"));
+    // The menu's shortcuts work with the menu bar hidden too.
+    addAction(m_pKeysHelp);
+    help->addAction(tr("About zemsnap-viewer…"), this, [this] {
+        QMessageBox::about(this, tr("About zemsnap-viewer"),
+                           tr("<p><b>zemsnap-viewer %1</b></p><p>Snaps the cursor to a drawing through the ZemSnapMng "
+                              "snap engine, as a drawing program would. F1 lists the keys and mouse actions.</p>")
+                               .arg(QStringLiteral(ZEMSNAPMNG_VERSION_STRING)));
+    });
+}
+
+QString ViewerWindow::KeysHelpText() const {
+    QString rows;
+    const auto row = [&rows](const QString& keys, const QString& what) {
+        rows +=
+            QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(keys.toHtmlEscaped(), what.toHtmlEscaped());
+    };
+    // Every action with a shortcut, so that the list cannot fall behind.
+    for (const QAction* action : findChildren<QAction*>()) {
+        if (action->shortcuts().isEmpty()) continue;
+        QStringList keys;
+        for (const QKeySequence& key : action->shortcuts()) keys << key.toString(QKeySequence::NativeText);
+        QString what = action->text();
+        what.remove(QLatin1Char('&'));
+        if (what.endsWith(QStringLiteral("…"))) what.chop(1);
+        row(keys.join(tr(" or ")), what);
+    }
+    row(tr("Mouse move"), tr("snap: the crosshair jumps to what the cursor snaps to, the status bar names it"));
+    row(tr("Rest about 1 s"),
+        tr("on a vertex or a point: acquire it as a tracking point; rest on it again to release it"));
+    row(tr("Wheel"), tr("zoom around the cursor"));
+    row(tr("Middle drag, or Space + left drag"), tr("pan"));
+    row(tr("Toolbar"), tr("polar step and aperture (pixels)"));
+    return QStringLiteral("<table cellspacing=\"6\">%1</table>").arg(rows);
+}
+
+void ViewerWindow::ShowKeysHelp() {
+    if (m_pKeysDialog == nullptr) {
+        m_pKeysDialog = new QDialog(this);
+        m_pKeysDialog->setObjectName(QStringLiteral("keysHelpDialog"));
+        m_pKeysDialog->setWindowTitle(tr("Keys and mouse — zemsnap-viewer"));
+        auto* layout = new QVBoxLayout(m_pKeysDialog);
+        auto* text = new QLabel(KeysHelpText(), m_pKeysDialog);
+        text->setObjectName(QStringLiteral("keysHelpText"));
+        text->setTextFormat(Qt::RichText);
+        layout->addWidget(text);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, m_pKeysDialog);
+        connect(buttons, &QDialogButtonBox::rejected, m_pKeysDialog, &QDialog::close);
+        layout->addWidget(buttons);
+    }
+    m_pKeysDialog->show();
+    m_pKeysDialog->raise();
+    m_pKeysDialog->activateWindow();
+}
+
+void ViewerWindow::SetSimpleTools(bool bSimple) {
+    const std::size_t nBefore = m_pCanvas->TracePoints().size();
+    m_pCanvas->SetSimpleTools(bSimple);
+    const std::size_t nAfter = m_pCanvas->TracePoints().size();
+    if (nAfter >= nBefore) return;
+    const int nReleased = static_cast<int>(nBefore - nAfter);
+    const QString set = bSimple ? tr("simple") : tr("full");
+    ShowNotice(nReleased == 1 ? tr("the %1 tool set released the tracking point").arg(set)
+                              : tr("the %1 tool set released %2 tracking points").arg(set).arg(nReleased));
+}
+
+void ViewerWindow::ShowNotice(const QString& text) {
+    m_pNoticeLabel->setText(text);
+    m_pNoticeTimer->start(kNoticeMilliseconds);
+}
+
+QString ViewerWindow::NoticeText() const { return m_pNoticeLabel->text(); }
 
 void ViewerWindow::SetDocument(const Document& document) {
     if (&document != &m_pCanvas->GetDocument()) m_pCanvas->SetDocument(document);
@@ -141,13 +247,29 @@ bool ViewerWindow::Open(const QString& path, QString* pError) {
     }
 }
 
+bool ViewerWindow::OpenFromCommandLine(const QString& path) {
+    QString error;
+    if (Open(path, &error)) return true;
+    std::cerr << "zemsnap-viewer: " << error.toStdString() << '\n';
+    ShowOpenError(error);
+    return false;
+}
+
+void ViewerWindow::ShowOpenError(const QString& error) {
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Cannot open the drawing"), error, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("openError"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    ShowNotice(tr("cannot open: %1").arg(error));
+}
+
 void ViewerWindow::OpenWithDialog() {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open a drawing"), m_lastFolder,
                                                       tr("Drawings and scenes (*.dxf *.DXF *.json);;DXF drawings "
                                                          "(*.dxf *.DXF);;Scenes (*.json);;All files (*)"));
     if (path.isEmpty()) return;
     QString error;
-    if (!Open(path, &error)) QMessageBox::warning(this, tr("Cannot open the drawing"), error);
+    if (!Open(path, &error)) ShowOpenError(error);
     m_pCanvas->setFocus();
 }
 
@@ -201,7 +323,10 @@ void ViewerWindow::UpdateSettings() {
     }
 
     const auto nTrace = m_pCanvas->TracePoints().size();
-    m_pTraceLabel->setText(nTrace == 1 ? tr("1 tracking point") : tr("%1 tracking points").arg(nTrace));
+    QString trace = nTrace == 1 ? tr("1 tracking point") : tr("%1 tracking points").arg(nTrace);
+    const int nOutside = m_pCanvas->TracePointsOutsideView();
+    if (nOutside > 0) trace += tr(" (%1 outside the view)").arg(nOutside);
+    m_pTraceLabel->setText(trace);
 }
 
 }  // namespace zemviewer

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,9 @@ using zemsnap::Geometry;
 using zemsnap::Scene;
 
 // Runs the scene, printing JSON Lines or the table, and draws the picture
-// when svgPath is set; with pTiming, it hears every move too.
-void Run(const Scene& scene, const Geometry& geometry, bool table, const std::string& svgPath, const std::string& title,
-         zemsnap::IReplayListener* pTiming = nullptr) {
+// into pSvg when it is set; with pTiming, it hears every move too.
+void Run(const Scene& scene, const Geometry& geometry, bool table, zemsnap::OutputFile* pSvg, const std::string& title,
+         std::string* pDoing, zemsnap::IReplayListener* pTiming = nullptr) {
     zemsnap::JsonLinesWriter json(std::cout);
     zemsnap::TableWriter* pTable = nullptr;
     std::unique_ptr<zemsnap::TableWriter> tableWriter;
@@ -42,12 +43,31 @@ void Run(const Scene& scene, const Geometry& geometry, bool table, const std::st
     zemsnap::CZemSvgPainter painter;
     std::vector<zemsnap::IReplayListener*> listeners;
     listeners.push_back(table ? static_cast<zemsnap::IReplayListener*>(pTable) : &json);
-    if (!svgPath.empty()) listeners.push_back(&painter);
+    if (pSvg != nullptr) listeners.push_back(&painter);
     if (pTiming != nullptr) listeners.push_back(pTiming);
-    zemsnap::RunReplay(scene, geometry, listeners, svgPath.empty() ? nullptr : &painter);
+    zemsnap::RunReplay(scene, geometry, listeners, pSvg == nullptr ? nullptr : &painter);
     if (pTable != nullptr) pTable->Finish();
     std::cout.flush();
-    if (!svgPath.empty()) zemsnap::WriteFileAtomically(svgPath, painter.Render(geometry, title));
+    if (pSvg != nullptr) {
+        *pDoing = "drawing the picture";
+        pSvg->Write(painter.Render(geometry, title));
+    }
+}
+
+// The SVG output of a run, checked and opened before the run; none without
+// --svg. Standard output carries the run itself, so "-" is refused.
+std::unique_ptr<zemsnap::OutputFile> OpenSvg(const std::string& svgPath,
+                                             const std::vector<std::filesystem::path>& inputs) {
+    if (svgPath.empty()) return nullptr;
+    if (svgPath == "-") throw zemsnap::InputError("--svg -: standard output carries the run; name a file");
+    zemsnap::CheckNotAnInput(svgPath, inputs);
+    return std::make_unique<zemsnap::OutputFile>(svgPath);
+}
+
+// Output that standard output could not take is an error, not a success.
+void CheckStandardOutput() {
+    std::cout.flush();
+    if (!std::cout) throw zemsnap::InputError("standard output: cannot write");
 }
 
 }  // namespace
@@ -90,7 +110,8 @@ int main(int argc, char** argv) {
     std::string outputPath;
     CLI::App* import = app.add_subcommand("import", "Convert a DXF drawing into a scene with no events");
     import->add_option("DRAWING", drawingPath, "DXF drawing (ASCII)")->required();
-    import->add_option("-o,--output", outputPath, "Write the scene to this file instead of standard output");
+    import->add_option("-o,--output", outputPath,
+                       "Write the scene to this file instead of standard output (- is standard output)");
     import
         ->add_option("--chord-tolerance", chordTolerance,
                      "Largest distance between an arc and its chords, in drawing units")
@@ -103,56 +124,68 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : kExitBadInput;
     }
 
+    std::string doing = "starting";  // what runs, for the message when memory runs out
     try {
         zemsnap::DxfImportOptions options;
         options.chordTolerance = chordTolerance;
         if (demo->parsed()) {
             if (demoScene && !svgPath.empty()) throw zemsnap::InputError("--scene prints the scene; it draws nothing");
+            const auto svg = OpenSvg(svgPath, {});
+            doing = "running the demo";
             const Scene scene = zemsnap::DemoScene();
             if (demoScene) {
                 std::cout << zemsnap::WriteSceneText(scene);
-                return 0;
+            } else {
+                if (!demoJson) {
+                    std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls and "
+                              << scene.geometry.points.size() << " columns; aperture " << scene.aperture
+                              << ", polar lines every " << scene.angleStep << " degrees, tracking by resting 1 s\n\n";
+                }
+                Run(scene, scene.geometry, !demoJson, svg.get(), "zemsnap demo", &doing);
             }
-            if (!demoJson) {
-                std::cout << "zemsnap demo: a floor plan of " << scene.geometry.polylines.size() << " walls and "
-                          << scene.geometry.points.size() << " columns; aperture " << scene.aperture
-                          << ", polar lines every " << scene.angleStep << " degrees, tracking by resting 1 s\n\n";
-            }
-            Run(scene, scene.geometry, !demoJson, svgPath, "zemsnap demo");
         } else if (replay->parsed()) {
+            doing = "reading " + scenePath;
             const Scene scene = zemsnap::ReadSceneFile(scenePath);
+            std::vector<std::filesystem::path> inputs{scenePath};
+            if (!scene.drawing.empty()) inputs.push_back(zemsnap::SceneDrawingPath(scene, scenePath));
+            const auto svg = OpenSvg(svgPath, inputs);
+            if (!scene.drawing.empty()) doing = "importing " + inputs.back().string();
             std::string log;
             const Geometry geometry = zemsnap::LoadSceneGeometry(scene, scenePath, options, &log);
             std::cerr << log;
-            if (!svgPath.empty()) {
-                std::vector<std::filesystem::path> inputs{scenePath};
-                if (!scene.drawing.empty()) {
-                    std::filesystem::path drawing(scene.drawing);
-                    if (drawing.is_relative()) drawing = std::filesystem::path(scenePath).parent_path() / drawing;
-                    inputs.push_back(drawing);
-                }
-                zemsnap::CheckNotAnInput(svgPath, inputs);
-            }
+            doing = "replaying " + scenePath;
             zemsnap::TimingListener timingListener;
-            Run(scene, geometry, false, svgPath, scenePath, timing ? &timingListener : nullptr);
+            Run(scene, geometry, false, svg.get(), scenePath, &doing, timing ? &timingListener : nullptr);
             if (timing) timingListener.Report(std::cerr);
         } else if (import->parsed()) {
-            if (!outputPath.empty()) zemsnap::CheckNotAnInput(outputPath, {drawingPath});
+            // "-o -" is standard output, as no -o is.
+            std::unique_ptr<zemsnap::OutputFile> output;
+            if (!outputPath.empty() && outputPath != "-") {
+                zemsnap::CheckNotAnInput(outputPath, {drawingPath});
+                output = std::make_unique<zemsnap::OutputFile>(outputPath);
+            }
+            doing = "importing " + drawingPath;
             zemsnap::DxfImportReport report;
             Scene scene;
             scene.geometry = zemsnap::ImportDxfFile(drawingPath, options, &report);
+            doing = "writing the scene";
             const std::string text = zemsnap::WriteSceneText(scene);
-            if (outputPath.empty()) {
-                std::cout << text;
+            if (output) {
+                output->Write(text);
             } else {
-                zemsnap::WriteFileAtomically(outputPath, text);
+                std::cout << text;
             }
             std::cerr << zemsnap::FormatImportReport(drawingPath, report);
         }
+        CheckStandardOutput();
     } catch (const zemsnap::InputError& e) {
         std::cout.flush();
         std::cerr << "zemsnap: " << e.what() << '\n';
         return kExitBadInput;
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "zemsnap: out of memory while " << doing << '\n';
+        return kExitInternal;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << "zemsnap: internal error: " << e.what() << '\n';

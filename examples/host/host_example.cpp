@@ -1,4 +1,5 @@
-// The smallest useful host: one point entity, one polyline, one snap.
+// The smallest useful host: one point entity, one polyline, a painter, one
+// snap.
 #include <ZemSnapMng/ZemSnapMng.h>
 
 #include <cstdio>
@@ -49,8 +50,33 @@ protected:
 };
 IMPLEMENT_DYNCREATE(HostPolyline, CZemSnapBaseLine)
 
+// The host's painting of what snapped: the operations the library calls.
+class HostPainter : public CZemPaintProxy {
+public:
+    int PaintPoint(D_DOT* p) override { return Marker("point", p); }
+    int PaintPortPnt(D_DOT* p) override { return Marker("vertex", p); }
+    int PaintMidPnt(D_DOT* p) override { return Marker("midpoint", p); }
+    int PaintIntersectPnt(D_DOT* p) override { return Marker("crossing", p); }
+    int PaintFootPnt(D_DOT* p) override { return Marker("foot", p); }
+    int PaintTracePnt(D_DOT* p) override { return Marker("tracking point", p); }
+    int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return Line("extension", pFrom, pTo); }
+    int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return Line("polar line", pFrom, pTo); }
+
+private:
+    static int Marker(const char* what, const D_DOT* p) {
+        std::printf("paint %s marker at (%g, %g)\n", what, p->x, p->y);
+        return 1;
+    }
+    static int Line(const char* what, const D_DOT* pFrom, const D_DOT* pTo) {
+        std::printf("paint %s from (%g, %g) to (%g, %g)\n", what, pFrom->x, pFrom->y, pTo->x, pTo->y);
+        return 1;
+    }
+};
+
 int main() {
+    HostPainter painter;  // outlives the manager that paints with it
     CZemSnapManager manager;
+    manager.SetExternalPaint(&painter);
     CZemSnapBuffer* pBuffer = manager.GetSnapBuffer();
 
     int i = pBuffer->AppendPoint(RUNTIME_CLASS(HostPoint));

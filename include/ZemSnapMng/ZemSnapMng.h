@@ -1,5 +1,9 @@
 // ZemSnapMng: object snap and tracking for interactive 2-D drawing programs.
 // Include this header to get every class a host uses.
+//
+// The portability layer lives in namespace zem; this header also gives it its
+// familiar global names (BOOL, CObject, RUNTIME_CLASS...: ZemSnapMng/compat.h)
+// unless the host defines ZEMSNAP_NO_GLOBAL_NAMES before including it.
 #pragma once
 
 #include "ZemSnapMng/export.h"
@@ -18,6 +22,8 @@
 #include "ZemSnapMng/core/ZemSnapTipCtrl.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 
+#include "ZemSnapMng/geometry/ZemTolerance.h"
+
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "ZemSnapMng/tracking/ZemSnapTraceBuffer.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
@@ -26,6 +32,10 @@
 #include "ZemSnapMng/tools/ZemTraceFollowTools.h"
 #include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
 #include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"
+
+#ifndef ZEMSNAP_NO_GLOBAL_NAMES
+#include "ZemSnapMng/compat.h"
+#endif
 
 #define ZEMSNAPMNG_VERSION_MAJOR 1
 #define ZEMSNAPMNG_VERSION_MINOR 0

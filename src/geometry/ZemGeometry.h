@@ -1,14 +1,14 @@
 // The planar geometry kernel: stateless functions over D_DOT coordinates with
 // the fixed absolute tolerances of ZemTolerance.h. Nothing allocates, keeps
 // state or raises. An output point is written only when the function reports
-// a point (CalcLineFoot writes its foot for both -1 and 1).
+// a point (CalcLineFoot writes its foot for both -1 and 1). The crossing of
+// analysis-line records and the projection onto one, which dispatch on the
+// records' kinds, are model/ZemAnalyzeLineGeometry.h.
 #pragma once
 
 #include <cstdint>
 
 #include "ZemSnapMng/core/ZemTypes.h"
-#include "ZemSnapMng/platform/types.h"
-#include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 
 namespace zem {
 
@@ -34,23 +34,6 @@ std::int16_t CalcLineFoot(const D_DOT* pSeg, double x, double y, D_DOT* pFoot);
 // Crossing of the carrier of pLine with the segment pSeg: 0 when pSeg lies
 // strictly on one side; otherwise as IntersectLine(pLine, pSeg).
 std::int16_t IntersectLineSeg(const D_DOT* pLine, const D_DOT* pSeg, D_DOT* pOut);
-
-// Crossing of two analysis-line records, dispatched by their kinds. A pair
-// whose directions d = end - start are parallel, the same way or opposite
-// (|d1 x d2| < kSineTolerance * |d1| * |d2|, strict; a record whose points
-// coincide refuses the pair), gives 0 before anything else. Then: segment and
-// segment, IntersectLineSeg(first, second); segment and line,
-// IntersectLineSeg(second, first); line and segment, IntersectLineSeg(first,
-// second); line and line, IntersectLine(first, second); any other kind, 0.
-// A segment-and-segment crossing lies on the second segment but may lie
-// beyond the ends of the first.
-BOOL IntersectAnalyzeLine(const CZemAnalyzeLine* pFirst, const CZemAnalyzeLine* pSecond, D_DOT* pOut);
-
-// Distance from *pPoint to its foot on the unbounded line through the
-// record's two points; the foot goes to *pFoot. A record with no foot (its
-// points coincide, or it was never filled) gives +infinity and leaves *pFoot
-// untouched.
-double ProjectToAnalyzeLine(const CZemAnalyzeLine* pLine, const D_DOT* pPoint, D_DOT* pFoot);
 
 // Euclidean distance between two points.
 double CalcDotDistance(const D_DOT* pA, const D_DOT* pB);

@@ -2,7 +2,13 @@
 // All are absolute, in drawing units (or squared units where stated); none is
 // scaled by the size of the figures. "strict" means a value counts only when
 // it is below the bound; "inclusive" means the bound itself counts.
+//
+// The three a host meets through the interfaces (kMinLineLength,
+// kTracePointTolerance, kMinAngleStepDegrees) are defined in the public
+// counterpart included here.
 #pragma once
+
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 
 namespace zem {
 
@@ -24,18 +30,15 @@ constexpr double kAxisTolerance = static_cast<double>(1e-8f);
 // (IntersectAnalyzeLine's pre-test). Strict.
 constexpr double kSineTolerance = 1e-8;
 
-// An analysis line or segment record whose two points are closer than this
-// has no direction (SetAnalyzeLine fails; segment records are dropped).
-// Strict: a length of exactly 1e-8 is usable.
-constexpr double kMinLineLength = 1e-8;
-
 // A polyline vertex coincides with a point entity when each coordinate
 // differs by less than this. Strict.
 constexpr double kCoincideTolerance = 1e-15;
 
-// A tracking point sits at a position when each coordinate differs by at most
-// this. Inclusive.
-constexpr double kTracePointTolerance = 1e-15;
+// The unit roundoff of double arithmetic: every correctly rounded operation
+// is exact up to a relative error of at most this (results in the normal
+// range). The rounding bounds of the
+// tools' prefilters are stated in it.
+constexpr double kUnitRoundoff = 0x1p-53;
 
 // The best distance every nearest-candidate search starts from.
 constexpr double kNoCandidateDistance = 1.79769313486232e307;
@@ -50,8 +53,19 @@ constexpr double kPi = 3.141592653589793;
 // Polar lines are generated while the accumulated angle is below this.
 constexpr double kFullTurnDegrees = 360.0;
 
-// A positive polar step below this counts as this, bounding a tracking point
-// to about 3,600 polar lines. Strict.
-constexpr double kMinAngleStepDegrees = 0.1;
+// ---- Circles and arcs (ZemArcGeometry.h) ----------------------------------
+// Absolute, in drawing units, like the rest. The arc functions widen each by
+// their own stated rounding bound (kArcGapErrorUlps), so that exactly
+// touching or concentric input is recognised at every scale.
+
+// A line, a circle or a base point whose gap to a circle (distance from the
+// center minus the radius, or the like for two circles) is at most this in
+// magnitude touches it: one crossing point, or the base point on the circle.
+// Inclusive.
+constexpr double kArcTouchTolerance = 1e-8;
+
+// Two circles whose centers are at most this far apart are concentric and
+// have no crossing. Inclusive.
+constexpr double kArcConcentricTolerance = 1e-8;
 
 }  // namespace zem

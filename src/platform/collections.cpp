@@ -2,11 +2,13 @@
 
 #include <new>
 
+namespace zem {
+
 CInvalidArgException::CInvalidArgException() : std::invalid_argument("invalid argument") {}
 CInvalidArgException::CInvalidArgException(const char* what) : std::invalid_argument(what) {}
 CInvalidArgException::~CInvalidArgException() = default;
 
-namespace zem_detail {
+namespace detail {
 
 namespace {
 
@@ -108,4 +110,6 @@ void FreeNodeBlock(void* pBlock, std::size_t nBytes) noexcept {
     if (pCache == nullptr || !pCache->Keep(pBlock, nBytes)) ::operator delete(pBlock);
 }
 
-}  // namespace zem_detail
+}  // namespace detail
+
+}  // namespace zem

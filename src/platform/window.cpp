@@ -6,6 +6,10 @@
 #include <map>
 #include <vector>
 
+#include "platform/test_hooks.h"
+
+namespace zem {
+
 namespace {
 
 class SteadyClock final : public IZemClock {
@@ -17,9 +21,16 @@ public:
 };
 
 SteadyClock g_steadyClock;
-IZemClock* g_pClock = &g_steadyClock;
-bool g_bWindowCreationFails = false;
+// Handles are unique across threads, so a handle that reaches another thread
+// is never mistaken for one of that thread's windows.
 std::atomic<std::uintptr_t> g_nNextHandle{1};
+
+// The calling thread's clock; null: the steady clock. Trivially destructible,
+// so readable until the thread is gone.
+thread_local IZemClock* t_pClock = nullptr;
+thread_local bool t_bWindowCreationFails = false;
+
+const IZemClock& Clock() { return t_pClock != nullptr ? *t_pClock : g_steadyClock; }
 
 struct Timer {
     std::uintptr_t nWindow;  // handle value
@@ -35,8 +46,9 @@ struct Timer {
 // outlive it do not touch it. Trivially destructible, so always readable.
 thread_local bool t_bStateGone = false;
 
-// Windows and timers belong to the thread that created them; so does the
-// wake-up hook. Nothing here is shared between threads.
+// Windows and timers belong to the thread that created them; so do the
+// wake-up hook and the clock (t_pClock). Nothing here is shared between
+// threads.
 struct ThreadState {
     ThreadState() = default;
     ThreadState(const ThreadState&) = delete;
@@ -87,9 +99,9 @@ void RemoveTimers(ThreadState& s, std::uintptr_t nWindow) {
 
 IZemClock::~IZemClock() = default;
 
-void ZemSetClock(IZemClock* pClock) { g_pClock = pClock != nullptr ? pClock : &g_steadyClock; }
-IZemClock* ZemGetClock() { return g_pClock; }
-void ZemSetWindowCreationFails(BOOL bFails) { g_bWindowCreationFails = bFails != FALSE; }
+void ZemSetClock(IZemClock* pClock) { t_pClock = pClock; }
+IZemClock* ZemGetClock() { return t_pClock != nullptr ? t_pClock : &g_steadyClock; }
+void ZemSetWindowCreationFails(BOOL bFails) { t_bWindowCreationFails = bFails != 0; }
 
 void ZemSetTimerWakeupHook(ZemTimerWakeupHook pfnHook, void* pUser) {
     ThreadState& s = State();
@@ -102,7 +114,7 @@ void ZemSetTimerWakeupHook(ZemTimerWakeupHook pfnHook, void* pUser) {
 std::int64_t ZemMillisecondsToNextTimer() {
     std::int64_t nDeadline = EarliestDeadline(State());
     if (nDeadline < 0) return -1;
-    return std::max<std::int64_t>(0, nDeadline - g_pClock->NowMilliseconds());
+    return std::max<std::int64_t>(0, nDeadline - Clock().NowMilliseconds());
 }
 
 namespace {
@@ -121,7 +133,7 @@ void EndPump(ThreadState& s) {
 
 int ZemPumpMessages() {
     ThreadState& s = State();
-    const std::int64_t nNow = g_pClock->NowMilliseconds();
+    const std::int64_t nNow = Clock().NowMilliseconds();
 
     std::vector<Timer> due;
     for (const Timer& t : s.timers)
@@ -162,7 +174,7 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() { DestroyWindow(); }
 
 BOOL CWnd::CreateHandle() {
-    if (m_hWnd != nullptr || g_bWindowCreationFails || t_bStateGone) return FALSE;
+    if (m_hWnd != nullptr || t_bWindowCreationFails || t_bStateGone) return FALSE;
     std::uintptr_t n = g_nNextHandle.fetch_add(1);
     State().windows[n] = this;
     m_hWnd = ToHandle(n);
@@ -189,7 +201,7 @@ std::uintptr_t CWnd::SetTimer(std::uintptr_t nIDEvent, UINT nElapse, TIMERPROC l
     ThreadState& s = State();
     const std::uintptr_t n = HandleValue(m_hWnd);
     const std::int64_t nPeriod = std::max<UINT>(nElapse, 1);
-    const std::int64_t nDue = g_pClock->NowMilliseconds() + nPeriod;
+    const std::int64_t nDue = Clock().NowMilliseconds() + nPeriod;
     auto it = std::find_if(s.timers.begin(), s.timers.end(),
                            [&](const Timer& t) { return t.nWindow == n && t.nId == nIDEvent; });
     Timer timer{n, nIDEvent, nPeriod, nDue, lpfnTimer, s.nNextSerial++};
@@ -256,3 +268,5 @@ LRESULT CToolTipCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 CWinApp::CWinApp(const char* lpszAppName) : m_pszAppName(lpszAppName) {}
 CWinApp::~CWinApp() = default;
 BOOL CWinApp::InitInstance() { return TRUE; }
+
+}  // namespace zem

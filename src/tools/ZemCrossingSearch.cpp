@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <limits>
 
+#include "ZemSnapMng/core/ZemSnapResult.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
+#include "model/ZemResultFill.h"
+#include "tools/ZemVertexArray.h"
 
 namespace zem {
 
 namespace {
 
-constexpr double kUnitRoundoff = 0x1p-53;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // Above this many pairs the search first looks for a tighter bound among
@@ -18,10 +22,6 @@ constexpr std::size_t kDirectPairs = 2048;
 
 // Seeds per list in the rounds that look for a tighter bound.
 constexpr std::size_t kSeedRounds[] = {8, 32};
-
-// The second role's allowance adds this relative amount to the partner's
-// part, for the rounding of SecondReach itself.
-constexpr double kPartnerRoundUp = 0x1p-30;
 
 double LeastReach(const CrossingCandidate& candidate) {
     return std::min(candidate.dFirstReach, candidate.dSecondReach);
@@ -45,7 +45,20 @@ double PairReach(const CrossingCandidate& first, const CrossingCandidate& second
                : std::max(second.dFirstReach, first.dSecondReach);
 }
 
+// The kinds a family holds, which fix what its partners' records can be.
+bool HoldsSegments(const std::vector<const CZemAnalyzeLine*>& records, bool bPolylines) {
+    return bPolylines || std::any_of(records.begin(), records.end(), [](const CZemAnalyzeLine* pRecord) {
+               return pRecord->m_nKind == ANALYZELINE_SEGMENT;
+           });
+}
+bool HoldsLines(const std::vector<const CZemAnalyzeLine*>& records) {
+    return std::any_of(records.begin(), records.end(),
+                       [](const CZemAnalyzeLine* pRecord) { return pRecord->m_nKind == ANALYZELINE_LINE; });
+}
+
 }  // namespace
+
+// ---- The bounds ------------------------------------------------------------
 
 CrossingReach::CrossingReach(const D_DOT& cursor) : m_cx(cursor.x), m_cy(cursor.y) {}
 
@@ -93,6 +106,24 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
     return dMaxIntercept + kReachSubnormalSpan * dMaxSlope;
 }
 
+// As the first record of a pair a record is L1 unless it is a segment and
+// its partner a line; as the second it is L2 unless it is a line and its
+// partner a segment.
+CrossingRoles RolesOf(int nKind, bool bFirstOfPair, bool bSecondOfPair, bool bPartnerSegments, bool bPartnerLines) {
+    const bool bLine = nKind == ANALYZELINE_LINE;
+    const bool bAnyPartner = bPartnerSegments || bPartnerLines;
+    CrossingRoles roles;
+    if (bFirstOfPair) {
+        roles.bFirstLine = roles.bFirstLine || (bLine ? bAnyPartner : bPartnerSegments);
+        roles.bSecondLine = roles.bSecondLine || (!bLine && bPartnerLines);
+    }
+    if (bSecondOfPair) {
+        roles.bFirstLine = roles.bFirstLine || (bLine && bPartnerSegments);
+        roles.bSecondLine = roles.bSecondLine || (bLine ? bPartnerLines : bAnyPartner);
+    }
+    return roles;
+}
+
 double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
     const double dx = record.m_dotEnd.x - record.m_dotStart.x;
     const double dy = record.m_dotEnd.y - record.m_dotStart.y;
@@ -106,8 +137,238 @@ double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
     return d == d ? d : kInfinity;
 }
 
-void CrossingSearch::FindNearest(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
-                                 const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest) {
+// ---- The families ----------------------------------------------------------
+
+void CrossingFamily::Clear() {
+    m_polylines.clear();
+    m_records.clear();
+}
+
+void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+    m_polylines.push_back(Polyline{pLine, pDots, nCount});
+}
+
+void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
+    if (pRecord->m_nKind == ANALYZELINE_LINE || pRecord->m_nKind == ANALYZELINE_SEGMENT) m_records.push_back(pRecord);
+}
+
+void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily) {
+    ForEachVertexArray(pLineList, kMinSegmentCount, [pFamily](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+        pFamily->AddPolyline(pLine, pDots, nCount);
+    });
+}
+
+bool AddTrackingLines(CZemTracePointList* pTraceList, ExportTrackingLines pfnExport, CrossingFamily* pFamily) {
+    CZemAnalyzeLineList lines;  // borrowed records
+    if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
+    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
+        if (IsUsableTrackingLine(pLine)) pFamily->AddRecord(pLine);
+    }
+    return true;
+}
+
+// ---- The search ------------------------------------------------------------
+
+void CrossingSearch::Clear() {
+    m_first.Clear();
+    m_second.Clear();
+}
+
+bool CrossingSearch::FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner) {
+    const bool bWithinFirst = pairs == CrossingPairs::kWithinFirst;
+    if (m_first.IsEmpty() || (!bWithinFirst && m_second.IsEmpty())) return false;
+    // Nothing is nearer than kNoCandidateDistance or inside a non-positive
+    // or NaN aperture, and a cursor that is not finite is at no finite
+    // distance from anything.
+    const double dRadius = std::min(dAperture, kNoCandidateDistance);
+    if (!(dRadius > 0.0) || pCursor == nullptr || !std::isfinite(pCursor->x) || !std::isfinite(pCursor->y))
+        return false;
+    const D_DOT cursor = *pCursor;
+
+    MeasureFamilies(bWithinFirst, cursor, dRadius);
+    NearestCandidate<CrossingPair> nearest;
+    TestPairs(&m_first.m_candidates, bWithinFirst ? nullptr : &m_second.m_candidates, cursor, dRadius, &nearest);
+    if (!nearest.IsInside(dAperture)) return false;
+    *pWinner = nearest.Best();
+    return true;
+}
+
+// The roles of every record, the partner terms of the second roles, the
+// screened segments (measured again when the final partner term could bring
+// back a segment the screen left out), then the candidates; with a steep
+// slope anywhere every record is a candidate at every bound.
+void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, double dRadius) {
+    CrossingFamily* families[2] = {&m_first, &m_second};
+    const int nFamilies = bWithinFirst ? 1 : 2;
+    auto partnerOf = [&](int f) -> CrossingFamily& { return *families[bWithinFirst ? f : 1 - f]; };
+
+    for (int f = 0; f < nFamilies; ++f)
+        SetRoles(families[f], partnerOf(f), bWithinFirst || f == 0, bWithinFirst || f == 1);
+    const CrossingReach reach(cursor);
+    bool bSteep = false;
+    for (int f = 0; f < nFamilies; ++f) MeasureRecords(families[f], reach, dRadius, &bSteep);
+    for (int f = 0; f < nFamilies; ++f) ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, &bSteep);
+    for (int f = 0; f < nFamilies; ++f) families[f]->m_dPartnerTerm = partnerOf(f).m_firstLines.Term();
+    for (int f = 0; f < nFamilies; ++f) {
+        CrossingFamily& family = *families[f];
+        if (bSteep)
+            MeasureEverySegment(&family, nullptr, dRadius);
+        else if (LeftOutMayReach(family))
+            MeasureEverySegment(&family, &reach, dRadius);
+    }
+    for (int f = 0; f < nFamilies; ++f) BuildCandidates(families[f], cursor, bSteep);
+}
+
+void CrossingFamily::FirstLines::Add(const CarrierTerms& terms) {
+    if (terms.bVertical) return;
+    dIntercept = std::max(dIntercept, std::fabs(terms.dIntercept));
+    dSlope = std::max(dSlope, std::fabs(terms.dSlope));
+}
+
+void CrossingSearch::SetRoles(CrossingFamily* pFamily, const CrossingFamily& partner, bool bFirstOfPair,
+                              bool bSecondOfPair) {
+    const bool bSegments = HoldsSegments(partner.m_records, !partner.m_polylines.empty());
+    const bool bLines = HoldsLines(partner.m_records);
+    pFamily->m_lineRoles = RolesOf(ANALYZELINE_LINE, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_segmentRoles = RolesOf(ANALYZELINE_SEGMENT, bFirstOfPair, bSecondOfPair, bSegments, bLines);
+    pFamily->m_firstLines = CrossingFamily::FirstLines{};
+}
+
+// Every borrowed record's reach as a first line and weight; those that can
+// be first lines within the radius count for their partners' term.
+void CrossingSearch::MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep) {
+    pFamily->m_recordFirstReaches.clear();
+    pFamily->m_recordWeights.clear();
+    for (const CZemAnalyzeLine* pRecord : pFamily->m_records) {
+        const CarrierTerms terms = MeasureCarrier(pRecord->m_dotStart, pRecord->m_dotEnd);
+        *pSteep = *pSteep || terms.bSteep;
+        double dFirst = 0.0, dWeight = 0.0;
+        reach.Measure(terms, &dFirst, &dWeight);
+        pFamily->m_recordFirstReaches.push_back(dFirst);
+        pFamily->m_recordWeights.push_back(dWeight);
+        if (pFamily->Roles(pRecord->m_nKind).bFirstLine && dFirst <= dRadius) pFamily->m_firstLines.Add(terms);
+    }
+}
+
+// The segments that can take part in a role they play, screened and then
+// measured against the partner term known now: the partner's records, and
+// the partner's segments once they were screened (for pairs within one
+// family, none yet).
+void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
+                                     const D_DOT& cursor, double dRadius, bool* pSteep) {
+    pFamily->m_segments.clear();
+    pFamily->m_dMinGap = kInfinity;
+    pFamily->m_dScreenedSlope = 0.0;
+    pFamily->m_dMinExcess = kInfinity;
+    pFamily->m_dKnownTerm = partner.m_firstLines.Term();
+    if (pFamily->m_polylines.empty()) return;
+    const CrossingRoles roles = pFamily->m_segmentRoles;
+    const double dKnownTerm = pFamily->m_dKnownTerm;
+    const CarrierScreen screen(cursor, dRadius);
+    const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
+    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+            pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+        const long nScreened =
+            ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                           &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+        for (long s = 0; s < nScreened; ++s) {
+            const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
+            const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+            *pSteep = *pSteep || terms.bSteep;
+            double dFirst = 0.0, dWeight = 0.0;
+            reach.Measure(terms, &dFirst, &dWeight);
+            const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+            const bool bSecondInReach =
+                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+            if (bFirstInReach || bSecondInReach) {
+                pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+            } else if (roles.bSecondLine && dWeight > 0.0) {
+                pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+            }
+        }
+    }
+    *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
+}
+
+// Whether a segment left out may still reach as the second line, now that
+// its allowance grew with the partner's segments after the screen: one that
+// comes that close (rarely) has every segment measured again.
+bool CrossingSearch::LeftOutMayReach(const CrossingFamily& family) {
+    if (family.m_polylines.empty() || !family.m_segmentRoles.bSecondLine) return false;
+    if (!(family.m_dPartnerTerm > family.m_dKnownTerm)) return false;
+    const double dPartnerPart = CrossingReach::SecondReach(0.0, 1.0, family.m_dPartnerTerm);
+    return family.m_dMinExcess <= -dPartnerPart * (1.0 + kSecondRoleCheckSlack) ||
+           family.m_dMinGap <= CarrierScreen::SecondRoleAllowance(family.m_dPartnerTerm, family.m_dScreenedSlope);
+}
+
+// Every usable segment measured without the screen, kept when it reaches in
+// a role it plays against the final partner term; with pReach null (the
+// bounds off) every usable segment.
+void CrossingSearch::MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius) {
+    pFamily->m_segments.clear();
+    const CrossingRoles roles = pFamily->m_segmentRoles;
+    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        for (long i = 0; i + 1 < polyline.nCount; ++i) {
+            if (!IsUsableSegment(polyline.pDots[i], polyline.pDots[i + 1])) continue;
+            double dFirst = -kInfinity, dWeight = 0.0;
+            if (pReach != nullptr) {
+                pReach->Measure(MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]), &dFirst, &dWeight);
+                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+                const bool bSecondInReach =
+                    roles.bSecondLine &&
+                    CrossingReach::SecondReach(dFirst, dWeight, pFamily->m_dPartnerTerm) <= dRadius;
+                if (!bFirstInReach && !bSecondInReach) continue;
+            }
+            pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+        }
+    }
+}
+
+// The family's candidates in enumeration order: a record for each segment
+// that takes part, then its borrowed records, each with its reach in the
+// roles it plays against the final partner term and +infinity for a role it
+// never plays; with the bounds off every record is tried at every bound.
+void CrossingSearch::BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor, bool bBoundsOff) {
+    std::vector<CZemAnalyzeLine>& records = pFamily->m_segmentRecords;
+    std::vector<CrossingCandidate>& candidates = pFamily->m_candidates;
+    records.clear();
+    candidates.clear();
+    records.resize(pFamily->m_segments.size());
+    candidates.reserve(pFamily->m_segments.size() + pFamily->m_records.size());
+    auto reaches = [&](const CZemAnalyzeLine* pRecord, double dFirst, double dWeight) {
+        const CrossingRoles& roles = pFamily->Roles(pRecord->m_nKind);
+        CrossingCandidate candidate{pRecord, kInfinity, kInfinity, SeedDistance(*pRecord, cursor)};
+        if (bBoundsOff) {
+            candidate.dFirstReach = candidate.dSecondReach = -kInfinity;
+        } else {
+            if (roles.bFirstLine) candidate.dFirstReach = dFirst;
+            if (roles.bSecondLine)
+                candidate.dSecondReach = CrossingReach::SecondReach(dFirst, dWeight, pFamily->m_dPartnerTerm);
+        }
+        return candidate;
+    };
+    for (std::size_t k = 0; k < pFamily->m_segments.size(); ++k) {
+        const CrossingFamily::Segment& segment = pFamily->m_segments[k];
+        const CrossingFamily::Polyline& polyline = pFamily->m_polylines[segment.nPolyline];
+        CZemAnalyzeLine& record = records[k];
+        SetAnalyzeLine(&polyline.pDots[segment.lIndex], &polyline.pDots[segment.lIndex + 1], ANALYZELINE_SEGMENT,
+                       &record);
+        record.m_pSnapLine = polyline.pLine;
+        record.m_lSection = segment.lIndex;
+        candidates.push_back(reaches(&record, segment.dFirstReach, segment.dWeight));
+    }
+    for (std::size_t i = 0; i < pFamily->m_records.size(); ++i)
+        candidates.push_back(
+            reaches(pFamily->m_records[i], pFamily->m_recordFirstReaches[i], pFamily->m_recordWeights[i]));
+}
+
+void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
+                               const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest) {
     double dBound = dRadius;
     Compact(pFirst, dBound);
     if (pSecond != nullptr) Compact(pSecond, dBound);
@@ -172,6 +433,15 @@ void CrossingSearch::PickSeeds(const std::vector<CrossingCandidate>& candidates,
     }
     std::sort(m_order.begin(), m_order.end());
     pSeeds->assign(m_order.begin(), m_order.end());
+}
+
+void FillCrossingResult(CZemBaseSnapTool* pTool, const CrossingPair& winner, CZemSnapResult* pResult) {
+    ResultFill fill(pResult);
+    pResult->SetBaseSnapTool(pTool);
+    pResult->AppendLine(winner.pFirst->m_pSnapLine, winner.pFirst->m_lSection);
+    pResult->AppendLine(winner.pSecond->m_pSnapLine, winner.pSecond->m_lSection);
+    pResult->SetPosition(&winner.position);
+    fill.Commit();
 }
 
 }  // namespace zem

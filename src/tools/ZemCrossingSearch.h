@@ -1,12 +1,18 @@
 // The nearest crossing of pairs of analysis records, found without testing
-// the pairs that cannot win, with the same result as testing them all.
+// the pairs that cannot win, with the same result as testing them all. The
+// crossing tools (segment with segment, tracking line with segment, tracking
+// line with tracking line) only collect the records of their families and
+// say how the families pair; everything else is here.
 //
-// The crossing tools (segment with segment, tracking line with segment,
-// tracking line with tracking line) each pair records in a fixed order, call
-// zem::IntersectAnalyzeLine on every pair, and keep the first pair at the
-// strictly smallest CalcDotDistance to the cursor. This unit keeps that order
-// and those calls, and skips only pairs for which it has proved that the
-// distance the kernel would compute exceeds a bound no winner can exceed.
+// What a tool's roles fix, and this unit keeps: the pairs (every pair i < j
+// of one family, or every record of a first family with every record of a
+// second), their enumeration order (families in the order collected, within
+// a pair the first family's or the earlier record first), the kernel call
+// (zem::IntersectAnalyzeLine with the pair's first record first), and the
+// rule of the winner (the first pair at the strictly smallest CalcDotDistance
+// to the cursor, and only strictly inside the aperture). The search skips
+// only pairs for which it has proved that the distance the kernel would
+// compute exceeds a bound no winner can exceed.
 //
 // Why a per-record bound exists (the proof the skipping rests on)
 // ----------------------------------------------------------------
@@ -39,7 +45,7 @@
 //     line passes within rho + e of the cursor:
 //       |L(cx) - cy| <= (rho + e) sqrt(1 + k^2),
 //     with |x| <= |cx| + rho and |y| <= |cy| + rho in the bounds of e.
-// (4) Reach() evaluates (3) in floating point as
+// (4) CrossingReach::Measure evaluates (3) in floating point as
 //       t <= (rho + M) S + M,   t = |fl(k cx + b) - cy|, S = fl(sqrt(1 + k k)),
 //       M = 64 u (|b| + |k| (|cx| + rho + 1e-290) + |cy| + rho + P) + 1e-300,
 //     where M is at least four times the largest of e and of the rounding of
@@ -58,10 +64,28 @@
 // The side test of IntersectLineSeg and the parallel pre-test only refuse
 // more pairs, so they cannot make a skipped pair win.
 //
+// Roles, partners and the fallbacks
+// ---------------------------------
+// Which record of a pair is L1 follows from the kinds alone
+// (KernelTakesFirstAsCarrier): so each record can play L1, L2, both or
+// neither against the kinds its partner family holds (CrossingRoles). A
+// record gets a first reach for L1 and a second reach for L2, +infinity for
+// a role it never plays. The partner term of a family's second role comes
+// from the records of its partner family (itself, for pairs within one
+// family) that can be L1 within the radius. Segments of polylines are
+// screened (CarrierScreen) before they are measured: the screen's allowance
+// covers the second role against the partner term as far as it is known
+// when the segments are screened; when a family's partners are polylines
+// (its own segments, pairs within one family), the term is known only after
+// the screening, and a family whose left-out segments could still reach
+// with the final term has every segment measured again, unscreened. A record with a
+// slope of kSteepSlope or more switches the bounds off for the call: every
+// pair is tested.
+//
 // Why the result is the reference's (the tie rule kept)
 // -----------------------------------------------------
 // Let D be the smallest distance over all pairs and w the first pair in the
-// enumeration order at D (the reference's winner). FindNearest tests a
+// enumeration order at D (the reference's winner). TestPairs tests a
 // subset of the pairs, in the same order, with the same kernel call and the
 // same strict "<". Every pair it tests is a real pair with its real
 // distance, so its best is never below D. It skips a pair only when a
@@ -80,30 +104,50 @@
 #include <memory>
 #include <vector>
 
+#include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "geometry/ZemTolerance.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemTrackingLines.h"
+
+class CZemBaseSnapTool;
+class CZemSnapResult;
 
 namespace zem {
 
+// ---- The bounds ------------------------------------------------------------
+
 // A slope at or above this (in absolute value) can overflow the kernel's
-// k1 - k2; one such record switches the per-record bound off for the call.
+// k1 - k2; one such record switches the bounds off for the call.
 constexpr double kSteepSlope = 1e307;
 
-// The reach's error allowance M of (4): its coefficient of u, and the two
-// terms that cover products below the normal range.
+// rho(R) of (1), the distance bound: the relative slack covers the roundings
+// of the square root, the squares and the sum (u each); the absolute one
+// covers squares below the normal range (|dx| < 2e-154).
+constexpr double kDistanceRelativeSlack = 0x1p-40;
+constexpr double kDistanceAbsoluteSlack = 1e-150;
+
+// M of (4), the reach's error allowance: its coefficient of u is four times
+// the largest of the rounding bounds it covers (each below 16 u); the span
+// and the slack cover products below the normal range.
 constexpr double kReachMarginUlps = 64.0;
 constexpr double kReachSubnormalSpan = 1e-290;
 constexpr double kReachSubnormalSlack = 1e-300;
 
-// rho(R) of (1): the distance bound grows by this relative amount and by
-// this absolute one.
-constexpr double kDistanceRelativeSlack = 0x1p-40;
-constexpr double kDistanceAbsoluteSlack = 1e-150;
-
-// A reach is rounded down by this relative amount.
+// A reach is rounded down by this relative amount: far more than its own
+// rounding, far less than the factor four of M.
 constexpr double kReachRoundDown = 0x1p-38;
+
+// The second role's allowance grows by this relative amount, for the
+// rounding of the product SecondReach subtracts.
+constexpr double kPartnerRoundUp = 0x1p-30;
+
+// The screen's second-role allowance and the check of the segments a first
+// pass left out grow by this relative amount: they reach SecondReach's
+// subtraction through other roundings (of the gap, of the excess and its
+// division), each far below it.
+constexpr double kSecondRoleCheckSlack = 0x1p-20;
 
 // What IntersectLine derives from a record's two points, by its own
 // expressions.
@@ -132,8 +176,9 @@ inline CarrierTerms MeasureCarrier(const D_DOT& start, const D_DOT& end) {
 // A record's points are at least kMinLineLength apart, as SetAnalyzeLine
 // tests it (sqrt(dx * dx + dy * dy) >= kMinLineLength, NaN failing), with
 // the square root taken only where the squared length is too near the bound
-// to decide: sqrt is monotonic, so a square at or above kUsableSquareSure
-// passes and one below kUnusableSquareSure fails.
+// to decide: sqrt is monotonic and correctly rounded, so a square at or above
+// kUsableSquareSure passes and one below kUnusableSquareSure fails (a
+// relative 1e-4 from kMinLineLength squared, far beyond the rounding).
 constexpr double kUsableSquareSure = 1.0001e-16;
 constexpr double kUnusableSquareSure = 0.9999e-16;
 
@@ -181,7 +226,7 @@ public:
         : m_cx(cursor.x),
           m_cy(cursor.y),
           m_rho(dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack),
-          m_marginBase(kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(cursor.y) + m_rho) + kReachSubnormalSlack),
+          m_marginBase(kReachMarginUlps * kUnitRoundoff * (std::fabs(cursor.y) + m_rho) + kReachSubnormalSlack),
           m_slopeSpan(std::fabs(cursor.x) + m_rho + kReachSubnormalSpan) {}
 
     // NaN when it cannot tell (an overflow), which rejects nothing.
@@ -189,8 +234,7 @@ public:
         const double ak = std::fabs(dSlope);
         const double t = std::fabs(dSlope * m_cx + dIntercept - m_cy);
         if (!(t <= kLargestDouble)) return kNotANumber;
-        const double m =
-            m_marginBase + kReachMarginUlps * kScreenUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
+        const double m = m_marginBase + kReachMarginUlps * kUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
         return t - ((m_rho + m) * (1.0 + ak) + m);
     }
 
@@ -199,11 +243,10 @@ public:
     }
     // The allowance per unit of 2 + |k|.
     static double SecondRoleUlps(double dPartnerTerm) {
-        return kReachMarginUlps * kScreenUnitRoundoff * dPartnerTerm * (1.0 + 0x1p-20);
+        return kReachMarginUlps * kUnitRoundoff * dPartnerTerm * (1.0 + kSecondRoleCheckSlack);
     }
 
 private:
-    static constexpr double kScreenUnitRoundoff = 0x1p-53;
     static constexpr double kLargestDouble = std::numeric_limits<double>::max();
     static constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
     double m_cx;
@@ -248,6 +291,27 @@ inline long ScreenSegments(const D_DOT* pDots, long nCount, const CarrierScreen&
     return nOut;
 }
 
+// Whether the kernel passes the first record of a pair as its first line:
+// it passes the line first for a segment followed by a line, else the first.
+inline bool KernelTakesFirstAsCarrier(int nFirstKind, int nSecondKind) {
+    return !(nFirstKind == ANALYZELINE_SEGMENT && nSecondKind == ANALYZELINE_LINE);
+}
+
+// The roles a record of one kind can play, L1 or L2 of the kernel, against a
+// partner family holding the given kinds (segments, lines): as the first
+// record of its pairs, as the second, or (pairs within one family) as both.
+struct CrossingRoles {
+    bool bFirstLine = false;
+    bool bSecondLine = false;
+};
+CrossingRoles RolesOf(int nKind, bool bFirstOfPair, bool bSecondOfPair, bool bPartnerSegments, bool bPartnerLines);
+
+// The distance from the cursor to the segment between the record's points
+// (to its line for a line record); only for choosing seeds.
+double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor);
+
+// ---- The search ------------------------------------------------------------
+
 // One record offered to the search, with its reach in the two roles of the
 // kernel and a rough distance from the cursor to the record itself (its
 // segment, or its line) that picks the records tried first.
@@ -265,39 +329,135 @@ struct CrossingPair {
     D_DOT position{0.0, 0.0};
 };
 
-// Whether the kernel passes the first record of a pair as its first line:
-// it passes the line first for a segment followed by a line, else the first.
-inline bool KernelTakesFirstAsCarrier(int nFirstKind, int nSecondKind) {
-    return !(nFirstKind == ANALYZELINE_SEGMENT && nSecondKind == ANALYZELINE_LINE);
-}
+// How a tool pairs its families.
+enum class CrossingPairs {
+    kWithinFirst,      // every pair i < j of the first family, record i first
+    kFirstWithSecond,  // every first-family record (outer) with every second-family record (inner), the first's first
+};
 
-// The distance from the cursor to the segment between the record's points
-// (to its line for a line record); only for choosing seeds.
-double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor);
-
-// The search, with scratch storage reused from call to call.
-class CrossingSearch {
+// The records of one family, in enumeration order: the segments of its
+// polylines (every usable segment of each, in list and index order, as a
+// segment record naming its polyline and first vertex), then its borrowed
+// records. Segment records are made only for the segments that can take
+// part.
+class CrossingFamily {
 public:
-    // Offers to *pNearest, in the enumeration order, the kernel's crossing of
-    // every pair that can lie within dRadius of the cursor and still beat the
-    // best so far: with pSecond null every pair i < j of *pFirst, record i
-    // first; otherwise every record of *pFirst (outer) with every record of
-    // *pSecond (inner). dRadius must not be below the aperture's part in the
-    // search (the smaller of the aperture and kNoCandidateDistance). The
-    // candidate lists are compacted in place (their order kept).
-    void FindNearest(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond,
-                     const D_DOT& cursor, double dRadius, NearestCandidate<CrossingPair>* pNearest);
+    void Clear();
+    // A candidate polyline's vertex array, read through for the whole call.
+    void AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount);
+    // A record borrowed for the call; one of a kind that never crosses (not a
+    // segment or a line) is left out.
+    void AddRecord(const CZemAnalyzeLine* pRecord);
+    bool IsEmpty() const { return m_polylines.empty() && m_records.empty(); }
 
 private:
+    friend class CrossingSearch;
+
+    struct Polyline {
+        CZemSnapBaseLine* pLine;
+        D_DOT* pDots;
+        long nCount;
+    };
+    // A segment that can take part: where it is, its carrier's first reach
+    // and weight.
+    struct Segment {
+        std::size_t nPolyline;
+        long lIndex;
+        double dFirstReach;
+        double dWeight;
+    };
+
+    // The largest |b| and |k| of the carriers that can be first lines within
+    // the radius: what the partner term of their partners' second role needs.
+    struct FirstLines {
+        double dIntercept = 0.0;
+        double dSlope = 0.0;
+        void Add(const CarrierTerms& terms);
+        double Term() const { return CrossingReach::PartnerTerm(dIntercept, dSlope); }
+    };
+
+    const CrossingRoles& Roles(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
+
+    std::vector<Polyline> m_polylines;
+    std::vector<const CZemAnalyzeLine*> m_records;
+    // The working state of one search.
+    CrossingRoles m_lineRoles;     // of its line records against the partner family
+    CrossingRoles m_segmentRoles;  // of its segments and segment records
+    FirstLines m_firstLines;
+    double m_dKnownTerm = 0.0;    // the partner term its segments were screened with
+    double m_dPartnerTerm = 0.0;  // the final one
+    // Over the segments the screen left out: the smallest gap and the largest
+    // |k|; over those measured and left out: the smallest excess of the first
+    // reach over the radius, per unit of weight.
+    double m_dMinGap = 0.0;
+    double m_dScreenedSlope = 0.0;
+    double m_dMinExcess = 0.0;
+    std::vector<double> m_recordFirstReaches;  // one per record
+    std::vector<double> m_recordWeights;
+    std::vector<Segment> m_segments;
+    std::vector<long> m_screened;
+    std::vector<CZemAnalyzeLine> m_segmentRecords;
+    std::vector<CrossingCandidate> m_candidates;
+};
+
+// The candidate polylines' segments of one snap, as a family; the host is
+// asked for each polyline's vertices once, in list order.
+void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily);
+
+// The tracking points' lines of one kind (ExportExtension or ExportPoleLine),
+// oldest point first and each point's own order, the usable ones as borrowed
+// records; false at a null entry of the trace list.
+bool AddTrackingLines(CZemTracePointList* pTraceList, ExportTrackingLines pfnExport, CrossingFamily* pFamily);
+
+// The search, with its families and scratch storage reused from call to call.
+class CrossingSearch {
+public:
+    CrossingFamily& First() { return m_first; }
+    CrossingFamily& Second() { return m_second; }
+    void Clear();
+
+    // The winning pair of the families as the tool pairs them, when it lies
+    // strictly inside the aperture; false otherwise (no pair, a cursor that
+    // is null or not finite, an aperture that is not above 0). Out of memory
+    // raises std::bad_alloc.
+    bool FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner);
+
+private:
+    // The first half of FindNearest, step by step: what each family's
+    // records can be against its partner family, their reaches, the screened
+    // segments and the partner terms, then every family's candidates.
+    void MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, double dRadius);
+    static void SetRoles(CrossingFamily* pFamily, const CrossingFamily& partner, bool bFirstOfPair, bool bSecondOfPair);
+    static void MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep);
+    static void ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
+                                const D_DOT& cursor, double dRadius, bool* pSteep);
+    static bool LeftOutMayReach(const CrossingFamily& family);
+    static void MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius);
+    static void BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor, bool bBoundsOff);
+
+    // Offers to *pNearest, in the enumeration order, the kernel's crossing of
+    // every pair that can lie within dRadius of the cursor and still beat the
+    // best so far. dRadius must not be below the aperture's part in the
+    // search (the smaller of the aperture and kNoCandidateDistance). The
+    // candidate lists are compacted in place (their order kept).
+    void TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond, const D_DOT& cursor,
+                   double dRadius, NearestCandidate<CrossingPair>* pNearest);
     double SeedBound(const std::vector<CrossingCandidate>& first, const std::vector<CrossingCandidate>* pSecond,
                      std::size_t nSeeds, const D_DOT& cursor, double dBound);
     void PickSeeds(const std::vector<CrossingCandidate>& candidates, std::size_t nSeeds,
                    std::vector<std::size_t>* pSeeds);
 
+    CrossingFamily m_first;
+    CrossingFamily m_second;
     std::vector<std::size_t> m_firstSeeds;
     std::vector<std::size_t> m_secondSeeds;
     std::vector<std::size_t> m_order;
 };
+
+// Fills the result with the winning pair: the tool, the first record's
+// polyline and section, then the second's, the crossing as the position. All
+// or nothing: out of memory leaves the result as it was and raises.
+void FillCrossingResult(CZemBaseSnapTool* pTool, const CrossingPair& winner, CZemSnapResult* pResult);
 
 // Scratch storage of type Scratch, one per thread, lent to one call at a
 // time: a call made while the thread's scratch is lent (a host callback that

@@ -5,6 +5,7 @@
 
 #include "geometry/ZemGeometry.h"
 #include "geometry/ZemTolerance.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemVertexArray.h"
 
@@ -25,7 +26,7 @@ CZemNearLineFootSnapTool::~CZemNearLineFootSnapTool() = default;
 
 int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                      CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<FootCandidate> nearest;
     const double dReach = zem::AxisReach(dAperture);
@@ -50,9 +51,11 @@ int CZemNearLineFootSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapP
     if (!nearest.IsInside(dAperture)) return 0;
 
     const FootCandidate& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(this);
     pResult->AppendLine(winner.pLine, winner.lSection);
     pResult->SetPosition(&winner.foot);
+    fill.Commit();
     return 1;
 }
 

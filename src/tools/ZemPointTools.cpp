@@ -4,6 +4,7 @@
 
 #include "geometry/ZemGeometry.h"
 #include "geometry/ZemTolerance.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemVertexArray.h"
 
@@ -22,9 +23,11 @@ int FillLineResult(CZemBaseSnapTool* pTool, const zem::NearestCandidate<LineCand
                    CZemSnapResult* pResult) {
     if (!nearest.IsInside(dAperture)) return 0;
     const LineCandidate& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(pTool);
     pResult->AppendLine(winner.pLine, winner.lSection);
     pResult->SetPosition(&winner.position);
+    fill.Commit();
     return 1;
 }
 
@@ -37,7 +40,7 @@ CZemPointSnapTool::~CZemPointSnapTool() = default;
 
 int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
                               CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pPointList == nullptr || pPointList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pPointList == nullptr || pPointList->IsEmpty()) return 0;
 
     zem::NearestCandidate<CZemSnapBasePoint*> nearest;
     for (POSITION pos = pPointList->GetHeadPosition(); pos != nullptr;) {
@@ -50,6 +53,7 @@ int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLis
     if (!nearest.IsInside(dAperture)) return 0;
 
     CZemSnapBasePoint* pWinner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(this);
     pResult->AppendPoint(pWinner);
     // The position is asked for again, straight into the result.
@@ -65,6 +69,7 @@ int CZemPointSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLis
                 pResult->AppendLine(pLine, i);
         }
     });
+    fill.Commit();
     return 1;
 }
 
@@ -81,7 +86,7 @@ CZemPortPntSnapTool::~CZemPortPntSnapTool() = default;
 
 int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                 CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);
@@ -109,7 +114,7 @@ CZemMidPntSnapTool::~CZemMidPntSnapTool() = default;
 
 int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList* pLineList,
                                CZemTracePointList*, CZemSnapResult* pResult) {
-    if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pLineList == nullptr || pLineList->IsEmpty()) return 0;
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);

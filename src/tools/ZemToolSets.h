@@ -1,4 +1,5 @@
-// The library's two tool sets, in snapping order.
+// The library's table of tools and its two tool sets, in snapping order, as
+// the table's positions give them (tools/ZemToolTable.h).
 #pragma once
 
 #include <cstddef>
@@ -7,9 +8,9 @@
 
 namespace zem {
 
-// The twelve tools of the full set: point, vertex, midpoint, segment
-// crossing, the tracking-line crossings (with segments, then with one
-// another), perpendicular foot, then the two trace-following tools.
+// The full set: point, vertex, midpoint, segment crossing, the
+// tracking-line crossings (with segments, then with one another),
+// perpendicular foot, then the two trace-following tools.
 CRuntimeClass* const* FullSnapToolClasses(std::size_t* pCount);
 
 // The simple set: point, then perpendicular foot.

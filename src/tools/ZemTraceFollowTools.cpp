@@ -1,6 +1,7 @@
 #include "tools/ZemTraceFollowToolsInternal.h"
 
-#include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineGeometry.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemTrackingLines.h"
 
@@ -25,7 +26,7 @@ struct FootCandidate {
 // point's earlier record.
 int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
                          CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
-    if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
+    if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
 
     CZemAnalyzeLineList lines;  // borrowed records
     if (!zem::CollectTrackingLines(pTraceList, pfnExport, &lines)) return 0;
@@ -41,9 +42,11 @@ int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnEx
     if (!nearest.IsInside(dAperture)) return 0;
 
     const FootCandidate& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
     pResult->SetBaseSnapTool(pTool);
     pResult->AppendLine(winner.pLine, winner.lSection);
     pResult->SetPosition(&winner.foot);
+    fill.Commit();
     return 1;
 }
 

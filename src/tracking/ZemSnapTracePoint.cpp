@@ -6,19 +6,26 @@
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
-#include "core/ZemSpatialIndex.h"
+#include "model/ZemSpatialIndex.h"
 #include "geometry/ZemTolerance.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineBuilders.h"
 
 double CZemSnapTracePoint::s_dAngleStep = 90.0;
 
 namespace {
 
 // Appends the pointers of rSource, in order, to the tail of *pList; 0 and
-// nothing appended when rSource is empty.
+// nothing appended when rSource is empty. Out of memory takes back what was
+// appended, then raises.
 int AppendBorrowed(const CZemAnalyzeLineList& rSource, CZemAnalyzeLineList* pList) {
     if (rSource.IsEmpty()) return 0;
-    for (POSITION pos = rSource.GetHeadPosition(); pos != nullptr;) pList->AddTail(rSource.GetNext(pos));
+    const int nBefore = pList->GetCount();
+    try {
+        for (POSITION pos = rSource.GetHeadPosition(); pos != nullptr;) pList->AddTail(rSource.GetNext(pos));
+    } catch (...) {
+        while (pList->GetCount() > nBefore) pList->RemoveTail();
+        throw;
+    }
     return 1;
 }
 
@@ -27,6 +34,11 @@ void DeleteAll(CZemAnalyzeLineList& rList) {
 }
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Deletes the records linked to rList after it held nCount, newest first.
+void DeleteLinkedSince(CZemAnalyzeLineList& rList, int nCount) {
+    while (rList.GetCount() > nCount) delete rList.RemoveTail();
+}
 
 }  // namespace
 
@@ -112,7 +124,8 @@ void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
 // empty, and a tool that drops pointers from the array (it fills fewer records
 // than it counted) cannot orphan a record. Records the filling call left as
 // constructed (the host's geometry changed between the two calls) are deleted
-// rather than kept as lines without kind or source.
+// rather than kept as lines without kind or source. Out of memory while they
+// are linked deletes those already linked: the list is as it was.
 int CZemSnapTracePoint::GenerateExtension() {
     CZemBaseSnapTool* pTool = m_snapResult.GetBaseSnapTool();
     if (pTool == nullptr) return 0;
@@ -139,10 +152,16 @@ int CZemSnapTracePoint::GenerateExtension() {
     }
     pTool->ExportAnalyzeLine(&m_snapResult, &array);
 
-    for (auto& pRecord : records) {
-        if (pRecord->m_nKind == ANALYZELINE_NONE || pRecord->m_pSnapLine == nullptr) continue;
-        m_listExtension.AddTail(pRecord.get());
-        pRecord.release();
+    const int nBefore = m_listExtension.GetCount();
+    try {
+        for (auto& pRecord : records) {
+            if (pRecord->m_nKind == ANALYZELINE_NONE || pRecord->m_pSnapLine == nullptr) continue;
+            m_listExtension.AddTail(pRecord.get());
+            pRecord.release();
+        }
+    } catch (...) {
+        DeleteLinkedSince(m_listExtension, nBefore);
+        throw;
     }
     if (m_listExtension.IsEmpty()) return 0;
     if (source.pTool != nullptr) m_extensionSource = std::move(source);
@@ -152,7 +171,8 @@ int CZemSnapTracePoint::GenerateExtension() {
 // The step is read once. One that is not a finite number above 0 gives the
 // 0-degree line only; a positive step below kMinAngleStepDegrees counts as
 // that, which bounds the lines of one point to about 3,600. Every other step
-// is used as it stands, the angle accumulated by repeated addition.
+// is used as it stands, the angle accumulated by repeated addition. Out of
+// memory deletes the lines generated so far: the list is as it was.
 int CZemSnapTracePoint::GeneratePoleLine() {
     double dStep = s_dAngleStep;
     const PoleSource source = CurrentPoleSource(m_snapResult, dStep);
@@ -164,17 +184,23 @@ int CZemSnapTracePoint::GeneratePoleLine() {
     if (pLine == nullptr || lSection < 0) return 0;
 
     const D_DOT* pOrigin = m_snapResult.GetPosition();
-    double dAngle = 0.0;
-    do {
-        auto pRecord = std::make_unique<CZemAnalyzeLine>();
-        pRecord->m_pSnapLine = pLine;
-        pRecord->m_lSection = lSection;
-        zem::SetPoleLine(pOrigin, ANALYZELINE_LINE, dAngle, pRecord.get());
-        m_listPoleLine.AddTail(pRecord.get());
-        pRecord.release();
-        if (!bUsableStep) break;
-        dAngle = dAngle + dStep;
-    } while (dAngle < zem::kFullTurnDegrees);
+    const int nBefore = m_listPoleLine.GetCount();
+    try {
+        double dAngle = 0.0;
+        do {
+            auto pRecord = std::make_unique<CZemAnalyzeLine>();
+            pRecord->m_pSnapLine = pLine;
+            pRecord->m_lSection = lSection;
+            zem::SetPoleLine(pOrigin, ANALYZELINE_LINE, dAngle, pRecord.get());
+            m_listPoleLine.AddTail(pRecord.get());
+            pRecord.release();
+            if (!bUsableStep) break;
+            dAngle = dAngle + dStep;
+        } while (dAngle < zem::kFullTurnDegrees);
+    } catch (...) {
+        DeleteLinkedSince(m_listPoleLine, nBefore);
+        throw;
+    }
     m_poleSource = source;
     return 1;
 }

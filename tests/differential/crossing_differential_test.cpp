@@ -49,6 +49,8 @@
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "differential/differential_support.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
 #include "tools/ZemLineFootTool.h"
@@ -56,7 +58,6 @@
 #include "tools/ZemPointTools.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
 #include "reference/ZemReferenceDrawings.h"
 #endif

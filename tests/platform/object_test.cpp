@@ -1,6 +1,9 @@
 // Runtime class records: identity, derivation, creation and the name registry.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "support/host_fixture.h"
 
@@ -13,9 +16,8 @@ protected:
     ~FailingPoint() override = default;
 };
 CObject* FailingPoint::CreateObject() { return nullptr; }
-CRuntimeClass FailingPoint::classFailingPoint = {"FailingPoint", 0xFFFF, &FailingPoint::CreateObject,
-                                                 RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
-CRuntimeClass* FailingPoint::GetThisClass() { return RUNTIME_CLASS(FailingPoint); }
+CRuntimeClass FailingPoint::zemRuntimeClass = {"FailingPoint", 0xFFFF, &FailingPoint::CreateObject,
+                                               RUNTIME_CLASS(CZemSnapBasePoint), nullptr};
 CRuntimeClass* FailingPoint::GetRuntimeClass() const { return RUNTIME_CLASS(FailingPoint); }
 
 namespace {
@@ -84,6 +86,24 @@ TEST(RuntimeClass, ARegistrationEndsWithItsOwner) {
     }
     EXPECT_EQ(CRuntimeClass::FromName("TransientClass"), nullptr);
     EXPECT_EQ(CRuntimeClass::FromName("CObject"), RUNTIME_CLASS(CObject));  // the rest of the registry survives
+}
+
+// A module that loads and unloads on one thread (registering and
+// unregistering its records) while another thread looks classes up: every
+// lookup sees the whole registry.
+TEST(RuntimeClass, LookupsWhileAnotherThreadRegistersSeeTheWholeRegistry) {
+    static CRuntimeClass transient = {"ChurningClass", 0xFFFF, nullptr, RUNTIME_CLASS(CObject), nullptr};
+    std::atomic<bool> bDone{false};
+    std::thread churn([&] {
+        while (!bDone.load()) ZemRuntimeClassRegistration registration(&transient);
+    });
+    int nMissed = 0;
+    for (int i = 0; i < 200000; ++i)
+        if (CRuntimeClass::FromName("CObject") != RUNTIME_CLASS(CObject)) ++nMissed;
+    bDone = true;
+    churn.join();
+    EXPECT_EQ(nMissed, 0);
+    EXPECT_EQ(CRuntimeClass::FromName("ChurningClass"), nullptr);
 }
 
 TEST(Entities, BaseClassDefaultsTakePartInNothing) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
+#include "platform/test_hooks.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override { ZemSetClock(&clock); }
     void TearDown() override {
         ZemSetTimerWakeupHook(nullptr, nullptr);
-        ZemSetWindowCreationFails(FALSE);
+        zem::ZemSetWindowCreationFails(FALSE);
         ZemSetClock(nullptr);
     }
     CZemManualClock clock{1000};
@@ -211,6 +212,36 @@ TEST_F(WindowTest, TimersBelongToTheThreadThatCreatedTheWindow) {
     EXPECT_EQ(ZemPumpMessages(), 1);
 }
 
+// Two threads replaying in simulated time, each on a clock of its own: one
+// thread's clock neither moves nor replaces the other's.
+TEST_F(WindowTest, EachThreadReadsItsOwnClock) {
+    std::vector<std::pair<int, std::uintptr_t>> log;
+    LoggingWnd wnd(&log, 1);
+    ASSERT_TRUE(wnd.Create(nullptr));
+    wnd.SetTimer(0, 500, nullptr);
+    std::int64_t nNextThere = -2;
+    int nDeliveredThere = -2;
+    std::thread other([&] {
+        CZemManualClock theirs{0};
+        ZemSetClock(&theirs);
+        std::vector<std::pair<int, std::uintptr_t>> theirLog;
+        LoggingWnd theirWnd(&theirLog, 2);
+        theirWnd.Create(nullptr);
+        theirWnd.SetTimer(0, 100, nullptr);
+        theirs.Advance(1000000);
+        nDeliveredThere = ZemPumpMessages();
+        nNextThere = ZemMillisecondsToNextTimer();
+        ZemSetClock(nullptr);
+    });
+    other.join();
+    EXPECT_EQ(nDeliveredThere, 1);
+    EXPECT_EQ(nNextThere, 100);
+    EXPECT_EQ(ZemGetClock(), &clock);
+    EXPECT_EQ(ZemMillisecondsToNextTimer(), 500);
+    EXPECT_EQ(ZemPumpMessages(), 0);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(WindowTest, AWindowThatOutlivesItsThreadsStateIsDestroyedSafely) {
     // The thread_local window is constructed before the layer's per-thread
     // state and so destroyed after it, at thread exit.
@@ -228,10 +259,10 @@ TEST_F(WindowTest, ToolTipCreationAndPopping) {
     CToolTipCtrl tip;
     EXPECT_FALSE(tip.IsWindow());
     EXPECT_FALSE(tip.IsPoppedUp());
-    ZemSetWindowCreationFails(TRUE);
+    zem::ZemSetWindowCreationFails(TRUE);
     EXPECT_FALSE(tip.Create(nullptr));
     EXPECT_FALSE(tip.IsWindow());
-    ZemSetWindowCreationFails(FALSE);
+    zem::ZemSetWindowCreationFails(FALSE);
     ASSERT_TRUE(tip.Create(nullptr));
 
     tip.SendMessage(TTM_POPUP);

@@ -1,21 +1,16 @@
 #include "reference/ZemReferenceTools.h"
 
 #include <map>
-#include <new>
 #include <vector>
 
 #include "geometry/ZemGeometry.h"
-#include "tools/ZemLineFootTool.h"
-#include "tools/ZemLineIntersectTool.h"
+#include "model/ZemAnalyzeLineBuilders.h"
+#include "model/ZemAnalyzeLineGeometry.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemToolSets.h"
-#include "tools/ZemPointTools.h"
-#include "tools/ZemTraceFollowToolsInternal.h"
-#include "tools/ZemTraceIntersectToolsInternal.h"
-#include "tools/ZemTraceLineIntersectToolsInternal.h"
+#include "tools/ZemToolTable.h"
 #include "tools/ZemTrackingLines.h"
 #include "tools/ZemVertexArray.h"
-#include "tracking/ZemAnalyzeLineBuilders.h"
 
 // Each tool is written the plain way: build every record, test every pair in
 // the enumeration order, keep the strictly nearest crossing (the first pair
@@ -33,10 +28,9 @@ struct Crossing {
 };
 
 // One segment record per segment at least kMinLineLength long, candidate
-// polylines in list order, segments in index order. With bStopLineOnNoMemory
-// a failed allocation ends the segments of that polyline only (the segment
-// crossing tool); otherwise it passes to the caller.
-std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList, bool bStopLineOnNoMemory) {
+// polylines in list order, segments in index order. Out of memory raises, as
+// in every tool.
+std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList) {
     std::vector<CZemAnalyzeLine> records;
     zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         for (long i = 0; i + 1 < nCount; ++i) {
@@ -44,15 +38,7 @@ std::vector<CZemAnalyzeLine> BuildSegmentRecords(CZemSnapLineList* pLineList, bo
             if (!zem::SetAnalyzeLine(&pDots[i], &pDots[i + 1], ANALYZELINE_SEGMENT, &record)) continue;
             record.m_pSnapLine = pLine;
             record.m_lSection = i;
-            if (!bStopLineOnNoMemory) {
-                records.push_back(record);
-                continue;
-            }
-            try {
-                records.push_back(record);
-            } catch (const std::bad_alloc&) {
-                break;
-            }
+            records.push_back(record);
         }
     });
     return records;
@@ -98,7 +84,7 @@ int SnapSegmentWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pf
                             CZemSnapResult* pResult) {
     if (pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
-    const std::vector<CZemAnalyzeLine> segments = BuildSegmentRecords(pLineList, false);
+    const std::vector<CZemAnalyzeLine> segments = BuildSegmentRecords(pLineList);
     std::vector<const CZemAnalyzeLine*> tracking;
     if (!CollectUsable(pTraceList, pfnExport, &tracking)) return 0;
 
@@ -152,21 +138,18 @@ struct Twin {
     const CRuntimeClass* pReference;
 };
 
+// The table's reference column: every library tool with its twin (itself
+// when it has nothing to prune).
+#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, referenceTwin) \
+    Twin{RUNTIME_CLASS(toolClass), RUNTIME_CLASS(referenceTwin)},
+
 const Twin* Twins(std::size_t* pCount) {
-    static const Twin kTwins[] = {
-        {RUNTIME_CLASS(CZemPortPntSnapTool), RUNTIME_CLASS(CZemRefPortPntSnapTool)},
-        {RUNTIME_CLASS(CZemMidPntSnapTool), RUNTIME_CLASS(CZemRefMidPntSnapTool)},
-        {RUNTIME_CLASS(CZemNearLineFootSnapTool), RUNTIME_CLASS(CZemRefNearLineFootSnapTool)},
-        {RUNTIME_CLASS(CZemLineIntersectSnapTool), RUNTIME_CLASS(CZemRefLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemExtendLineIntersectSnapTool), RUNTIME_CLASS(CZemRefExtendLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleLineIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleLineIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleExtIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleExtIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemPoleIntersectSnapTool), RUNTIME_CLASS(CZemRefPoleIntersectSnapTool)},
-        {RUNTIME_CLASS(CZemExtIntersectSnapTool), RUNTIME_CLASS(CZemRefExtIntersectSnapTool)},
-    };
+    static const Twin kTwins[] = {ZEM_TOOL_TABLE(ZEMREF_TWIN)};
     *pCount = sizeof(kTwins) / sizeof(kTwins[0]);
     return kTwins;
 }
+
+#undef ZEMREF_TWIN
 
 }  // namespace
 
@@ -189,7 +172,7 @@ IMPLEMENT_DYNCREATE(CZemRefLineIntersectSnapTool, CZemBaseSnapTool)
 int CZemRefLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
                                          CZemSnapLineList* pLineList, CZemTracePointList*, CZemSnapResult* pResult) {
     if (pLineList == nullptr || pLineList->IsEmpty()) return 0;
-    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList, true);
+    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList);
     zem::NearestCandidate<Crossing> nearest;
     for (std::size_t i = 0; i < records.size(); ++i)
         for (std::size_t j = i + 1; j < records.size(); ++j) Offer(&nearest, &records[i], &records[j], pCursor);
@@ -262,11 +245,7 @@ const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
     std::size_t nTwins = 0;
     const Twin* pTwins = Twins(&nTwins);
     for (std::size_t i = 0; i < nTwins; ++i)
-        if (pTwins[i].pReference == pClass) return pTwins[i].pLibrary;
-    std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
-    for (std::size_t i = 0; i < nClasses; ++i)
-        if (ppClasses[i] == pClass) return pClass;
+        if (pTwins[i].pReference == pClass || pTwins[i].pLibrary == pClass) return pTwins[i].pLibrary;
     return nullptr;
 }
 

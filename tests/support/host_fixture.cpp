@@ -21,6 +21,7 @@ TestPoint::TestPoint() { ++s_nLive; }
 TestPoint::~TestPoint() { --s_nLive; }
 
 int TestPoint::GetPointPosition(D_DOT* pDot) {
+    if (onGetPointPosition) onGetPointPosition();
     if (!bHasPosition) return 0;
     *pDot = position;
     return 1;
@@ -28,7 +29,7 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
     ++nInsideCalls;
-    if (onInside) onInside();
+    if (onIsInsideRect) onIsInsideRect();
     switch (inside) {
         case Inside::Always:
             return 1;
@@ -70,7 +71,7 @@ TestLine::~TestLine() { --s_nLive; }
 
 int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
     ++nPositionCalls;
-    if (onPosition) onPosition();
+    if (onGetLinePosition) onGetLinePosition();
     if (!bHasPosition) return 0;
     *ppDots = vertices.empty() ? nullptr : vertices.data();
     *pCount = nReportedCount >= 0 ? nReportedCount : static_cast<long>(vertices.size());

@@ -35,8 +35,9 @@ public:
     int nCompareCalls = 0;
     bool bBounds = false;
     int nInsideCalls = 0;
-    std::function<void()> onInside;  // runs at the start of IsInsideRect
-    std::function<void()> onBounds;  // runs at the start of GetBoundRect
+    std::function<void()> onIsInsideRect;  // host code run first by IsInsideRect
+    std::function<void()> onGetPointPosition;
+    std::function<void()> onBounds;  // host code run first by GetBoundRect
 
     static int s_nLive;  // constructed and not yet destroyed
 
@@ -68,13 +69,13 @@ public:
     std::vector<D_DOT> vertices;
     bool bBounds = false;
     int nInsideCalls = 0;
-    std::function<void()> onPosition;  // runs at the start of GetLinePosition
-    bool bHasPosition = true;          // false: GetLinePosition answers 0
-    long nReportedCount = -1;          // >= 0: the count GetLinePosition reports instead of the real one
+    bool bHasPosition = true;  // false: GetLinePosition answers 0
+    long nReportedCount = -1;  // >= 0: the count GetLinePosition reports instead of the real one
     Inside inside = Inside::Geometry;
     int nKey = 0;
     int nCompareCalls = 0;
     int nPositionCalls = 0;
+    std::function<void()> onGetLinePosition;  // host code run first by GetLinePosition
 
     static int s_nLive;
 

@@ -95,18 +95,18 @@ TEST_F(TraceCacheTest, AStepChangedByHostCodeBeforeTheToolsAskIsSeenByThem) {
     // A point inside the aperture square but outside the aperture: asked
     // IsInsideRect before any tool runs, never snapped to.
     zemtest::TestPoint* pChanger = zemtest::AddPoint(*manager.GetSnapBuffer(), {30.9, 17.9});
-    pChanger->onInside = [] { CZemSnapTracePoint::s_dAngleStep = 20.0; };
+    pChanger->onIsInsideRect = [] { CZemSnapTracePoint::s_dAngleStep = 20.0; };
     SnapAway();
     EXPECT_EQ(seenPoles.size(), 18u);
 
     // Host code that runs after the snap began and before the first tracking
     // tool asks: a candidate far away whose vertices the vertex tool reads.
-    pChanger->onInside = nullptr;
+    pChanger->onIsInsideRect = nullptr;
     TestLine* pFar = AddLine(*manager.GetSnapBuffer(), {{1000.0, 1000.0}, {1001.0, 1000.0}});
     pFar->inside = zemtest::Inside::Always;
-    pFar->onPosition = [pFar] {
+    pFar->onGetLinePosition = [pFar] {
         CZemSnapTracePoint::s_dAngleStep = 40.0;
-        pFar->onPosition = nullptr;
+        pFar->onGetLinePosition = nullptr;
     };
     SnapAway();
     EXPECT_EQ(seenPoles.size(), 9u);

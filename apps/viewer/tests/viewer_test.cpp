@@ -9,13 +9,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+
+#include <ZemSnapMng/ZemSnapMng.h>
 
 #include "ZemSnapCanvas.h"
 #include "ZemTimerPump.h"
@@ -83,13 +90,24 @@ class ViewerTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
+
+    static QProcessEnvironment WithoutDisplay() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
     ViewerWindow* m_pWindow = nullptr;
 
     SnapCanvas* Canvas() const { return m_pWindow->Canvas(); }
 
-    // Moves the mouse to a drawing position, plus a few pixels.
+    // Moves the mouse to a drawing position, plus a few pixels. Qt drops a
+    // move to where the mouse already is (where an earlier test may have
+    // left it), so the mouse comes from a pixel beside.
     void MoveTo(const D_DOT& d, QPoint offset = QPoint()) {
         const QPoint p = Canvas()->View().ToScreen(d).toPoint() + offset;
+        QTest::mouseMove(Canvas(), p + QPoint(1, 0));
         QTest::mouseMove(Canvas(), p);
         QApplication::processEvents();
     }
@@ -385,6 +403,156 @@ private slots:
         QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_PORTPNT));
         QVERIFY(Near(Canvas()->LastSnap().position, end, 0.0));
         CheckMarkerAt(end);
+    }
+
+    void helpListsEveryShortcutAndMouseAction() {
+        for (Qt::Key key : {Qt::Key_F1, Qt::Key_Question}) {
+            QTest::keyClick(m_pWindow, key);
+            auto* dialog = m_pWindow->findChild<QDialog*>(QStringLiteral("keysHelpDialog"));
+            QVERIFY(dialog != nullptr);
+            QTRY_VERIFY(dialog->isVisible());
+            dialog->close();
+        }
+        const QString help = m_pWindow->findChild<QLabel*>(QStringLiteral("keysHelpText"))->text();
+        int nShortcuts = 0;
+        for (const QAction* action : m_pWindow->findChildren<QAction*>()) {
+            for (const QKeySequence& key : action->shortcuts()) {
+                ++nShortcuts;
+                const QString text = key.toString(QKeySequence::NativeText).toHtmlEscaped();
+                QVERIFY2(help.contains(QStringLiteral("<b>") + text) || help.contains(QStringLiteral(" or ") + text),
+                         qPrintable(text));
+            }
+        }
+        QVERIFY2(nShortcuts >= 8, qPrintable(help));  // open, fit, tools, polar, clear, quit, help twice
+        for (const char* mouse : {"Mouse move", "Rest about 1 s", "Wheel", "Middle drag, or Space + left drag"}) {
+            QVERIFY2(help.contains(QString::fromUtf8(mouse).toHtmlEscaped()), mouse);
+        }
+        QVERIFY(m_pWindow->menuBar()->actions().size() >= 3);
+    }
+
+    void switchingToolSetsSaysWhenItReleasesTrackingPoints() {
+        QTest::keyClick(m_pWindow, Qt::Key_T);  // nothing to release
+        QVERIFY(Canvas()->IsSimpleTools());
+        QCOMPARE(m_pWindow->NoticeText(), QString());
+        QTest::keyClick(m_pWindow, Qt::Key_T);
+        MoveTo(D_DOT{16, 14});
+        QTest::qWait(kRestMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
+        m_pWindow->findChild<QAction*>(QStringLiteral("simpleTools"))->trigger();
+        QVERIFY(Canvas()->TracePoints().empty());
+        QCOMPARE(m_pWindow->NoticeText(), QStringLiteral("the simple tool set released the tracking point"));
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("0 tracking points"));
+    }
+
+    void trackingPointOutsideTheViewShowsAnArrowTowardsIt() {
+        MoveTo(D_DOT{16, 14});
+        QTest::qWait(kRestMs);
+        QTRY_COMPARE_WITH_TIMEOUT(Canvas()->TracePoints().size(), std::size_t{1}, kLateMs);
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("1 tracking point"));
+        // The corner far to the right of the view, at the height of its centre.
+        const double scale = Canvas()->View().scale;
+        Canvas()->SetView(D_DOT{16 - 10 * Canvas()->width() / scale, 14}, scale);
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("1 tracking point (1 outside the view)"));
+        QTest::mouseMove(Canvas(), QPoint(10, 10));
+        const QImage image = Grab();
+        const QPointF edge(Canvas()->width() - 4.0, Canvas()->height() / 2.0);
+        const PixelBox arrow = FindColor(image, OverlayColors::TracePoint());
+        QVERIFY(arrow.count > 20);
+        // The narrow tip's pixels are blended by antialiasing.
+        QVERIFY2(
+            arrow.maxX >= edge.x() - 6 && arrow.minX >= edge.x() - 20 && std::abs(arrow.Center().y() - edge.y()) <= 2,
+            qPrintable(
+                QStringLiteral("arrow at x %1..%2, y %3").arg(arrow.minX).arg(arrow.maxX).arg(arrow.Center().y())));
+        // Back in view: the cross again, no arrow.
+        QTest::keyClick(m_pWindow, Qt::Key_F);
+        QCOMPARE(m_pWindow->TraceStatusText(), QStringLiteral("1 tracking point"));
+    }
+
+    void edgeArrowSitsWhereTheLineToThePointLeavesTheView_data() {
+        QTest::addColumn<QPointF>("target");
+        QTest::addColumn<bool>("outside");
+        QTest::addColumn<QPointF>("tip");
+        // A 200 x 100 view, a margin of 4: the inset edge runs from (4, 4) to (196, 96).
+        QTest::newRow("right") << QPointF(900, 50) << true << QPointF(196, 50);
+        QTest::newRow("below") << QPointF(100, 400) << true << QPointF(100, 96);
+        QTest::newRow("up left, through the top") << QPointF(-900, -450) << true << QPointF(8, 4);
+        QTest::newRow("up left, through the side") << QPointF(-900, -200) << true << QPointF(4, 26);
+        QTest::newRow("inside") << QPointF(150, 20) << false << QPointF();
+    }
+
+    void edgeArrowSitsWhereTheLineToThePointLeavesTheView() {
+        QFETCH(QPointF, target);
+        QFETCH(bool, outside);
+        QFETCH(QPointF, tip);
+        QPointF at;
+        QPointF direction;
+        QCOMPARE(zemviewer::EdgeArrow(QSizeF(200, 100), target, 4.0, &at, &direction), outside);
+        if (!outside) return;
+        QVERIFY(std::abs(at.x() - tip.x()) < 1e-9 && std::abs(at.y() - tip.y()) < 1e-9);
+        const QPointF d = target - QPointF(100, 50);
+        QVERIFY(std::abs(direction.x() - d.x() / std::hypot(d.x(), d.y())) < 1e-12);
+        QVERIFY(std::abs(direction.y() - d.y() / std::hypot(d.x(), d.y())) < 1e-12);
+    }
+
+    void drawingThatCannotBeOpenedIsReportedInTheWindow() {
+        const QString missing = m_dir.filePath(QStringLiteral("missing.dxf"));
+        QVERIFY(!m_pWindow->OpenFromCommandLine(missing));
+        auto* box = m_pWindow->findChild<QMessageBox*>(QStringLiteral("openError"));
+        QVERIFY(box != nullptr);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY2(box->text().contains(QStringLiteral("missing.dxf: cannot open")), qPrintable(box->text()));
+        QVERIFY2(m_pWindow->NoticeText().contains(QStringLiteral("missing.dxf: cannot open")),
+                 qPrintable(m_pWindow->NoticeText()));
+        QCOMPARE(Canvas()->GetDocument().geometry.polylines.size(), std::size_t{3});
+        box->close();
+    }
+
+    // The program run as a user runs it, without a display.
+    void helpAndVersionNeedNoDisplay() {
+        for (const char* option : {"--help", "--version"}) {
+            QProcess viewer;
+            viewer.setProcessEnvironment(WithoutDisplay());
+            viewer.start(QStringLiteral(ZEMSNAP_VIEWER_BINARY), {QString::fromLatin1(option)});
+            QVERIFY(viewer.waitForFinished(30000));
+            QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(viewer.exitCode(), 0);
+            const QString out = QString::fromLocal8Bit(viewer.readAllStandardOutput());
+            if (QByteArray(option) == "--help") {
+                QVERIFY2(out.contains(QStringLiteral("Usage:")) && out.contains(QStringLiteral("--aperture")),
+                         qPrintable(out));
+            } else {
+                QCOMPARE(out, QStringLiteral("zemsnap-viewer %1\n").arg(QStringLiteral(ZEMSNAPMNG_VERSION_STRING)));
+            }
+        }
+    }
+
+    void withoutADisplayItSaysSoInOneLine() {
+        QProcess viewer;
+        viewer.setProcessEnvironment(WithoutDisplay());
+        viewer.start(QStringLiteral(ZEMSNAP_VIEWER_BINARY), {m_dir.filePath(QStringLiteral("plan.json"))});
+        QVERIFY(viewer.waitForFinished(30000));
+        QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(viewer.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(viewer.readAllStandardError());
+        QVERIFY2(err.startsWith(QStringLiteral("zemsnap-viewer: cannot start the window system")) &&
+                     err.count(QLatin1Char('\n')) == 1 && err.endsWith(QLatin1Char('\n')),
+                 qPrintable(err));
+    }
+
+    void badDrawingOnTheCommandLineStillOpensTheWindow() {
+        QProcess viewer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        viewer.setProcessEnvironment(env);
+        viewer.start(QStringLiteral(ZEMSNAP_VIEWER_BINARY), {m_dir.filePath(QStringLiteral("missing.dxf"))});
+        QString err;
+        const QString line =
+            QStringLiteral("zemsnap-viewer: %1: cannot open").arg(m_dir.filePath(QStringLiteral("missing.dxf")));
+        QTRY_VERIFY_WITH_TIMEOUT((err += QString::fromLocal8Bit(viewer.readAllStandardError())).contains(line), 30000);
+        QTest::qWait(200);
+        QCOMPARE(viewer.state(), QProcess::Running);  // the window is up, with the error in it
+        viewer.kill();
+        viewer.waitForFinished(10000);
     }
 
     void badFileKeepsTheDrawing() {

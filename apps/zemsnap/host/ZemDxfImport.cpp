@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include <dl_dxf.h>
 
 #include "host/ZemHostError.h"
+#include "host/ZemInputFile.h"
 
 namespace zemsnap {
 
@@ -27,8 +27,10 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kMaxChordAngle = kPi / 4.0;           // radians of arc per chord, at most
 constexpr double kMinChordAngle = 2.0 * kPi / 4096.0;  // so that a full turn has at most 4096 chords
 constexpr int kMaxBlockDepth = 32;                     // nested inserts deeper than this are skipped
-constexpr long long kMaxVertices = 20000000;           // of the expanded drawing
-constexpr long long kMaxInsertCopies = 10000000;       // block copies placed, arrays included
+// What the report calls the inserts skipped for their depth.
+std::string NestedTooDeep() { return "INSERT (nested deeper than " + std::to_string(kMaxBlockDepth) + " levels)"; }
+constexpr long long kMaxVertices = 20000000;      // of the expanded drawing
+constexpr long long kMaxInsertCopies = 10000000;  // block copies placed, arrays included
 // Below this length an extrusion direction is unusable; (0, 0, 1) stands in.
 constexpr double kMinExtrusionLength = 1e-12;
 // The arbitrary-axis rule's threshold: a normal this close to the world Z axis
@@ -583,7 +585,7 @@ private:
             return;
         }
         if (depth >= kMaxBlockDepth) {
-            ++m_report.skipped["INSERT (nested too deep)"];
+            ++m_report.skipped[NestedTooDeep()];
             return;
         }
         ++m_report.inserts;
@@ -672,8 +674,15 @@ private:
     std::string m_value;
 };
 
-// Empty when dxflib can read the text safely, else the problem.
-std::string CheckDxflibLimits(const std::string& text) {
+// What a walk over the group pairs found before dxflib reads the text.
+struct DxfScan {
+    std::string problem;    // why dxflib cannot read the text safely; empty when it can
+    bool bSection = false;  // a SECTION starts: the text looks like DXF
+    bool bEof = false;      // the EOF marker (group 0, EOF) is there
+};
+
+DxfScan ScanDxf(const std::string& text) {
+    DxfScan scan;
     DxfGroupWalker walker(text);
     std::string object;
     bool polyline = false;  // the object is a POLYLINE or an LWPOLYLINE
@@ -686,6 +695,8 @@ std::string CheckDxflibLimits(const std::string& text) {
             if (polyline) maxVertices = std::min(maxVertices, vertexIndex + 1);
             object = code == 0 ? value : std::string();
             polyline = object == "LWPOLYLINE" || object == "POLYLINE";
+            scan.bSection = scan.bSection || object == "SECTION";
+            scan.bEof = scan.bEof || object == "EOF";
             continue;
         }
         const long n = std::strtol(value.c_str(), nullptr, 10);
@@ -693,7 +704,8 @@ std::string CheckDxflibLimits(const std::string& text) {
                             (object == "SPLINE" && (code == 72 || code == 73 || code == 74)) ||
                             (object == "LEADER" && code == 76);
         if (counts && (n > kMaxDxfListCount || static_cast<int>(n) > kMaxDxfListCount)) {
-            return object + " lists " + value + " items (at most " + std::to_string(kMaxDxfListCount) + ")";
+            scan.problem = object + " lists " + value + " items (at most " + std::to_string(kMaxDxfListCount) + ")";
+            return scan;
         }
         if (object != "LWPOLYLINE") continue;
         if (code == 90) {
@@ -702,38 +714,117 @@ std::string CheckDxflibLimits(const std::string& text) {
         } else if (code == 10 && vertexIndex < maxVertices - 1) {
             ++vertexIndex;
         } else if (code == 42 && vertexIndex < 0 && vertexIndex < maxVertices) {
-            return "malformed LWPOLYLINE: a bulge (group 42) before its first vertex";
+            scan.problem = "malformed LWPOLYLINE: a bulge (group 42) before its first vertex";
+            return scan;
         }
     }
-    return std::string();
+    return scan;
 }
 
 bool LooksBinary(const std::string& head) { return head.rfind("AutoCAD Binary DXF", 0) == 0; }
 
-Geometry Finish(Collector& collector, const std::string& sourceName, const DxfImportOptions& options,
+// "A -> B -> A"; a long cycle shows its first and last blocks and its length.
+std::string CycleText(const std::vector<const std::string*>& cycle) {
+    constexpr std::size_t kShown = 6;
+    std::string text;
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        if (cycle.size() > kShown && i == kShown / 2) {
+            text += "... -> ";
+            i = cycle.size() - kShown / 2;
+        }
+        text += *cycle[i] + " -> ";
+    }
+    text += *cycle.front();
+    if (cycle.size() > kShown) text += ", " + std::to_string(cycle.size()) + " blocks";
+    return text;
+}
+
+// A block that model space reaches and that inserts itself, directly or
+// through other blocks, as "A -> B -> A"; empty when there is none. The walk
+// keeps its own stack, so that a long chain of blocks cannot exhaust the
+// program's.
+std::string FindBlockCycle(const Collector& collector) {
+    enum class Mark { Unseen, OnPath, Done };
+    std::map<std::string, Mark> marks;
+    struct Step {
+        const std::string* pName;
+        const Block* pBlock;
+        std::size_t next;  // the next of the block's prims to follow
+    };
+    std::vector<Step> path;
+    const auto follow = [&](const std::string& name) -> std::string {
+        const auto it = collector.blocks.find(name);
+        if (it == collector.blocks.end()) return std::string();
+        Mark& mark = marks[name];
+        if (mark == Mark::Done) return std::string();
+        if (mark == Mark::OnPath) {
+            std::vector<const std::string*> cycle;
+            for (const Step& step : path) {
+                if (!cycle.empty() || *step.pName == name) cycle.push_back(step.pName);
+            }
+            return CycleText(cycle);
+        }
+        mark = Mark::OnPath;
+        path.push_back(Step{&it->first, &it->second, 0});
+        return std::string();
+    };
+    for (const Prim& top : collector.model.prims) {
+        if (top.kind != Prim::Kind::Insert) continue;
+        std::string cycle = follow(top.name);
+        while (cycle.empty() && !path.empty()) {
+            Step& step = path.back();
+            if (step.next == step.pBlock->prims.size()) {
+                marks[*step.pName] = Mark::Done;
+                path.pop_back();
+                continue;
+            }
+            const Prim& p = step.pBlock->prims[step.next++];
+            if (p.kind == Prim::Kind::Insert) cycle = follow(p.name);
+        }
+        if (!cycle.empty()) return cycle;
+    }
+    return std::string();
+}
+
+void CheckCoordinates(const Geometry& geometry, const std::string& sourceName) {
+    const auto check = [&](const D_DOT& v) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            throw InputError(sourceName + ": a coordinate overflows when the blocks are placed");
+        }
+        if (!InCoordinateRange(v)) throw InputError(sourceName + ": " + CoordinateRangeText());
+    };
+    for (const auto& line : geometry.polylines) {
+        for (const D_DOT& v : line) check(v);
+    }
+    for (const D_DOT& v : geometry.points) check(v);
+}
+
+Geometry Finish(Collector& collector, const std::string& sourceName, const DxfImportOptions& options, bool bTruncated,
                 DxfImportReport* pReport) {
     collector.Finish();
     if (!collector.error.empty()) throw InputError(sourceName + ": " + collector.error);
+    const std::string cycle = FindBlockCycle(collector);
+    if (!cycle.empty()) {
+        const std::string block = cycle.substr(0, cycle.find(" -> "));
+        throw InputError(sourceName + ": block \"" + block + "\" inserts itself (" + cycle + ")");
+    }
     DxfImportReport report;
+    report.truncated = bTruncated;
     Geometry geometry;
     Expander expander(collector, options, report, geometry);
     expander.Run();
     if (!expander.error.empty()) throw InputError(sourceName + ": " + expander.error);
-    for (const auto& line : geometry.polylines) {
-        for (const D_DOT& v : line) {
-            if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-                throw InputError(sourceName + ": a coordinate overflows when the blocks are placed");
-            }
-        }
-    }
-    for (const D_DOT& v : geometry.points) {
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
-            throw InputError(sourceName + ": a coordinate overflows when the blocks are placed");
-        }
-    }
+    CheckCoordinates(geometry, sourceName);
     if (geometry.Empty()) {
-        throw InputError(sourceName +
-                         ": no geometry in model space (no point, line, polyline, arc, circle or ellipse read)");
+        std::string why = " (no point, line, polyline, arc, circle or ellipse read)";
+        const auto deep = report.skipped.find(NestedTooDeep());
+        if (bTruncated) {
+            why = "; the file ends before its EOF marker (truncated?)";
+        } else if (deep != report.skipped.end()) {
+            why = "; " + std::to_string(deep->second) + (deep->second == 1 ? " insert" : " inserts") +
+                  " nested deeper than the limit of " + std::to_string(kMaxBlockDepth) + " levels skipped";
+        }
+        throw InputError(sourceName + ": no geometry in model space" + why);
     }
     if (pReport != nullptr) *pReport = std::move(report);
     return geometry;
@@ -750,31 +841,7 @@ void CheckOptions(const DxfImportOptions& options, const std::string& sourceName
 Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions& options, DxfImportReport* pReport) {
     const std::string name = path.string();
     CheckOptions(options, name);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw InputError(name + ": is a directory, not a DXF file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(name + ": cannot open: " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw InputError(name + ": cannot read: " + std::strerror(errno));
-    in.close();
-    const std::string text = content.str();
-    if (LooksBinary(text.substr(0, 32))) {
-        throw InputError(name + ": binary DXF is not supported; save the drawing as ASCII DXF");
-    }
-    const std::string limits = CheckDxflibLimits(text);
-    if (!limits.empty()) throw InputError(name + ": " + limits);
-
-    Collector collector;
-    DL_Dxf dxf;
-    bool read = false;
-    try {
-        read = dxf.in(name, &collector);
-    } catch (const std::exception& e) {
-        throw InputError(name + ": cannot read as DXF: " + e.what());
-    }
-    if (!read) throw InputError(name + ": cannot read as DXF");
-    return Finish(collector, name, options, pReport);
+    return ImportDxfText(ReadInputFile(path, kMaxDrawingBytes, "DXF file"), name, options, pReport);
 }
 
 Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
@@ -783,8 +850,8 @@ Geometry ImportDxfText(const std::string& text, const std::string& sourceName, c
     if (LooksBinary(text.substr(0, 32))) {
         throw InputError(sourceName + ": binary DXF is not supported; save the drawing as ASCII DXF");
     }
-    const std::string limits = CheckDxflibLimits(text);
-    if (!limits.empty()) throw InputError(sourceName + ": " + limits);
+    const DxfScan scan = ScanDxf(text);
+    if (!scan.problem.empty()) throw InputError(sourceName + ": " + scan.problem);
     // dxflib reads a stream without telling its group pairs to the creation
     // interface, so the text goes through a file in memory and is read like a
     // file on disk.
@@ -806,11 +873,13 @@ Geometry ImportDxfText(const std::string& text, const std::string& sourceName, c
     bool read = false;
     try {
         read = dxf.in("/proc/self/fd/" + std::to_string(file.fd), &collector);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         throw InputError(sourceName + ": cannot read as DXF: " + e.what());
     }
     if (!read) throw InputError(sourceName + ": cannot read as DXF");
-    return Finish(collector, sourceName, options, pReport);
+    return Finish(collector, sourceName, options, scan.bSection && !scan.bEof, pReport);
 }
 
 std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& r) {
@@ -819,6 +888,7 @@ std::string FormatImportReport(const std::string& sourceName, const DxfImportRep
         << " polylines (" << r.polylineVertices << " vertices, " << r.bulgedVertices << " bulged), " << r.arcs
         << " arcs, " << r.circles << " circles, " << r.ellipses << " ellipses; " << r.inserts << " inserts expanded ("
         << r.mirroredInserts << " mirrored)\n";
+    if (r.truncated) out << sourceName << ": warning: the file ends before its EOF marker; it may be truncated\n";
     if (!r.skipped.empty()) {
         long total = 0;
         for (const auto& [name, count] : r.skipped) total += count;

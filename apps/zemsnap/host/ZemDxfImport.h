@@ -15,7 +15,9 @@
 //    included; an extrusion direction other than (0, 0, 1) (for instance
 //    (0, 0, -1), a mirrored X axis) maps object coordinates to world ones by
 //    the arbitrary-axis rule, and the drawing is the projection onto the
-//    world XY plane.
+//    world XY plane. Blocks nest down to 32 levels; a deeper insert is
+//    skipped. A block that inserts itself, directly or through others, is
+//    an error.
 // Everything else (text, dimensions, hatches, splines, entities dxflib does
 // not know, paper-space entities, polygon meshes, degenerate curves) is
 // skipped and counted. A non-finite coordinate is an error.
@@ -50,11 +52,15 @@ struct DxfImportReport {
     long inserts = 0;
     long mirroredInserts = 0;             // extrusion z below 0
     std::map<std::string, long> skipped;  // by entity name or reason
+    bool truncated = false;               // the text ends before its EOF marker
 };
 
 // Imports a DXF file. Throws InputError naming the file when it cannot be
-// read, when dxflib cannot read it, when a coordinate is not finite, when it
-// is a binary DXF, or when nothing in it becomes geometry.
+// read or holds more than kMaxDrawingBytes, when dxflib cannot read it, when
+// a coordinate is not finite or out of range (kMaxCoordinate), when it is a
+// binary DXF, when a block model space uses inserts itself, or when nothing in
+// it becomes geometry (naming the truncation or the nesting limit when they
+// are why). std::bad_alloc passes through.
 Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions& options, DxfImportReport* pReport);
 
 // The same for DXF text held in memory (read through an in-memory file, as
@@ -62,8 +68,8 @@ Geometry ImportDxfFile(const std::filesystem::path& path, const DxfImportOptions
 Geometry ImportDxfText(const std::string& text, const std::string& sourceName, const DxfImportOptions& options,
                        DxfImportReport* pReport);
 
-// Two lines for standard error: what was imported, and what was skipped (the
-// second only when something was).
+// Lines for standard error: what was imported, a warning when the text ends
+// before its EOF marker, and what was skipped (when something was).
 std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& report);
 
 }  // namespace zemsnap

@@ -4,6 +4,8 @@
 #include <new>
 #include <utility>
 
+#include "host/ZemExactGeometry.h"
+
 IMPLEMENT_DYNCREATE(CZemHostPoint, CZemSnapBasePoint)
 IMPLEMENT_DYNCREATE(CZemHostPolyline, CZemSnapBaseLine)
 
@@ -79,27 +81,30 @@ bool PointInRect(const D_DOT& p, const D_RECT& r) {
     return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
 }
 
-namespace {
-
-// Sign of the cross product (b - a) x (c - a): which side of the carrier of
-// a-b the point c lies on (0 on it).
-int SideOf(const D_DOT& a, const D_DOT& b, double cx, double cy) {
-    const double cross = (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
-    return cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
-}
-
-}  // namespace
-
 bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
-    if (std::max(a.x, b.x) < r.minX || std::min(a.x, b.x) > r.maxX) return false;
-    if (std::max(a.y, b.y) < r.minY || std::min(a.y, b.y) > r.maxY) return false;
-    const int s1 = SideOf(a, b, r.minX, r.minY);
-    const int s2 = SideOf(a, b, r.maxX, r.minY);
-    const int s3 = SideOf(a, b, r.maxX, r.maxY);
-    const int s4 = SideOf(a, b, r.minX, r.maxY);
-    const bool allLeft = s1 > 0 && s2 > 0 && s3 > 0 && s4 > 0;
-    const bool allRight = s1 < 0 && s2 < 0 && s3 < 0 && s4 < 0;
-    return !allLeft && !allRight;
+    // The part of the rectangle inside the segment's bounding box: the
+    // segment touches the rectangle exactly when it touches that part, whose
+    // corners are finite and near the segment whatever the rectangle's size.
+    // max and min are exact; a NaN in the rectangle empties the part.
+    const double minX = std::max(r.minX, std::min(a.x, b.x));
+    const double maxX = std::min(r.maxX, std::max(a.x, b.x));
+    const double minY = std::max(r.minY, std::min(a.y, b.y));
+    const double maxY = std::min(r.maxY, std::max(a.y, b.y));
+    if (!(minX <= maxX && minY <= maxY)) return false;
+    // Exact shortcuts: an end point in the rectangle, or a segment along an
+    // axis, which is its own bounding box.
+    if (PointInRect(a, r) || PointInRect(b, r) || a.x == b.x || a.y == b.y) return true;
+    // The segment misses the box exactly when all four corners lie strictly
+    // on one side of its carrier; the signs are exact.
+    const D_DOT corners[4] = {{minX, minY}, {maxX, minY}, {maxX, maxY}, {minX, maxY}};
+    int nLeft = 0;
+    int nRight = 0;
+    for (const D_DOT& corner : corners) {
+        const int side = OrientationSign(a, b, corner);
+        nLeft += side > 0 ? 1 : 0;
+        nRight += side < 0 ? 1 : 0;
+    }
+    return nLeft < 4 && nRight < 4;
 }
 
 CZemHostPoint* AddHostPoint(CZemSnapBuffer& buffer, int nId, D_DOT position) {

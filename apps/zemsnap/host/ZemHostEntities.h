@@ -5,7 +5,8 @@
 // replay):
 //  - a point is inside a rectangle when it lies in it, borders included;
 //  - a polyline is inside when one of its vertices lies in the closed
-//    rectangle or one of its segments crosses or touches it.
+//    rectangle or one of its segments crosses or touches it, decided
+//    exactly (no rounding error changes the answer).
 // Both answer their bounds (the position; the vertices' box), so the
 // library's spatial index narrows every snap down to what is near the
 // cursor. They are filled once, right after they are appended, which the
@@ -74,10 +75,11 @@ namespace zemsnap {
 // The closed-rectangle test of a point, borders included.
 bool PointInRect(const D_DOT& p, const D_RECT& r);
 
-// True when the segment a-b has a point in the closed rectangle: its bounding
-// box overlaps the rectangle (borders included) and the rectangle's corners
-// do not all lie strictly on one side of the segment's carrier. A segment of
-// zero length is its end point.
+// True when the segment a-b (closed) and the closed rectangle share a point,
+// decided exactly: no rounding changes the answer, so any other exact
+// implementation of the rule agrees on every input. A segment of zero length
+// is its end point; a rectangle with minX > maxX or minY > maxY (a negative
+// aperture) holds no point, nor does one with a NaN side.
 bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r);
 
 // Registers a host entity in the buffer and fills it. Throws std::bad_alloc

@@ -167,14 +167,19 @@ Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& scen
                            std::string* pImportLog) {
     Geometry geometry;
     if (!scene.drawing.empty()) {
-        std::filesystem::path drawing(scene.drawing);
-        if (drawing.is_relative()) drawing = sceneFile.parent_path() / drawing;
+        const std::filesystem::path drawing = SceneDrawingPath(scene, sceneFile);
         DxfImportReport report;
         geometry = ImportDxfFile(drawing, options, &report);
         if (pImportLog != nullptr) *pImportLog += FormatImportReport(drawing.string(), report);
     }
     geometry.Append(scene.geometry);
     return geometry;
+}
+
+std::filesystem::path SceneDrawingPath(const Scene& scene, const std::filesystem::path& sceneFile) {
+    std::filesystem::path drawing(scene.drawing);
+    if (drawing.is_relative()) drawing = sceneFile.parent_path() / drawing;
+    return drawing;
 }
 
 const char* SnapKindName(int type) {

@@ -57,6 +57,10 @@ void RunReplay(const Scene& scene, const Geometry& geometry, const std::vector<I
 Geometry LoadSceneGeometry(const Scene& scene, const std::filesystem::path& sceneFile, const DxfImportOptions& options,
                            std::string* pImportLog);
 
+// The path of the scene's drawing: as the scene gives it when absolute, else
+// relative to the scene file's folder. The scene must name a drawing.
+std::filesystem::path SceneDrawingPath(const Scene& scene, const std::filesystem::path& sceneFile);
+
 // A readable name of a snap type ("vertex", "polar trace" ...).
 const char* SnapKindName(int type);
 

@@ -4,12 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <iterator>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "host/ZemHostError.h"
+#include "host/ZemInputFile.h"
 
 namespace zemsnap {
 
@@ -80,9 +81,17 @@ private:
         throw InputError(m_source + ": " + (where.empty() ? "" : where + ": ") + problem);
     }
 
+    // The text as JSON. Beyond what nlohmann checks, a key that appears twice
+    // in one object and bytes after the value (nlohmann ends a text at a NUL
+    // byte) are errors, with their place in the text.
     json Parse(const std::string& text) const {
+        const char* pRead = text.data();  // how far the parser has read
+        KeyChecker keys(*this, text, pRead);
+        json root;
         try {
-            return json::parse(text);
+            root =
+                json::parse(TrackingIterator(text.data(), &pRead), TrackingIterator(text.data() + text.size(), &pRead),
+                            [&keys](int, json::parse_event_t event, json& parsed) { return keys.On(event, parsed); });
         } catch (const json::parse_error& e) {
             // e.byte is the 1-based index of the last character read.
             // nlohmann's text: "[json.exception.parse_error.101] parse error at line L, column C: <what>".
@@ -98,7 +107,119 @@ private:
             const std::string where = at == std::string::npos ? m_source : Where(text, at);
             throw InputError(where + ": malformed JSON: " + what + " (numbers must be finite doubles)");
         }
+        // A NUL outside a string ends nlohmann's input; inside one it is a
+        // syntax error. So a text that parsed holds one only after its value.
+        const std::size_t nul = text.find('\0');
+        if (nul != std::string::npos)
+            throw InputError(Where(text, nul) + ": malformed JSON: a NUL byte after the value");
+        return root;
     }
+
+    // A character iterator that records how far the parser has read, so that
+    // a parse callback can name the place of what it refuses.
+    class TrackingIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        TrackingIterator(const char* p, const char** ppRead) : m_p(p), m_ppRead(ppRead) {}
+        reference operator*() const { return *m_p; }
+        TrackingIterator& operator++() {
+            ++m_p;
+            *m_ppRead = std::max(*m_ppRead, m_p);
+            return *this;
+        }
+        TrackingIterator operator++(int) {
+            TrackingIterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const TrackingIterator& other) const { return m_p == other.m_p; }
+        bool operator!=(const TrackingIterator& other) const { return m_p != other.m_p; }
+
+    private:
+        const char* m_p;
+        const char** m_ppRead;
+    };
+
+    // Follows the parse (nlohmann's callback events) to refuse a key that
+    // appears twice in one object, naming its place in the text and the
+    // object's path in the scene.
+    class KeyChecker {
+    public:
+        KeyChecker(const SceneReader& reader, const std::string& text, const char* const& pRead)
+            : m_reader(reader), m_text(text), m_pRead(pRead) {}
+
+        bool On(json::parse_event_t event, const json& parsed) {
+            switch (event) {
+                case json::parse_event_t::object_start:
+                    m_frames.push_back(Frame{true, {}, {}, 0});
+                    break;
+                case json::parse_event_t::array_start:
+                    m_frames.push_back(Frame{false, {}, {}, 0});
+                    break;
+                case json::parse_event_t::key:
+                    OnKey(parsed.get<std::string>());
+                    break;
+                case json::parse_event_t::object_end:
+                case json::parse_event_t::array_end:
+                    m_frames.pop_back();
+                    ElementDone();
+                    break;
+                case json::parse_event_t::value:
+                    ElementDone();
+                    break;
+            }
+            return true;
+        }
+
+    private:
+        struct Frame {
+            bool bObject;
+            std::set<std::string> keys;  // object: the keys seen so far
+            std::string key;             // object: the key being read
+            std::size_t index;           // array: the element being read
+        };
+
+        void OnKey(const std::string& key) {
+            Frame& object = m_frames.back();
+            if (object.keys.insert(key).second) {
+                object.key = key;
+                return;
+            }
+            // The parser has just read the key's closing quote; its opening
+            // quote is the nearest one before that no backslash escapes.
+            std::size_t at = static_cast<std::size_t>(m_pRead - m_text.data());
+            at = at >= 2 ? at - 2 : 0;
+            while (at > 0 && !(m_text[at] == '"' && !Escaped(at))) --at;
+            std::string path;
+            for (std::size_t i = 0; i + 1 < m_frames.size(); ++i) {
+                const Frame& f = m_frames[i];
+                path += f.bObject ? (path.empty() ? f.key : "." + f.key) : "[" + std::to_string(f.index) + "]";
+            }
+            throw InputError(m_reader.Where(m_text, at) + ": " + (path.empty() ? "" : path + ": ") +
+                             "duplicate key \"" + key + "\"");
+        }
+
+        // Whether an odd number of backslashes stands before the character.
+        bool Escaped(std::size_t at) const {
+            std::size_t n = 0;
+            while (at > n && m_text[at - n - 1] == '\\') ++n;
+            return n % 2 == 1;
+        }
+
+        void ElementDone() {
+            if (!m_frames.empty() && !m_frames.back().bObject) ++m_frames.back().index;
+        }
+
+        const SceneReader& m_reader;
+        const std::string& m_text;
+        const char* const& m_pRead;
+        std::vector<Frame> m_frames;
+    };
 
     // "source:line:column" of the character at index end.
     std::string Where(const std::string& text, std::size_t end) const {
@@ -149,6 +270,7 @@ private:
         }
         const D_DOT dot{value[0].get<double>(), value[1].get<double>()};
         if (!std::isfinite(dot.x) || !std::isfinite(dot.y)) Fail(where, "coordinates must be finite");
+        if (!InCoordinateRange(dot)) Fail(where, CoordinateRangeText());
         return dot;
     }
 
@@ -281,15 +403,7 @@ Scene ReadSceneText(const std::string& text, const std::string& sourceName) {
 }
 
 Scene ReadSceneFile(const std::filesystem::path& path) {
-    const std::string name = path.string();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) throw InputError(name + ": is a directory, not a scene file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(name + ": cannot open: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw InputError(name + ": cannot read: " + std::strerror(errno));
-    return ReadSceneText(text.str(), name);
+    return ReadSceneText(ReadInputFile(path, kMaxSceneBytes, "scene file"), path.string());
 }
 
 std::string WriteSceneText(const Scene& scene) {

@@ -19,9 +19,11 @@
 //   {"move": [x, y]}, {"dwell": n}, {"wait": ms}, {"angleStep": v},
 //   {"tools": ...}, {"maxTrace": n}, {"removePoints": [index, count]},
 //   {"removeLines": [index, count]}, {"clearTrace": true}.
-// Coordinates and other numbers must be finite.
+// Numbers must be finite, coordinates within the supported range, and no
+// object may hold a key twice.
 #pragma once
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +37,21 @@ namespace zemsnap {
 // reasonable time.
 constexpr long long kMaxDwellSteps = 1000000;
 constexpr long long kMaxWaitMilliseconds = 86400000;  // one day
+
+// The coordinates a scene and a drawing may hold: |x| and |y| at most 1e150,
+// inclusive. The library squares coordinate differences (distances, cross
+// products); past about 1e154 those overflow and snaps that should succeed
+// miss. Cursor positions are held to the same range; apertures are not.
+constexpr double kMaxCoordinate = 1e150;
+constexpr const char* kMaxCoordinateText = "1e150";
+inline bool InCoordinateRange(const D_DOT& d) {
+    return std::fabs(d.x) <= kMaxCoordinate && std::fabs(d.y) <= kMaxCoordinate;
+}
+// "coordinates must lie within -1e150 and 1e150, the supported range"
+inline std::string CoordinateRangeText() {
+    return std::string("coordinates must lie within -") + kMaxCoordinateText + " and " + kMaxCoordinateText +
+           ", the supported range";
+}
 
 struct ToolChoice {
     enum class Kind { Full, Simple, List };
@@ -74,11 +91,14 @@ struct Scene {
 };
 
 // Parses a scene. sourceName names the input in error messages. Throws
-// InputError for malformed JSON (with line and column), an unknown key or
+// InputError for malformed JSON (with line and column), bytes after the JSON
+// value, a key twice in one object (with line and column), an unknown key or
 // event, a tool name that CRuntimeClass::FromName does not find (or that is
-// not a snap tool), a malformed or non-finite value.
+// not a snap tool), a malformed or non-finite value, a coordinate out of
+// range.
 Scene ReadSceneText(const std::string& text, const std::string& sourceName);
-// Reads and parses a scene file; also throws InputError when it cannot be read.
+// Reads and parses a scene file; also throws InputError when it cannot be
+// read or holds more than kMaxSceneBytes.
 Scene ReadSceneFile(const std::filesystem::path& path);
 
 // The scene as JSON text, keys in the documented order, one entity or event

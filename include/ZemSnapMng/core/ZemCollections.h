@@ -9,8 +9,8 @@ class CZemAnalyzeLine;
 class CZemSnapTracePoint;
 class CZemBaseSnapTool;
 
-typedef CTypedPtrList<CObList, CZemSnapBasePoint*> CZemSnapPointList;
-typedef CTypedPtrList<CObList, CZemSnapBaseLine*> CZemSnapLineList;
-typedef CList<CZemSnapTracePoint*, CZemSnapTracePoint* const&> CZemTracePointList;
-typedef CList<CZemAnalyzeLine*, CZemAnalyzeLine* const&> CZemAnalyzeLineList;
-typedef CArray<CZemAnalyzeLine*, CZemAnalyzeLine* const&> CZemAnalyzeLineArray;
+typedef zem::CTypedPtrList<zem::CObList, CZemSnapBasePoint*> CZemSnapPointList;
+typedef zem::CTypedPtrList<zem::CObList, CZemSnapBaseLine*> CZemSnapLineList;
+typedef zem::CList<CZemSnapTracePoint*, CZemSnapTracePoint* const&> CZemTracePointList;
+typedef zem::CList<CZemAnalyzeLine*, CZemAnalyzeLine* const&> CZemAnalyzeLineList;
+typedef zem::CArray<CZemAnalyzeLine*, CZemAnalyzeLine* const&> CZemAnalyzeLineArray;

@@ -4,6 +4,10 @@
 // CZemSnapResult::Paint. Positions point into the result being painted, "from"
 // points into a polyline's vertex array; both are valid only for the call. The
 // library never inspects a return value beyond passing it back from Paint.
+//
+// A host implements the eight operations the library calls. The seven
+// reserved ones hold their places in the interface; nothing calls them, and
+// they answer 0.
 #pragma once
 
 #include "ZemSnapMng/core/ZemTypes.h"
@@ -16,7 +20,7 @@ public:
     CZemPaintProxy& operator=(const CZemPaintProxy&) = default;
 
     virtual int PaintPortPnt(D_DOT* pPos) = 0;                  // vertex marker
-    virtual int PaintReserved2(D_DOT* pPos) = 0;                // never called
+    virtual int PaintReserved2(D_DOT*) { return 0; }            // never called
     virtual int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) = 0;  // extension tracking line
     virtual int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) = 0;    // polar tracking line
     virtual int PaintIntersectPnt(D_DOT* pPos) = 0;             // crossing marker
@@ -24,15 +28,17 @@ public:
     virtual int PaintMidPnt(D_DOT* pPos) = 0;                   // midpoint marker
     virtual int PaintFootPnt(D_DOT* pPos) = 0;                  // perpendicular foot marker
     virtual int PaintPoint(D_DOT* pPos) = 0;                    // point entity marker
-    virtual int PaintReserved10(D_DOT* pPos) = 0;               // never called
-    virtual int PaintReserved11(D_DOT* pPos) = 0;               // never called
-    virtual int PaintReserved12(D_DOT* pPos) = 0;               // never called
-    virtual int PaintReserved13(D_DOT* pPos) = 0;               // never called
-    virtual int PaintReserved14(D_DOT* pPos) = 0;               // never called
-    virtual int PaintReserved15(D_DOT* pPos) = 0;               // never called
+    virtual int PaintReserved10(D_DOT*) { return 0; }           // never called
+    virtual int PaintReserved11(D_DOT*) { return 0; }           // never called
+    virtual int PaintReserved12(D_DOT*) { return 0; }           // never called
+    virtual int PaintReserved13(D_DOT*) { return 0; }           // never called
+    virtual int PaintReserved14(D_DOT*) { return 0; }           // never called
+    virtual int PaintReserved15(D_DOT*) { return 0; }           // never called
 
 protected:
-    // Not virtual: the library never deletes a proxy, and a host must not
-    // delete one through this base.
-    ~CZemPaintProxy() = default;
+    // The library never deletes a proxy, and a host must not delete one
+    // through this base. Virtual all the same, so that a host's proxy class
+    // has a virtual destructor of its own; declared last, after the fifteen
+    // operations whose order is part of the interface.
+    virtual ~CZemPaintProxy() = default;
 };

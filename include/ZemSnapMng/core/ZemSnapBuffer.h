@@ -44,8 +44,8 @@ public:
     // a class of the wrong base, or a creation that yields nothing returns 0
     // and changes nothing, so only the count tells a refusal from a first
     // append.
-    int AppendPoint(CRuntimeClass* pClass);
-    int AppendLine(CRuntimeClass* pClass);
+    int AppendPoint(zem::CRuntimeClass* pClass);
+    int AppendLine(zem::CRuntimeClass* pClass);
 
     // The entity at nIndex; an index outside 0..count-1 raises
     // CInvalidArgException.
@@ -58,20 +58,24 @@ public:
     // Destroys and removes nCount entities from nIndex; later ones move down.
     // When nIndex + nCount exceeds the count nothing happens; otherwise a
     // negative nIndex or nCount raises CInvalidArgException before anything
-    // is destroyed.
+    // is destroyed. Entities that host code appends meanwhile (a draw-trace
+    // procedure hearing of the release of a tracking point) stay.
     void RemovePointAt(int nIndex, int nCount);
     void RemoveLineAt(int nIndex, int nCount);
 
-    // Destroy every point (line) entity in index order and release the storage.
+    // Destroy every point (line) entity in index order and release the
+    // storage; entities that host code appends meanwhile go too.
     void RemoveAllPoint();
     void RemoveAllLine();
-    void Clear();  // RemoveAllPoint, then RemoveAllLine
+    // Both: every point, then every polyline, announced to the owner in one
+    // call before any of them is destroyed.
+    void Clear();
 
     // The index of the first entity whose class is exactly pClass (derived
     // classes do not count) and whose Compare(pKey) is non-zero; -1 when none.
     // Compare is called only on entities of that exact class.
-    int FindPoint(void* pKey, CRuntimeClass* pClass) const;
-    int FindLine(void* pKey, CRuntimeClass* pClass) const;
+    int FindPoint(void* pKey, zem::CRuntimeClass* pClass) const;
+    int FindLine(void* pKey, zem::CRuntimeClass* pClass) const;
 
     // Tells the buffer that the entity at nIndex changed its geometry (or its
     // bounds): what an entity that answers GetBoundRect promises to do after
@@ -87,19 +91,19 @@ public:
     // extension lines of polylines at every snap. Switching it from host code
     // that a snap calls while it collects candidates raises
     // CInvalidArgException and changes nothing.
-    void SetSpatialIndex(BOOL bEnable);
-    BOOL IsSpatialIndexEnabled() const;
-
-    // The listener told before entities are destroyed (not owned; null for
-    // none). The snap manager installs itself on its own buffer.
-    void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
+    void SetSpatialIndex(zem::BOOL bEnable);
+    zem::BOOL IsSpatialIndexEnabled() const;
 
 protected:
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
 
 private:
+    // The owner is told before entities are destroyed, and is the only one
+    // who may set itself as the listener: a host that could detach it would
+    // void the owner's promise that nothing uses a deleted entity.
     friend class CZemSnapManager;
+    void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
 
     // Appends to *pList, in buffer order, every entity among the first
     // count (taken once at the start) whose IsInsideRect accepts pRect: with
@@ -111,6 +115,8 @@ private:
     void CollectLines(D_RECT* pRect, CZemSnapLineList* pList);
     void RefuseWhileCollecting(const char* what) const;
 
-    IZemSnapBufferListener* m_pListener = nullptr;
+    void RemoveAll(bool bPoints, bool bLines);
+
+    IZemSnapBufferListener* m_pListener = nullptr;   // not owned; null for none
     std::unique_ptr<zem::SnapBufferIndex> m_pIndex;  // null while switched off
 };

@@ -11,8 +11,8 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/object.h"
 
-class ZEMSNAP_API CZemSnapBasePoint : public CObject {
-    DECLARE_DYNCREATE(CZemSnapBasePoint)
+class ZEMSNAP_API CZemSnapBasePoint : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBasePoint)
 
 public:
     // Writes the point's snapping position; non-zero when it was written.
@@ -37,8 +37,8 @@ protected:
     ~CZemSnapBasePoint() override;
 };
 
-class ZEMSNAP_API CZemSnapBaseLine : public CObject {
-    DECLARE_DYNCREATE(CZemSnapBaseLine)
+class ZEMSNAP_API CZemSnapBaseLine : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBaseLine)
 
 public:
     // Hands out the vertex array (which stays the entity's and must stay valid

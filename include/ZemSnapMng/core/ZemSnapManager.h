@@ -16,6 +16,22 @@
 // it: removing entities from the buffer or deleting tools then raises
 // CInvalidArgException and changes nothing, a nested Snap returns
 // SNAPTYPE_NONE, and a nested dwell step does nothing.
+//
+// Threads. A manager and everything it owns (buffer, results, trace buffer,
+// tools, tip window), and the host objects it calls (entities, the paint
+// proxy, the draw-trace procedure), belong to one thread: the one that
+// creates the manager, calls it and pumps its tip window's timer
+// (ZemPumpMessages). Nothing of a manager is locked; another thread must not
+// touch it. Several threads may each run managers of their own. What they
+// share:
+//  - the class registry (CRuntimeClass::FromName, and the registration of the
+//    classes of modules that load or unload): locked, safe from any thread;
+//  - nothing of the portability layer's windows, timers, wake-up hook and
+//    clock (ZemSetClock): each thread has its own;
+//  - CZemSnapTracePoint::s_dAngleStep: one value for the process, read without
+//    locking whenever polar lines are generated. It is NOT safe to assign it
+//    while another thread snaps: set it before such threads start, or while
+//    none of them snaps.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
@@ -46,11 +62,11 @@ public:
 
     // Creates a tool of pClass (CZemBaseSnapTool or derived) and appends it;
     // its index, or -1 for a null class, a wrong base or a failed creation.
-    int AppendTool(CRuntimeClass* pClass);
+    int AppendTool(zem::CRuntimeClass* pClass);
     // Deletes the tool at nIndex; a bad index raises CInvalidArgException.
     void RemoveTool(int nIndex);
     // Deletes the first tool whose class is exactly pClass; no match: nothing.
-    void RemoveTool(CRuntimeClass* pClass);
+    void RemoveTool(zem::CRuntimeClass* pClass);
     void RemoveAllTool();
     void SetFullSnapTool();    // the twelve tools in snapping order
     void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
@@ -61,18 +77,18 @@ public:
     // current result to the trace buffer; other steps only count.
     void SetTracePoint();
 
-    int CreateToolTip(HWND hWnd);  // 0 when the tip window exists or cannot be created
+    int CreateToolTip(zem::HWND hWnd);  // 0 when the tip window exists or cannot be created
     void DestroyToolTip();
 
-    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);  // always 1
-    int SetExternalPaint(CZemPaintProxy* pProxy);                        // always 1; null: no painting
+    int SetDrawTraceProc(zem::HWND hWnd, DrawTraceProc pfnProc, long lUser);  // always 1
+    int SetExternalPaint(CZemPaintProxy* pProxy);                             // always 1; null: no painting
     CZemPaintProxy* GetPaintProxy() const;
     CZemSnapBuffer* GetSnapBuffer();
     CZemSnapResult* GetSnapResult();
     CZemSnapTraceBuffer* GetSnapTraceBuffer();
     CZemSnapTipCtrl* GetToolTip();
 
-    BOOL IsSnapped() const { return m_bSnapped; }
+    zem::BOOL IsSnapped() const { return m_bSnapped; }
     int GetDwellCount() const { return m_nDwellCount; }
 
 protected:
@@ -80,9 +96,9 @@ protected:
     CZemSnapBuffer m_snapBuffer;
     CZemSnapResult m_snapResult;
     CZemSnapTraceBuffer m_snapTraceBuffer;
-    CTypedPtrArray<CObArray, CZemBaseSnapTool*> m_arrSnapTool;  // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemBaseSnapTool*> m_arrSnapTool;  // owned
     CZemSnapTipCtrl m_tipCtrl;
-    BOOL m_bSnapped;
+    zem::BOOL m_bSnapped;
     int m_nDwellCount;
 
 private:

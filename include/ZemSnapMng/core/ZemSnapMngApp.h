@@ -5,9 +5,9 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/window.h"
 
-class ZEMSNAP_API CZemSnapMngApp : public CWinApp {
+class ZEMSNAP_API CZemSnapMngApp : public zem::CWinApp {
 public:
     CZemSnapMngApp();
     ~CZemSnapMngApp() override;
-    BOOL InitInstance() override;  // the base's InitInstance, then TRUE
+    zem::BOOL InitInstance() override;  // the base's InitInstance, then TRUE
 };

@@ -13,6 +13,10 @@
 class CZemBaseSnapTool;
 class CZemPaintProxy;
 
+namespace zem {
+class ResultFill;
+}
+
 class ZEMSNAP_API CZemSnapResult {
 public:
     CZemSnapResult();  // null: no tool, no entities, position (0, 0)
@@ -56,9 +60,12 @@ public:
     int Paint(CZemPaintProxy* pProxy);
 
 protected:
-    CZemBaseSnapTool* m_pSnapTool;                                // not owned
-    CTypedPtrArray<CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
-    CTypedPtrArray<CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
-    CArray<long, const long&> m_arrLineSection;                   // one per line
+    CZemBaseSnapTool* m_pSnapTool;                                          // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrSnapPoint;  // not owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
+    zem::CArray<long, const long&> m_arrLineSection;                        // one per line
     D_DOT m_dotPosition;
+
+private:
+    friend class zem::ResultFill;  // a tool's fill, all or nothing
 };

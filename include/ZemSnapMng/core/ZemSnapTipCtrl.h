@@ -9,10 +9,10 @@
 
 class CZemSnapManager;
 
-class ZEMSNAP_API CZemSnapTipCtrl : public CToolTipCtrl {
+class ZEMSNAP_API CZemSnapTipCtrl : public zem::CToolTipCtrl {
 public:
-    static constexpr UINT kTimerId = 0;
-    static constexpr UINT kTimerPeriodMs = 500;
+    static constexpr zem::UINT kTimerId = 0;
+    static constexpr zem::UINT kTimerPeriodMs = 500;
 
     CZemSnapTipCtrl();
     ~CZemSnapTipCtrl() override;  // destroys the window if it is still open
@@ -20,10 +20,10 @@ public:
     // Creates the window (with no parent: hwndParent plays no part) and starts
     // the timer; 1 on success. 0 when the window exists already (window, timer
     // and manager are kept) or cannot be created.
-    int Create(HWND hwndParent, CZemSnapManager* pManager);
-    void Destroy();        // the timer ends with the window
-    int Show(BOOL bShow);  // TTM_POPUP or TTM_POP; 0 without a window, else 1
-    void UpdatePos();      // does nothing
+    int Create(zem::HWND hwndParent, CZemSnapManager* pManager);
+    void Destroy();             // the timer ends with the window
+    int Show(zem::BOOL bShow);  // TTM_POPUP or TTM_POP; 0 without a window, else 1
+    void UpdatePos();           // does nothing
 
 protected:
     void OnTimer(std::uintptr_t nIDEvent) override;  // one dwell step

@@ -18,6 +18,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
+namespace zem {
+
 class CObject;
 
 // The invalid-argument exception, thrown by value.
@@ -42,7 +44,7 @@ public:
     int GetSize() const { return static_cast<int>(m_data.size()); }
     int GetCount() const { return GetSize(); }
     int GetUpperBound() const { return GetSize() - 1; }
-    BOOL IsEmpty() const { return m_data.empty() ? TRUE : FALSE; }
+    BOOL IsEmpty() const { return m_data.empty() ? 1 : 0; }
 
     const TYPE& GetAt(int nIndex) const { return m_data[Checked(nIndex)]; }
     TYPE& ElementAt(int nIndex) { return m_data[Checked(nIndex)]; }
@@ -101,7 +103,7 @@ class CObArray : public CArray<CObject*, CObject*> {};
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrArray : public CArray<TYPE, TYPE> {};
 
-namespace zem_detail {
+namespace detail {
 struct ListNodeBase {
     ListNodeBase* pNext = nullptr;
     ListNodeBase* pPrev = nullptr;
@@ -132,7 +134,7 @@ inline void UnpoisonNodeStorage(const volatile void* p, std::size_t n) {
     (void)n;
 #endif
 }
-}  // namespace zem_detail
+}  // namespace detail
 
 // Doubly linked list of TYPE. Positions stay valid until their own element is
 // removed. Nodes are allocated in blocks of nBlockSize (at least 1, at most
@@ -140,7 +142,7 @@ inline void UnpoisonNodeStorage(const volatile void* p, std::size_t n) {
 // and the blocks are given back by RemoveAll and the destructor.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
-    struct Node : zem_detail::ListNodeBase {
+    struct Node : detail::ListNodeBase {
         explicit Node(ARG_TYPE value) : data(value) {}
         TYPE data;
     };
@@ -163,7 +165,7 @@ public:
 
     int GetCount() const { return m_nCount; }
     int GetSize() const { return m_nCount; }
-    BOOL IsEmpty() const { return m_nCount == 0 ? TRUE : FALSE; }
+    BOOL IsEmpty() const { return m_nCount == 0 ? 1 : 0; }
 
     TYPE& GetHead() { return NonEmpty(m_pHead)->data; }
     const TYPE& GetHead() const { return NonEmpty(m_pHead)->data; }
@@ -216,8 +218,8 @@ public:
         while (m_pBlocks != nullptr) {
             BlockHeader* pBlock = m_pBlocks;
             m_pBlocks = pBlock->pNext;
-            zem_detail::UnpoisonNodeStorage(pBlock, BlockBytes());
-            zem_detail::FreeNodeBlock(pBlock, BlockBytes());
+            detail::UnpoisonNodeStorage(pBlock, BlockBytes());
+            detail::FreeNodeBlock(pBlock, BlockBytes());
         }
     }
 
@@ -264,18 +266,16 @@ private:
         BlockHeader* pNext;
     };
     // The part of a node past its links, unreadable while the node is free.
-    static constexpr std::size_t kPayloadOffset = sizeof(zem_detail::ListNodeBase);
+    static constexpr std::size_t kPayloadOffset = sizeof(detail::ListNodeBase);
     static constexpr std::size_t kPayloadBytes = sizeof(Node) - kPayloadOffset;
 
     std::size_t BlockBytes() const {
         return sizeof(BlockHeader) + sizeof(Node) * static_cast<std::size_t>(m_nBlockSize);
     }
 
-    static Node* Next(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
-    static Node* Prev(zem_detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
-    static POSITION ToPosition(Node* p) {
-        return reinterpret_cast<POSITION>(static_cast<zem_detail::ListNodeBase*>(p));
-    }
+    static Node* Next(detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
+    static Node* Prev(detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
+    static POSITION ToPosition(Node* p) { return reinterpret_cast<POSITION>(static_cast<detail::ListNodeBase*>(p)); }
 
     static Node* NonEmpty(Node* p) {
         if (p == nullptr) throw CInvalidArgException("CList is empty");
@@ -284,7 +284,7 @@ private:
     // A null position, or one of another live list, raises. A position whose
     // element was removed is outside the contract.
     Node* Checked(POSITION position) const {
-        auto* pBase = reinterpret_cast<zem_detail::ListNodeBase*>(position);
+        auto* pBase = reinterpret_cast<detail::ListNodeBase*>(position);
         if (pBase == nullptr) throw CInvalidArgException("CList position is null");
         if (pBase->pOwner != this) throw CInvalidArgException("CList position is not in this list");
         return static_cast<Node*>(pBase);
@@ -292,35 +292,34 @@ private:
 
     // Adds a block's nodes to the free chain.
     void Grow() {
-        void* pMemory = zem_detail::AllocateNodeBlock(BlockBytes());
+        void* pMemory = detail::AllocateNodeBlock(BlockBytes());
         auto* pBlock = static_cast<BlockHeader*>(pMemory);
         pBlock->pNext = m_pBlocks;
         m_pBlocks = pBlock;
         auto* pNodes = reinterpret_cast<unsigned char*>(pBlock + 1);
         for (int i = m_nBlockSize - 1; i >= 0; --i) {
-            auto* pFree =
-                reinterpret_cast<zem_detail::ListNodeBase*>(pNodes + sizeof(Node) * static_cast<std::size_t>(i));
+            auto* pFree = reinterpret_cast<detail::ListNodeBase*>(pNodes + sizeof(Node) * static_cast<std::size_t>(i));
             pFree->pOwner = nullptr;
             pFree->pPrev = nullptr;
             pFree->pNext = m_pFree;
             m_pFree = pFree;
-            zem_detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+            detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
         }
     }
     // A node holding a copy of value, taken from the free chain; nothing
     // changes when the copy throws.
     Node* NewNode(ARG_TYPE value) {
         if (m_pFree == nullptr) Grow();
-        zem_detail::ListNodeBase* pFree = m_pFree;
-        zem_detail::UnpoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
-        zem_detail::ListNodeBase* pNextFree = pFree->pNext;
+        detail::ListNodeBase* pFree = m_pFree;
+        detail::UnpoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+        detail::ListNodeBase* pNextFree = pFree->pNext;
         Node* pNode;
         try {
             pNode = ::new (static_cast<void*>(pFree)) Node(value);
         } catch (...) {
             pFree->pOwner = nullptr;
             pFree->pNext = pNextFree;
-            zem_detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+            detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
             throw;
         }
         m_pFree = pNextFree;
@@ -328,12 +327,12 @@ private:
     }
     void FreeNode(Node* p) {
         p->~Node();
-        auto* pFree = static_cast<zem_detail::ListNodeBase*>(static_cast<void*>(p));
+        auto* pFree = static_cast<detail::ListNodeBase*>(static_cast<void*>(p));
         pFree->pOwner = nullptr;
         pFree->pPrev = nullptr;
         pFree->pNext = m_pFree;
         m_pFree = pFree;
-        zem_detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+        detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
     }
 
     POSITION Link(Node* pNode, Node* pAfter, Node* pBefore) {
@@ -367,8 +366,8 @@ private:
     Node* m_pTail = nullptr;
     int m_nCount = 0;
     int m_nBlockSize;
-    zem_detail::ListNodeBase* m_pFree = nullptr;  // unused nodes of the blocks
-    BlockHeader* m_pBlocks = nullptr;             // every block, newest first
+    detail::ListNodeBase* m_pFree = nullptr;  // unused nodes of the blocks
+    BlockHeader* m_pBlocks = nullptr;         // every block, newest first
 };
 
 // List of CObject pointers; the list never owns what they point to.
@@ -383,3 +382,5 @@ class CTypedPtrList : public CList<TYPE, TYPE> {
 public:
     explicit CTypedPtrList(int nBlockSize = 10) : CList<TYPE, TYPE>(nBlockSize) {}
 };
+
+}  // namespace zem

@@ -1,13 +1,26 @@
 // Runtime class records and the dynamically creatable object base.
 //
-// Every class declared with DECLARE_DYNCREATE / IMPLEMENT_DYNCREATE (library
-// and host classes alike) owns one static CRuntimeClass record, named
+// Every class declared with ZEMSNAP_DECLARE_DYNCREATE and defined with
+// ZEMSNAP_IMPLEMENT_DYNCREATE (library and host classes alike) owns one
+// static CRuntimeClass record, zemRuntimeClass, also reachable under the name
 // class<Name>. Records compare by identity, and every record is registered at
 // static initialisation so that CRuntimeClass::FromName can find it.
+//
+// The macros take qualified names: a host class host::P is declared with
+// ZEMSNAP_DECLARE_DYNCREATE(P) inside its class, defined with
+// ZEMSNAP_IMPLEMENT_DYNCREATE(host::P, Base) at global scope (or with the
+// unqualified name inside namespace host), and named with
+// ZEMSNAP_RUNTIME_CLASS(host::P); the record's class name is the name given
+// to ZEMSNAP_IMPLEMENT_DYNCREATE, "host::P".
 #pragma once
+
+#include <new>
+#include <type_traits>
 
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/types.h"
+
+namespace zem {
 
 class CObject;
 class CArchive;
@@ -30,13 +43,14 @@ struct ZEMSNAP_API CRuntimeClass {
 
     // The registered record whose class name equals lpszClassName exactly;
     // null for an unknown name or a null pointer. When several records share a
-    // name, the one registered first wins.
+    // name, the one registered first wins. Safe to call from any thread, also
+    // while another thread loads or unloads a module that registers records.
     static CRuntimeClass* FromName(const char* lpszClassName);
 };
 
-// Links a record into the registry for the lifetime of this object; the
-// IMPLEMENT_DYNCREATE macro places one next to every record. Unregistering on
-// destruction keeps FromName safe when a host module is unloaded.
+// Links a record into the registry for the lifetime of this object;
+// ZEMSNAP_IMPLEMENT_DYNCREATE places one next to every record. Unregistering
+// on destruction keeps FromName safe when a host module is unloaded.
 class ZEMSNAP_API ZemRuntimeClassRegistration {
 public:
     explicit ZemRuntimeClassRegistration(CRuntimeClass* pClass);
@@ -48,28 +62,57 @@ private:
     CRuntimeClass* m_pClass;
 };
 
-#define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
+namespace detail {
 
-#define DECLARE_DYNCREATE(class_name)                \
-public:                                              \
-    static CRuntimeClass class##class_name;          \
-    static CRuntimeClass* GetThisClass();            \
-    CRuntimeClass* GetRuntimeClass() const override; \
-    static CObject* CreateObject();
+// The record of T. A class that inherits its record instead of declaring one
+// of its own does not compile, rather than answering with its base's record.
+template <class T>
+constexpr CRuntimeClass* RuntimeClassOf() {
+    static_assert(std::is_same<typename T::ZemDeclaredClass, T>::value,
+                  "the class needs ZEMSNAP_DECLARE_DYNCREATE of its own");
+    return &T::zemRuntimeClass;
+}
 
-#define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                           \
-    CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }                  \
-    CRuntimeClass class_name::class##class_name = {#class_name, 0xFFFF, &class_name::CreateObject, \
-                                                   RUNTIME_CLASS(base_class_name), nullptr};       \
-    CRuntimeClass* class_name::GetThisClass() { return RUNTIME_CLASS(class_name); }                \
-    CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }       \
-    static ZemRuntimeClassRegistration zemRegistration##class_name(RUNTIME_CLASS(class_name));
+}  // namespace detail
+
+}  // namespace zem
+
+// The record of a class, a constant expression.
+#define ZEMSNAP_RUNTIME_CLASS(class_name) (::zem::detail::RuntimeClassOf<class_name>())
+
+// Inside the class body, with the class's own (unqualified) name; leaves the
+// class in its public section.
+#define ZEMSNAP_DECLARE_DYNCREATE(class_name)                                                    \
+private:                                                                                         \
+    static const ::zem::ZemRuntimeClassRegistration zemRegistration;                             \
+                                                                                                 \
+public:                                                                                          \
+    typedef class_name ZemDeclaredClass;                                                         \
+    static ::zem::CRuntimeClass zemRuntimeClass;                                                 \
+    [[maybe_unused]] static constexpr ::zem::CRuntimeClass& class##class_name = zemRuntimeClass; \
+    static ::zem::CRuntimeClass* GetThisClass() { return &zemRuntimeClass; }                     \
+    ::zem::CRuntimeClass* GetRuntimeClass() const override;                                      \
+    static ::zem::CObject* CreateObject();
+
+// At namespace scope, once per class, with the class's name as seen there
+// (qualified or not) and its base's. Creation uses a nothrow new: a failed
+// allocation creates nothing.
+#define ZEMSNAP_IMPLEMENT_DYNCREATE(class_name, base_class_name)                                            \
+    ::zem::CObject* class_name::CreateObject() { return new (std::nothrow) class_name; }                    \
+    ::zem::CRuntimeClass class_name::zemRuntimeClass = {#class_name, 0xFFFF, &class_name::CreateObject,     \
+                                                        ZEMSNAP_RUNTIME_CLASS(base_class_name), nullptr};   \
+    ::zem::CRuntimeClass* class_name::GetRuntimeClass() const { return ZEMSNAP_RUNTIME_CLASS(class_name); } \
+    const ::zem::ZemRuntimeClassRegistration class_name::zemRegistration{ZEMSNAP_RUNTIME_CLASS(class_name)};
+
+namespace zem {
 
 // The root of every dynamically creatable class. Its virtual operations, in
 // this order: GetRuntimeClass, the destructor, Serialize, AssertValid, Dump.
 class ZEMSNAP_API CObject {
 public:
-    static CRuntimeClass classCObject;
+    typedef CObject ZemDeclaredClass;
+    static CRuntimeClass zemRuntimeClass;
+    static constexpr CRuntimeClass& classCObject = zemRuntimeClass;
     static CRuntimeClass* GetThisClass();
 
     virtual CRuntimeClass* GetRuntimeClass() const;
@@ -87,5 +130,4 @@ protected:
     CObject& operator=(const CObject&) = default;
 };
 
-// IMPLEMENT_DYNCREATE expands to a nothrow new.
-#include <new>
+}  // namespace zem

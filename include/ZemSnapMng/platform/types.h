@@ -1,16 +1,14 @@
 // Plain types of the portability layer: the integer and handle types that the
-// library's interface is written in.
+// library's interface is written in. Like the whole layer they live in
+// namespace zem; ZemSnapMng/compat.h gives them their familiar global names.
 #pragma once
 
 #include <cstdint>
 
+namespace zem {
+
+// A truth value: 0 is false, anything else true; the layer answers 1 for true.
 typedef int BOOL;
-#ifndef TRUE
-#define TRUE 1
-#endif
-#ifndef FALSE
-#define FALSE 0
-#endif
 
 typedef unsigned int UINT;
 typedef std::uintptr_t WPARAM;
@@ -25,3 +23,5 @@ typedef ZemWindowHandle* HWND;
 // Opaque position inside a CList walk; null ends a walk.
 struct ZemListPosition;
 typedef ZemListPosition* POSITION;
+
+}  // namespace zem

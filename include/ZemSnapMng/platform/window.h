@@ -1,8 +1,10 @@
 // Windows, timers and the application object of the portability layer.
 //
-// A window is a handle plus the CWnd that receives its messages. Timers started
-// on a window fall due against the layer's clock and are delivered as WM_TIMER
-// messages by ZemPumpMessages, on the thread that created the window. Ticks
+// A window is a handle plus the CWnd that receives its messages. Windows,
+// their timers, the wake-up hook and the clock belong to one thread: timers
+// started on a window fall due against the clock of the thread that created
+// it and are delivered as WM_TIMER messages by ZemPumpMessages on that
+// thread. A window is created, used and destroyed on one thread. Ticks
 // that fall due while nobody pumps are coalesced into one, and a repeating
 // timer keeps its phase: a 500 ms timer started at t fires at t+500, t+1000...
 //
@@ -23,22 +25,27 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/types.h"
 
-#define WM_TIMER 0x0113
-#define WM_USER 0x0400
-#define TTM_POP (WM_USER + 28)    // 0x041C
-#define TTM_POPUP (WM_USER + 34)  // 0x0422
+// Message numbers. Macros (for use in switch labels and preprocessor tests);
+// ZemSnapMng/compat.h gives them their familiar names.
+#define ZEMSNAP_WM_TIMER 0x0113
+#define ZEMSNAP_WM_USER 0x0400
+#define ZEMSNAP_TTM_POP (ZEMSNAP_WM_USER + 28)    // 0x041C
+#define ZEMSNAP_TTM_POPUP (ZEMSNAP_WM_USER + 34)  // 0x0422
+
+namespace zem {
 
 typedef void (*TIMERPROC)(HWND, UINT, std::uintptr_t, std::uint32_t);
 
-// Milliseconds of a monotonic clock. The layer reads the installed clock; the
-// default is the system's steady clock.
+// Milliseconds of a monotonic clock. Each thread's timers read the clock
+// installed on that thread; the default is the system's steady clock.
 class ZEMSNAP_API IZemClock {
 public:
     virtual ~IZemClock();
     virtual std::int64_t NowMilliseconds() const = 0;
 };
 
-// A clock that stands still until the test advances it.
+// A clock that stands still until its owner advances it: for tests, and for
+// hosts that replay recorded input in simulated time.
 class ZEMSNAP_API CZemManualClock : public IZemClock {
 public:
     explicit CZemManualClock(std::int64_t nStartMs = 0) : m_nNow(nStartMs) {}
@@ -50,9 +57,10 @@ private:
     std::int64_t m_nNow;
 };
 
-// Installs the clock every timer reads (not owned; null restores the steady
-// clock). Install it before starting timers: deadlines already set keep the
-// values they were computed with.
+// Installs the clock that the calling thread's timers read (not owned; null
+// restores the steady clock). Other threads keep theirs. Install it before
+// starting timers: deadlines already set keep the values they were computed
+// with. ZemGetClock answers the calling thread's clock.
 ZEMSNAP_API void ZemSetClock(IZemClock* pClock);
 ZEMSNAP_API IZemClock* ZemGetClock();
 
@@ -82,7 +90,7 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND GetSafeHwnd() const { return m_hWnd; }
-    BOOL IsWindow() const { return m_hWnd != nullptr ? TRUE : FALSE; }
+    BOOL IsWindow() const { return m_hWnd != nullptr ? 1 : 0; }
 
     // Destroys the window and its timers; FALSE when there was no window.
     BOOL DestroyWindow();
@@ -102,7 +110,7 @@ public:
 protected:
     // Makes this object a window; FALSE when it already is one.
     BOOL CreateHandle();
-    // Message dispatch: WM_TIMER goes to OnTimer; everything else is ignored.
+    // Message dispatch: ZEMSNAP_WM_TIMER goes to OnTimer; everything else is ignored.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     virtual void OnTimer(std::uintptr_t nIDEvent);
 
@@ -110,7 +118,8 @@ private:
     HWND m_hWnd = nullptr;
 };
 
-// Tooltip popup window: a window that answers TTM_POPUP and TTM_POP.
+// Tooltip popup window: a window that answers ZEMSNAP_TTM_POPUP and
+// ZEMSNAP_TTM_POP.
 class ZEMSNAP_API CToolTipCtrl : public CWnd {
 public:
     CToolTipCtrl();
@@ -118,18 +127,14 @@ public:
 
     // Creates the popup window; FALSE when it exists already or creation fails.
     BOOL Create(CWnd* pParentWnd, std::uint32_t dwStyle = 0);
-    BOOL IsPoppedUp() const { return IsWindow() && m_bPoppedUp ? TRUE : FALSE; }  // FALSE without a window
+    BOOL IsPoppedUp() const { return IsWindow() && m_bPoppedUp ? 1 : 0; }  // FALSE without a window
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    BOOL m_bPoppedUp = FALSE;
+    BOOL m_bPoppedUp = 0;
 };
-
-// Test hook: while set, window creation fails (as it can when the system is
-// out of window resources).
-ZEMSNAP_API void ZemSetWindowCreationFails(BOOL bFails);
 
 // The application object of a module.
 class ZEMSNAP_API CWinApp {
@@ -142,3 +147,5 @@ public:
     virtual BOOL InitInstance();  // returns TRUE
     const char* m_pszAppName;
 };
+
+}  // namespace zem

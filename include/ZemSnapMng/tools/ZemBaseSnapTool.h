@@ -16,12 +16,15 @@
 #include "ZemSnapMng/platform/object.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 
-class ZEMSNAP_API CZemBaseSnapTool : public CObject {
-    DECLARE_DYNCREATE(CZemBaseSnapTool)
+class ZEMSNAP_API CZemBaseSnapTool : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemBaseSnapTool)
 
 public:
     // One snap: 1 when the tool snapped and filled pResult (tool, entities,
-    // position), 0 with pResult untouched. The base never snaps.
+    // position), 0 with pResult untouched. Every tool of the library answers
+    // 0 for a null pCursor (the manager never passes one). The base never
+    // snaps. When memory runs out, the library's tools raise std::bad_alloc
+    // with pResult as it was handed in.
     virtual int OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList,
                        CZemTracePointList* pTracePointList, CZemSnapResult* pResult);
 

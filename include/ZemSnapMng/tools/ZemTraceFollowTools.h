@@ -8,7 +8,7 @@
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 
 class ZEMSNAP_API CZemExtendTraceSnapTool : public CZemBaseSnapTool {
-    DECLARE_DYNCREATE(CZemExtendTraceSnapTool)
+    ZEMSNAP_DECLARE_DYNCREATE(CZemExtendTraceSnapTool)
 
 public:
     using CZemBaseSnapTool::ExportAnalyzeLine;

@@ -8,7 +8,7 @@
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 
 class ZEMSNAP_API CZemExtIntersectSnapTool : public CZemBaseSnapTool {
-    DECLARE_DYNCREATE(CZemExtIntersectSnapTool)
+    ZEMSNAP_DECLARE_DYNCREATE(CZemExtIntersectSnapTool)
 
 public:
     using CZemBaseSnapTool::ExportAnalyzeLine;

@@ -9,7 +9,7 @@
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 
 class ZEMSNAP_API CZemExtendLineIntersectSnapTool : public CZemBaseSnapTool {
-    DECLARE_DYNCREATE(CZemExtendLineIntersectSnapTool)
+    ZEMSNAP_DECLARE_DYNCREATE(CZemExtendLineIntersectSnapTool)
 
 public:
     using CZemBaseSnapTool::ExportAnalyzeLine;

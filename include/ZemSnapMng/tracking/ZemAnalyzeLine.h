@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ZemSnapMng/core/ZemTypes.h"
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 
 class CZemSnapBaseLine;
 
@@ -26,7 +27,9 @@ public:
 
     D_DOT m_dotStart{0.0, 0.0};  // origin of a tracking line; first vertex of a segment
     D_DOT m_dotEnd{0.0, 0.0};    // fixes the direction together with the start
-    double m_dSine = 0.0;        // (end.y - start.y) / |end - start|, set when the length is at least 1e-8
+    // (end.y - start.y) / |end - start|, set when that length is at least
+    // zem::kMinLineLength.
+    double m_dSine = 0.0;
     int m_nKind = ANALYZELINE_NONE;
     CZemSnapBaseLine* m_pSnapLine = nullptr;  // source polyline; not owned
     long m_lSection = -1;                     // segment: first vertex index; tracking line: acquired vertex index

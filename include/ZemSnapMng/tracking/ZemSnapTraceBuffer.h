@@ -5,16 +5,18 @@
 // SetTracePoint, AppendTracePoint and RemoveTracePoint is announced to the
 // host's DrawTraceProc; RemoveAllTracePoint and destruction announce nothing.
 // While an announcement runs, the list stays as the announcement describes
-// it, and while the owning manager's Snap runs its tools, the points they
-// read stay alive: SetTracePoint, AppendTracePoint, RemoveTracePoint or
-// RemoveAllTracePoint called then (from a DrawTraceProc, or from host code the
-// tools call) raise CInvalidArgException and leave the buffer unchanged.
+// it, and while the owning manager's Snap runs, the points its tools read
+// stay alive: SetTracePoint, AppendTracePoint, RemoveTracePoint or
+// RemoveAllTracePoint called then (from a DrawTraceProc, or from host code
+// that Snap calls: entity callbacks, tools, the paint proxy) raise
+// CInvalidArgException and leave the buffer unchanged.
 #pragma once
 
 #include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapResult.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/export.h"
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 #include "ZemSnapMng/platform/types.h"
 
 class ZEMSNAP_API CZemSnapTraceBuffer {
@@ -33,10 +35,10 @@ public:
     int SetTracePoint(CZemSnapResult& result);
     // Adds a point for the result, first dropping the oldest while the buffer
     // is full; returns the new point's position.
-    POSITION AppendTracePoint(CZemSnapResult& result);
+    zem::POSITION AppendTracePoint(CZemSnapResult& result);
     // Announces the release (flag 0), then deletes and unlinks the point. pos
     // must be a position of this buffer's list.
-    void RemoveTracePoint(POSITION pos);
+    void RemoveTracePoint(zem::POSITION pos);
     void RemoveAllTracePoint();  // without announcements
     void ResetAllTracePoint();   // drops every point's lines; the points stay
 
@@ -45,18 +47,19 @@ public:
     int GetMaxCount() const { return m_nMaxCount; }
 
     // Always 1. A null procedure switches the announcements off.
-    int SetDrawTraceProc(HWND hWnd, DrawTraceProc pfnProc, long lUser);
+    int SetDrawTraceProc(zem::HWND hWnd, DrawTraceProc pfnProc, long lUser);
 
 protected:
-    // The oldest point whose position equals *pDot within 1e-15 on each
-    // coordinate (inclusive); null when none does.
-    POSITION FindTracePoint(const D_DOT* pDot);
+    // The oldest point whose position equals *pDot within
+    // zem::kTracePointTolerance on each coordinate (inclusive); null when none
+    // does.
+    zem::POSITION FindTracePoint(const D_DOT* pDot);
 
     CZemTracePointList m_listTracePoint;  // owned, oldest at the head
     int m_nMaxCount;
     DrawTraceProc m_pfnDrawTraceProc;
     long m_lUserData;
-    HWND m_hWnd;
+    zem::HWND m_hWnd;
 
 private:
     friend class CZemSnapManager;  // guards the list while its tools run

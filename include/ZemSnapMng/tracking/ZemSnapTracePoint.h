@@ -16,6 +16,7 @@
 #include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapResult.h"
 #include "ZemSnapMng/export.h"
+#include "ZemSnapMng/geometry/ZemTolerance.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 
 class ZEMSNAP_API CZemSnapTracePoint {
@@ -23,7 +24,9 @@ public:
     // The polar angle step in degrees, 90 at load. The host may assign it at
     // any time; it takes effect the next time polar lines are generated. A
     // step that is not a finite number above 0 gives the 0-degree line only; a
-    // positive step below 0.1 counts as 0.1.
+    // positive step below zem::kMinAngleStepDegrees counts as that. One value
+    // for the process, read without locking: assigning it while another
+    // thread snaps is a data race (see CZemSnapManager on threads).
     static double s_dAngleStep;
 
     CZemSnapTracePoint();
@@ -58,7 +61,7 @@ public:
     // the tool, the lines and sections, and the count of reported polyline
     // changes are what they were. Both are checked now and again at the
     // first export after this call, since host code may run in between.
-    void RefreshAnalyzeLine(BOOL bKeepExtension);
+    void RefreshAnalyzeLine(zem::BOOL bKeepExtension);
 
 protected:
     int GenerateExtension();  // 1 when the result's tool reported at least one line

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -66,30 +68,46 @@ protected:
 
     fs::path Path(const std::string& name) const { return m_dir / name; }
 
-    // Runs the program with its standard output and error captured.
-    Result Run(const std::vector<std::string>& args) const {
-        const std::string outPath = Path(".stdout").string();
+    // Runs the program with its standard output and error captured
+    // (standard output into stdoutPath instead, when it is given).
+    Result Run(const std::vector<std::string>& args, const std::string& stdoutPath = "") const {
+        std::vector<std::string> all{ZEMSNAP_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        return Spawn(all, stdoutPath);
+    }
+
+    // Runs the program in a shell that first limits its address space
+    // (ulimit -v, KiB).
+    Result RunWithMemoryLimit(const std::vector<std::string>& args, long kibibytes) const {
+        std::string command = "ulimit -v " + std::to_string(kibibytes) + " && exec \"$0\" \"$@\"";
+        std::vector<std::string> all{"/bin/sh", "-c", command, ZEMSNAP_BINARY};
+        all.insert(all.end(), args.begin(), args.end());
+        return Spawn(all, "");
+    }
+
+    Result Spawn(std::vector<std::string> all, const std::string& stdoutPath) const {
+        const std::string outPath = stdoutPath.empty() ? Path(".stdout").string() : stdoutPath;
         const std::string errPath = Path(".stderr").string();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        std::vector<std::string> all{ZEMSNAP_BINARY};
-        all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = 0;
         Result result;
-        if (posix_spawn(&pid, ZEMSNAP_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
             int status = 0;
             ::waitpid(pid, &status, 0);
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        result.out = ReadFile(outPath);
+        if (stdoutPath.empty()) {
+            result.out = ReadFile(outPath);
+            fs::remove(outPath);
+        }
         result.err = ReadFile(errPath);
-        fs::remove(outPath);
         fs::remove(errPath);
         return result;
     }
@@ -362,6 +380,15 @@ TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
     WriteFile(Path("words.dxf"), "this is not a drawing\n");
     WriteFile(Path("plan.dxf"),
               "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    WriteFile(Path("zero.json"), R"({"drawing": "/dev/zero"})");
+    WriteFile(Path("twice.json"), "{\"points\": [[0, 0]],\n \"points\": [[1, 1]]}");
+    WriteFile(Path("far.json"), R"({"points": [[0, 0]], "events": [{"move": [2e154, 0]}]})");
+    WriteFile(
+        Path("loop.dxf"),
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nLOOP\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n"
+        "21\n1\n0\nINSERT\n8\n0\n2\nLOOP\n10\n1\n20\n1\n0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\n"
+        "INSERT\n8\n0\n2\nLOOP\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n");
+    fs::create_directories(Path("folder"));
     const std::string planBefore = ReadFile(Path("plan.dxf"));
     const std::string okBefore = ReadFile(Path("ok.json"));
 
@@ -374,6 +401,7 @@ TEST_P(ZemsnapRejects, WithStatusTwoOneLineAndNoOutputFile) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_EQ(r.out, "") << "every error is found before the run prints anything";
     if (*GetParam().absent != '\0') {
         EXPECT_FALSE(fs::exists(Path(GetParam().absent)));
     }
@@ -417,8 +445,106 @@ INSTANTIATE_TEST_SUITE_P(
                  "out.json"},
         BadInput{"NoCommand", {}, "zemsnap: A subcommand is required", ""},
         BadInput{"UnknownOption", {"demo", "--colour"}, "--colour", ""},
-        BadInput{"SceneWithSvg", {"demo", "--scene", "--svg", "@/out.svg"}, "--scene", "out.svg"}),
+        BadInput{"SceneWithSvg", {"demo", "--scene", "--svg", "@/out.svg"}, "--scene", "out.svg"},
+        BadInput{
+            "SvgFolderMissing", {"replay", "@/ok.json", "--svg", "@/no/such/out.svg"}, "out.svg: cannot write", ""},
+        BadInput{"SvgIntoAFolder", {"demo", "--svg", "@/folder"}, "folder: is a directory", ""},
+        BadInput{"SvgToStandardOutput", {"replay", "@/ok.json", "--svg", "-"}, "--svg -: standard output", ""},
+        BadInput{"EndlessScene", {"replay", "/dev/zero"}, "/dev/zero: larger than 67108864 bytes", ""},
+        BadInput{"EndlessDrawing",
+                 {"import", "/dev/zero", "-o", "@/out.json"},
+                 "/dev/zero: larger than 268435456 bytes, the limit of a DXF file",
+                 "out.json"},
+        BadInput{"EndlessSceneDrawing",
+                 {"replay", "@/zero.json", "--svg", "@/out.svg"},
+                 "/dev/zero: larger than 268435456 bytes",
+                 "out.svg"},
+        BadInput{"KeyTwice", {"replay", "@/twice.json"}, "twice.json:2:2: duplicate key \"points\"", ""},
+        BadInput{"CursorOutOfRange", {"replay", "@/far.json"}, "events[0].move: coordinates must lie within", ""},
+        BadInput{"SelfInsertingBlock",
+                 {"import", "@/loop.dxf", "-o", "@/out.json"},
+                 "loop.dxf: block \"LOOP\" inserts itself (LOOP -> LOOP)",
+                 "out.json"}),
     [](const ::testing::TestParamInfo<BadInput>& param) { return std::string(param.param.name); });
+
+// Outputs that are not regular files are written in place, never replaced: a
+// FIFO stays a FIFO, a link stays a link to the file it names.
+TEST_F(Zemsnap, WritesIntoAFifoAndThroughALink) {
+    WriteFile(Path("plan.dxf"),
+              "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
+    const std::string expected = Run({"import", Path("plan.dxf").string()}).out;
+    ASSERT_NE(expected.find("\"polylines\""), std::string::npos);
+
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"import", Path("plan.dxf").string(), "-o", Path("fifo").string()},
+          std::vector<std::string>{"demo", "--svg", Path("fifo").string()}}) {
+        std::string received;
+        std::thread reader([&] { received = ReadFile(Path("fifo")); });
+        const Result r = Run(args);
+        // Should the program not open the FIFO, the reader still returns.
+        const int fd = ::open(Path("fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        reader.join();
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (args[0] == "import") {
+            EXPECT_EQ(received, expected);
+        } else {
+            EXPECT_EQ(received.substr(received.size() - 7), "</svg>\n");
+        }
+        EXPECT_TRUE(fs::is_fifo(Path("fifo")));
+    }
+
+    WriteFile(Path("real.json"), "old");
+    fs::create_symlink("real.json", Path("link.json"));
+    const Result linked = Run({"import", Path("plan.dxf").string(), "-o", Path("link.json").string()});
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(Path("link.json")));
+    EXPECT_EQ(ReadFile(Path("real.json")), expected);
+
+    // "-o -" is standard output.
+    const Result dash = Run({"import", Path("plan.dxf").string(), "-o", "-"});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, expected);
+    EXPECT_FALSE(fs::exists("-"));
+}
+
+TEST_F(Zemsnap, StandardOutputThatTakesNothingIsAnError) {
+    const Result r = Run({"demo"}, "/dev/full");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zemsnap: standard output: cannot write\n");
+}
+
+TEST_F(Zemsnap, WarnsAboutACutDrawingThatStillGivesGeometry) {
+    const std::string text =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nLINE\n8\n0\n10\n5\n20\n5\n";
+    WriteFile(Path("cut.dxf"), text);
+    const Result r = Run({"import", Path("cut.dxf").string(), "-o", Path("cut.json").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("cut.dxf: warning: the file ends before its EOF marker; it may be truncated\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(json::parse(ReadFile(Path("cut.json"))).at("polylines").size(), 1u);
+}
+
+// Memory that runs out is named, with what the program was doing.
+TEST_F(Zemsnap, OutOfMemoryIsNamed) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+    // Nine million copies of a block: far more than 400 MB of polylines.
+    WriteFile(
+        Path("many.dxf"),
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nL\n70\n0\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n"
+        "0\nENDBLK\n8\n0\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nL\n10\n0\n20\n0\n70\n3000\n71\n3000\n"
+        "44\n"
+        "2\n45\n2\n0\nENDSEC\n0\nEOF\n");
+    const Result r =
+        RunWithMemoryLimit({"import", Path("many.dxf").string(), "-o", Path("many.json").string()}, 400 * 1024);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "zemsnap: out of memory while importing " + Path("many.dxf").string() + "\n");
+    EXPECT_FALSE(fs::exists(Path("many.json")));
+}
 
 TEST_F(Zemsnap, AnswersVersionAndHelp) {
     const Result version = Run({"--version"});

@@ -256,22 +256,64 @@ TEST(DxfImport, ArrayInsertPlacesRowsAndColumnsAlongTheRotatedAxes) {
     ExpectDot(g.points[5], -39, 11);
 }
 
-TEST(DxfImport, NestedBlocksExpandAndRecursionStops) {
+TEST(DxfImport, NestedBlocksExpandDownToTheNestingLimit) {
     const auto inner = BlockOf("IN", 0, 0, Line(0, 0, 1, 0));
     const auto outer = BlockOf("OUT", 0, 0, Insert("IN", {{10, "0"}, {20, "5"}}));
-    const auto loop = BlockOf("LOOP", 0, 0, Join({Line(0, 0, 0, 1), Insert("LOOP", {{10, "1"}, {20, "0"}})}));
+    // A chain of 40 blocks, each inserting the next; the last holds a line.
+    std::vector<Group> chain;
+    std::vector<std::string> names;
+    for (int i = 0; i <= 40; ++i) names.push_back("C" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) {
+        chain = Join({chain, BlockOf(names[i].c_str(), 0, 0,
+                                     Join({Line(0, i, 1, i), Insert(names[i + 1].c_str(), {{10, "0"}, {20, "0"}})}))});
+    }
+    chain = Join({chain, BlockOf(names[40].c_str(), 0, 0, Line(0, 40, 1, 40))});
     DxfImportReport report;
     const Geometry g =
-        Import(Dxf({Blocks(Join({inner, outer, loop})),
-                    Entities(Join({Insert("OUT", {{10, "100"}, {20, "0"}}), Insert("LOOP", {{10, "0"}, {20, "0"}}),
+        Import(Dxf({Blocks(Join({inner, outer, chain})),
+                    Entities(Join({Insert("OUT", {{10, "100"}, {20, "0"}}), Insert("C0", {{10, "0"}, {20, "0"}}),
                                    Insert("MISSING", {{10, "0"}, {20, "0"}})})),
                     kEof}),
                &report);
     ExpectDot(g.polylines[0][0], 100, 5);
     ExpectDot(g.polylines[0][1], 101, 5);
-    EXPECT_EQ(g.polylines.size(), 1u + 32u) << "the self-inserting block stops at the nesting limit";
-    EXPECT_EQ(report.skipped["INSERT (nested too deep)"], 1);
+    EXPECT_EQ(g.polylines.size(), 1u + 32u) << "blocks C0 to C31 are placed, C32 would be the 33rd level";
+    EXPECT_EQ(report.skipped["INSERT (nested deeper than 32 levels)"], 1);
     EXPECT_EQ(report.skipped["INSERT (unknown block)"], 1);
+}
+
+// A block that inserts itself would be placed until the copy limit (ten
+// million copies, seconds and gigabytes later); it is refused at once.
+TEST(DxfImport, RefusesABlockThatInsertsItself) {
+    const auto self = BlockOf("LOOP", 0, 0, Join({Line(0, 0, 0, 1), Insert("LOOP", {{10, "1"}, {20, "0"}})}));
+    EXPECT_EQ(ImportError(Dxf({Blocks(self), Entities(Insert("LOOP", {{10, "0"}, {20, "0"}})), kEof})),
+              "t.dxf: block \"LOOP\" inserts itself (LOOP -> LOOP)");
+    // Through other blocks, below a block that is fine, reached from model
+    // space; the path names the cycle.
+    const auto a = BlockOf("A", 0, 0, Join({Line(0, 0, 1, 1), Insert("B", {{10, "1"}, {20, "0"}})}));
+    const auto b = BlockOf("B", 0, 0, Insert("C", {{10, "1"}, {20, "0"}}));
+    const auto c = BlockOf("C", 0, 0, Join({Insert("IN", {}), Insert("B", {{10, "1"}, {20, "0"}})}));
+    const auto in = BlockOf("IN", 0, 0, Line(0, 0, 1, 0));
+    EXPECT_EQ(ImportError(Dxf({Blocks(Join({in, a, b, c})), Entities(Insert("A", {})), kEof})),
+              "t.dxf: block \"B\" inserts itself (B -> C -> B)");
+    // A cycle model space never reaches does not matter.
+    EXPECT_EQ(ImportError(Dxf({Blocks(Join({in, b, c})), Entities(Join({Line(0, 0, 1, 1), Insert("IN", {})})), kEof})),
+              "(no error)");
+}
+
+// A long chain of blocks is walked without recursion: no stack overflow.
+TEST(DxfImport, WalksALongChainOfBlocks) {
+    constexpr int kBlocks = 100000;
+    std::ostringstream text;
+    text << "0\nSECTION\n2\nBLOCKS\n";
+    for (int i = 0; i < kBlocks; ++i) {
+        text << "0\nBLOCK\n8\n0\n2\nB" << i << "\n70\n0\n10\n0\n20\n0\n0\nINSERT\n8\n0\n2\nB" << (i + 1) % kBlocks
+             << "\n10\n0\n20\n0\n0\nENDBLK\n8\n0\n";
+    }
+    text << "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nB0\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    EXPECT_EQ(ImportError(text.str()),
+              "t.dxf: block \"B0\" inserts itself (B0 -> B1 -> B2 -> ... -> B99997 -> B99998 -> B99999 -> B0, 100000 "
+              "blocks)");
 }
 
 TEST(DxfImport, SkipsWhatIsNotGeometryAndCountsIt) {
@@ -315,6 +357,44 @@ TEST(DxfImport, RejectsWhatCannotBecomeADrawing) {
     EXPECT_NE(ImportError(std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "junk").find("binary DXF"),
               std::string::npos);
     EXPECT_NE(ImportError(std::string()).find("no geometry"), std::string::npos);
+    // Squared distances would overflow: the supported range is +-1e150, also
+    // for coordinates that the block transforms make.
+    EXPECT_EQ(ImportError(Dxf({Entities(Line(0, 0, 1e151, 1)), kEof})),
+              "t.dxf: coordinates must lie within -1e150 and 1e150, the supported range");
+    const auto big = BlockOf("BIG", 0, 0, Line(0, 0, 1e140, 1));
+    EXPECT_EQ(ImportError(Dxf({Blocks(big), Entities(Insert("BIG", {{41, "1e20"}, {42, "1"}})), kEof})),
+              "t.dxf: coordinates must lie within -1e150 and 1e150, the supported range");
+    EXPECT_EQ(ImportError(Dxf({Entities(Line(0, 0, 1e150, -1e150)), kEof})), "(no error)");
+}
+
+// A drawing that yields nothing says why when it can: the text ends before
+// its EOF marker (a cut file), or every insert was nested too deep.
+TEST(DxfImport, NamesWhyNothingBecameGeometry) {
+    const std::vector<Group> header{{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1015"}, {0, "ENDSEC"}};
+    const std::string cut = Dxf({header, Entities(Line(0, 0, 1, 1))});
+    EXPECT_EQ(ImportError(cut.substr(0, cut.find("LINE"))),
+              "t.dxf: no geometry in model space; the file ends before its EOF marker (truncated?)");
+    std::vector<Group> deep;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "D" + std::to_string(i), next = "D" + std::to_string(i + 1);
+        deep = Join({deep, BlockOf(name.c_str(), 0, 0, Insert(next.c_str(), {}))});
+    }
+    deep = Join({deep, BlockOf("D40", 0, 0, Line(0, 0, 1, 1))});
+    EXPECT_EQ(ImportError(Dxf({Blocks(deep), Entities(Insert("D0", {})), kEof})),
+              "t.dxf: no geometry in model space; 1 insert nested deeper than the limit of 32 levels skipped");
+
+    // A cut file that still yields geometry reads, with a warning.
+    DxfImportReport report;
+    const std::string text = Dxf({Entities(Join({Line(0, 0, 1, 1), Line(2, 2, 3, 3)})), kEof});
+    const Geometry g = Import(text.substr(0, text.rfind("LINE")), &report);
+    EXPECT_EQ(g.polylines.size(), 1u);
+    EXPECT_TRUE(report.truncated);
+    EXPECT_NE(zemsnap::FormatImportReport("t.dxf", report)
+                  .find("\nt.dxf: warning: the file ends before its EOF marker; it may be truncated\n"),
+              std::string::npos);
+    Import(text, &report);
+    EXPECT_FALSE(report.truncated);
+    EXPECT_EQ(zemsnap::FormatImportReport("t.dxf", report).find("warning"), std::string::npos);
 }
 
 // Files that would make dxflib write outside its arrays or exhaust memory are

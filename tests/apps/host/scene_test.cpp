@@ -88,7 +88,7 @@ TEST(SceneReader, DefaultsForAnEmptyScene) {
 }
 
 struct BadScene {
-    const char* text;
+    std::string text;
     const char* message;  // the error must contain this
 };
 
@@ -137,7 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"events\": [{\"maxTrace\": -2}]}", "events[0].maxTrace"},
         BadScene{"{\"events\": [{\"removePoints\": [-1, 1]}]}", "events[0].removePoints[0]"},
         BadScene{"{\"events\": [{\"removeLines\": [0]}]}", "events[0].removeLines: needs [index, count]"},
-        BadScene{"{\"events\": [{\"clearTrace\": false}]}", "events[0].clearTrace: needs true"}));
+        BadScene{"{\"events\": [{\"clearTrace\": false}]}", "events[0].clearTrace: needs true"},
+        // A key twice: the last one would win unseen.
+        BadScene{"{\"aperture\": 1,\n \"aperture\": 2}", "s.json:2:2: duplicate key \"aperture\""},
+        BadScene{"{\"events\": [{\"wait\": 1}, {\"move\": [0, 0], \"aperture\": 1, \"aperture\": 2}]}",
+                 "s.json:1:58: events[1]: duplicate key \"aperture\""},
+        BadScene{R"({"a\"b": 1, "a\"b": 2})", "s.json:1:13: duplicate key \"a\"b\""},
+        BadScene{R"({"k\\": 1, "k\\": 2})", "s.json:1:12: duplicate key \"k\\\""},
+        // Bytes after the value: nlohmann stops at a NUL, and refuses the rest.
+        BadScene{std::string("{\"aperture\": 1}\n") + '\0' + "{\"aperture\": 2}",
+                 "s.json:2:1: malformed JSON: a NUL byte"},
+        BadScene{"{} {}", "s.json:1:4: malformed JSON: syntax error"},
+        // Squared distances overflow beyond about 1e154.
+        BadScene{"{\"points\": [[1e151, 0]]}", "points[0]: coordinates must lie within -1e150 and 1e150"},
+        BadScene{"{\"polylines\": [[[0, 0], [0, -2e150]]]}", "polylines[0][1]: coordinates must lie within"},
+        BadScene{"{\"events\": [{\"move\": [1e200, 0]}]}", "events[0].move: coordinates must lie within"}));
+
+TEST(SceneReader, TakesCoordinatesUpToTheRangesEdgeAndAnyAperture) {
+    const Scene scene = ReadSceneText(
+        R"({"aperture": -1e300, "points": [[1e150, -1e150]], "events": [{"move": [-1e150, 0], "aperture": 0}]})",
+        "s.json");
+    EXPECT_EQ(scene.geometry.points[0].x, zemsnap::kMaxCoordinate);
+    EXPECT_EQ(scene.events[0].position.x, -zemsnap::kMaxCoordinate);
+    EXPECT_EQ(scene.aperture, -1e300);
+    // The same key in two objects is no duplicate.
+    EXPECT_EQ(ReadSceneText(R"({"events": [{"move": [0, 0]}, {"move": [1, 1]}]})", "s.json").events.size(), 2u);
+}
 
 TEST(SceneWriter, WritesWhatReadsBackTheSame) {
     Scene scene = ReadSceneText(R"({

@@ -1,0 +1,356 @@
+// The engine's life through the JavaScript API: tracking points acquired by
+// the dwell timer that advance drives, entities updated and removed by id,
+// settings, events, independence of engines, errors that change nothing, and
+// a heap that stays put.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+
+import { packageEntry, zemsnap } from './support/package.mjs';
+
+const { createEngine, heapStats, toolSets } = zemsnap;
+
+async function withEngine(options, run) {
+  const engine = await createEngine(options);
+  try {
+    return await run(engine);
+  } finally {
+    engine.dispose();
+  }
+}
+
+// Records every 'trace' event as "add x,y" or "remove x,y".
+function traceLog(engine) {
+  const log = [];
+  engine.on('trace', ({ type, x, y }) => log.push(`${type} ${x},${y}`));
+  return log;
+}
+
+describe('tracking through advance', () => {
+  test('the second 500 ms tick after a snap on a vertex acquires it, the next rest there releases it', () =>
+    withEngine({}, (engine) => {
+      engine.addPolyline([0, 0, 10, 0]);
+      const log = traceLog(engine);
+      engine.snap(9.9, 0.1, 0.5);
+      engine.advance(999); // the tick at 500
+      assert.deepEqual(log, []);
+      engine.advance(1); // the tick at 1000
+      assert.deepEqual(log, ['add 10,0']);
+      assert.deepEqual(engine.tracePoints, [{ x: 10, y: 0 }]);
+      engine.advance(5000); // resting on: only counts
+      assert.deepEqual(log, ['add 10,0']);
+      engine.snap(10.1, -0.1, 0.5);
+      engine.advance(1000);
+      assert.deepEqual(log, ['add 10,0', 'remove 10,0']);
+      assert.deepEqual(engine.tracePoints, []);
+    }));
+
+  test('the timer keeps its phase: a snap just before a tick acquires at the next one', () =>
+    withEngine({}, (engine) => {
+      engine.addPoint(2, 2);
+      const log = traceLog(engine);
+      engine.advance(400);
+      engine.snap(2, 2, 1);
+      engine.advance(100); // tick at 500: the first step
+      engine.advance(499);
+      assert.deepEqual(log, []);
+      engine.advance(1); // tick at 1000: the second
+      assert.deepEqual(log, ['add 2,2']);
+    }));
+
+  test('any snap restarts the count; a miss, a midpoint or a foot acquires nothing', () =>
+    withEngine({}, (engine) => {
+      engine.addPolyline([0, 0, 10, 0]);
+      const log = traceLog(engine);
+      engine.snap(0.1, 0.1, 0.5);
+      engine.advance(500);
+      engine.snap(0.1, 0.2, 0.5); // the mouse moved: counting starts again
+      engine.advance(500);
+      assert.deepEqual(log, []);
+      engine.advance(500);
+      assert.deepEqual(log, ['add 0,0']);
+      for (const [x, y] of [
+        [5, 0.1], // midpoint
+        [3, 0.2], // foot
+        [50, 50], // nothing
+      ]) {
+        engine.snap(x, y, 0.5);
+        engine.advance(2000);
+      }
+      assert.deepEqual(log, ['add 0,0']);
+    }));
+
+  test('maxTrace keeps the newest points; clearTracePoints drops all without events', () =>
+    withEngine({ maxTrace: 2 }, (engine) => {
+      engine.addPolyline([0, 0, 10, 0, 10, 10]);
+      const log = traceLog(engine);
+      for (const [x, y] of [
+        [0, 0],
+        [10, 0],
+        [10, 10],
+      ]) {
+        engine.snap(x, y, 0.5);
+        engine.advance(1000);
+      }
+      assert.deepEqual(log, ['add 0,0', 'add 10,0', 'remove 0,0', 'add 10,10']);
+      assert.deepEqual(engine.tracePoints, [
+        { x: 10, y: 0 },
+        { x: 10, y: 10 },
+      ]);
+      engine.clearTracePoints();
+      assert.deepEqual(engine.tracePoints, []);
+      assert.equal(log.length, 4);
+    }));
+
+  test('a tab asleep for days is one long advance', () =>
+    withEngine({}, (engine) => {
+      engine.addPoint(1, 1);
+      const log = traceLog(engine);
+      engine.snap(1, 1, 0.5);
+      engine.advance(3 * 24 * 3600 * 1000);
+      assert.deepEqual(log, ['add 1,1']);
+    }));
+});
+
+describe('entities by id', () => {
+  test('ids are never reused; remove and has agree', () =>
+    withEngine({}, (engine) => {
+      const a = engine.addPoint(0, 0);
+      const b = engine.addPolyline([1, 1, 2, 2]);
+      engine.remove(a);
+      const c = engine.addPoint(5, 5);
+      assert.deepEqual(new Set([a, b, c]).size, 3);
+      assert.equal(engine.has(a), false);
+      assert.equal(engine.has(b) && engine.has(c), true);
+      assert.equal(engine.size, 2);
+      engine.remove([b, c]);
+      assert.equal(engine.size, 0);
+      assert.equal(engine.snap(5, 5, 1), null);
+    }));
+
+  test('removing an entity releases its tracking points, and nothing else', () =>
+    withEngine({}, (engine) => {
+      const a = engine.addPolyline([0, 0, 10, 0]);
+      const b = engine.addPolyline([20, 0, 30, 0]);
+      const log = traceLog(engine);
+      for (const x of [10, 30]) {
+        engine.snap(x, 0, 0.5);
+        engine.advance(1000);
+      }
+      engine.remove(a);
+      assert.deepEqual(log, ['add 10,0', 'add 30,0', 'remove 10,0']);
+      assert.deepEqual(engine.tracePoints, [{ x: 30, y: 0 }]);
+      assert.equal(engine.snap(35, 0.1, 0.5).kind, 'extension');
+      assert.equal(engine.snap(35, 0.1, 0.5).entities[0].id, b);
+    }));
+
+  test('updating moves the entity and releases the tracking points acquired on it', () =>
+    withEngine({}, (engine) => {
+      const p = engine.addPoint(1, 1);
+      const l = engine.addPolyline([0, 0, 10, 0]);
+      const log = traceLog(engine);
+      engine.snap(10, 0, 0.5);
+      engine.advance(1000);
+      engine.updatePolyline(l, [[0, 0], [20, 0]]);
+      assert.deepEqual(log, ['add 10,0', 'remove 10,0']);
+      assert.equal(engine.snap(19.9, 0, 0.5).kind, 'vertex');
+      assert.equal(engine.snap(10, 0.1, 0.5).kind, 'midpoint');
+      engine.updatePoint(p, 7, 7);
+      assert.deepEqual(engine.snap(7, 7.1, 0.5).entities, [{ id: p, kind: 'point' }]);
+    }));
+
+  test('a snap result pending its dwell does not acquire after its entity changed', () =>
+    withEngine({}, (engine) => {
+      const p = engine.addPoint(1, 1);
+      const log = traceLog(engine);
+      engine.snap(1, 1, 0.5);
+      engine.advance(500);
+      engine.updatePoint(p, 4, 4);
+      engine.advance(1000);
+      assert.deepEqual(log, []);
+    }));
+
+  test('clear removes every entity and their tracking points', () =>
+    withEngine({}, (engine) => {
+      engine.addPolyline([0, 0, 10, 0]);
+      engine.snap(10, 0, 0.5);
+      engine.advance(1000);
+      const log = traceLog(engine);
+      engine.clear();
+      assert.deepEqual(log, ['remove 10,0']);
+      assert.equal(engine.size, 0);
+    }));
+
+  test('a range of the buffer removed at once releases its points in trace order', () =>
+    withEngine({}, (engine) => {
+      const ids = [0, 10, 20].map((x) => engine.addPolyline([x, 0, x + 5, 0]));
+      for (const x of [25, 5]) {
+        engine.snap(x, 0, 0.5);
+        engine.advance(1000);
+      }
+      const log = traceLog(engine);
+      engine.remove(ids);
+      assert.deepEqual(log, ['remove 25,0', 'remove 5,0']);
+    }));
+});
+
+describe('settings and events', () => {
+  test('tool sets by name; setting the same set again keeps the tracking points', async () => {
+    assert.deepEqual(await toolSets(), ['full', 'simple']);
+    await withEngine({}, (engine) => {
+      engine.addPoint(0, 0);
+      engine.snap(0, 0, 1);
+      engine.advance(1000);
+      const log = traceLog(engine);
+      engine.toolSet = 'full';
+      assert.deepEqual(log, []);
+      engine.toolSet = 'simple'; // its tools are new: points acquired by the old ones go
+      assert.deepEqual(log, ['remove 0,0']);
+      assert.equal(engine.toolSet, 'simple');
+    });
+  });
+
+  test('each engine has its own polar step', async () => {
+    const steep = await createEngine({ angleStep: 45 });
+    const square = await createEngine();
+    try {
+      for (const engine of [steep, square]) {
+        engine.addPolyline([-10, 0, 0, 0]);
+        engine.snap(0, 0, 0.5);
+        engine.advance(1000);
+      }
+      // Interleaved: the 45-degree line exists for one engine only.
+      assert.equal(steep.snap(5, 5.1, 0.5)?.kind, 'polar');
+      assert.equal(square.snap(5, 5.1, 0.5), null);
+      assert.equal(steep.snap(5.1, 5, 0.5)?.kind, 'polar');
+      assert.equal(steep.angleStep, 45);
+      assert.equal(square.angleStep, 90);
+    } finally {
+      steep.dispose();
+      square.dispose();
+    }
+  });
+
+  test('every listener hears every event; one that throws is rethrown afterwards', () =>
+    withEngine({}, (engine) => {
+      engine.addPoint(0, 0);
+      const heard = [];
+      engine.on('trace', () => {
+        throw new Error('listener failed');
+      });
+      const stop = engine.on('trace', (e) => heard.push(e.type));
+      engine.snap(0, 0, 1);
+      assert.throws(() => engine.advance(1000), /listener failed/);
+      assert.deepEqual(heard, ['add']);
+      assert.deepEqual(engine.tracePoints, [{ x: 0, y: 0 }]);
+      stop();
+      assert.throws(() => engine.remove(0), /listener failed/);
+      assert.deepEqual(heard, ['add']);
+      assert.equal(engine.size, 0);
+    }));
+});
+
+describe('errors', () => {
+  // Each bad call throws its class and message and changes nothing: the
+  // engine answers a probe as before and holds the same entities.
+  const bad = [
+    [(e) => e.addPoint(NaN, 0), RangeError, /addPoint: x must be a finite number, got NaN/],
+    [(e) => e.addPoint(0, '1'), TypeError, /addPoint: y must be a number, got "1"/],
+    [(e) => e.addPolyline([1, 2, 3]), RangeError, /even number of coordinates, got 3/],
+    [(e) => e.addPolyline([1, 2, Infinity, 4]), RangeError, /addPolyline: coordinate 2 is not a finite number/],
+    [(e) => e.addPolyline(new Float64Array([0, 0, 1, NaN])), RangeError, /coordinate 3 is not a finite/],
+    [(e) => e.addPolyline([[1, 2], [3]]), TypeError, /vertex 1 must be an \[x, y\] pair/],
+    [(e) => e.addPolyline([0, '0']), TypeError, /coordinate 1 must be a number/],
+    [(e) => e.addPolyline(null), TypeError, /vertices must be an array/],
+    [(e) => e.addPolyline(42), TypeError, /vertices must be an array/],
+    [(e, ids) => e.updatePoint(ids.line, 1, 1), RangeError, /updatePoint: no point has id 1/],
+    [(e) => e.updatePolyline(99, [0, 0]), RangeError, /no polyline has id 99/],
+    [(e, ids) => e.updatePolyline(ids.line, [0, NaN]), RangeError, /coordinate 1 is not a finite/],
+    [(e) => e.updatePoint(-1, 0, 0), TypeError, /an id is a whole number/],
+    [(e) => e.remove(99), RangeError, /remove: no entity has id 99/],
+    [(e, ids) => e.remove([ids.point, 99]), RangeError, /no entity has id 99/],
+    [(e, ids) => e.remove([ids.point, ids.point]), RangeError, /listed twice/],
+    [(e) => e.remove(1.5), TypeError, /an id is a whole number/],
+    [(e) => e.updatePoint(2 ** 32, 0, 0), RangeError, /no entity has id 4294967296/],
+    [(e) => e.addPolyline(new BigInt64Array(2)), TypeError, /vertices must be an array/],
+    [(e) => e.snap(0, NaN, 1), RangeError, /snap: y must be a finite number/],
+    [(e) => e.snap(0, 0, -1), RangeError, /aperture must be a finite number, 0 or more \(got -1\)/],
+    [(e) => e.snap(0, 0), RangeError, /aperture must be a finite number/],
+    [(e) => e.advance(-5), RangeError, /advance: ms must be a finite number/],
+    [(e) => e.advance(Infinity), RangeError, /advance: ms must be a finite number/],
+    [(e) => (e.toolSet = 'curves'), RangeError, /unknown tool set "curves" \(there are "full", "simple"\)/],
+    [(e) => (e.toolSet = 2), TypeError, /toolSet: expected a name/],
+    [(e) => (e.angleStep = NaN), RangeError, /angleStep: expected a finite number/],
+    [(e) => (e.maxTrace = 0), RangeError, /maxTrace: expected a whole number of 1 or more, got 0/],
+    [(e) => (e.maxTrace = 2.5), RangeError, /maxTrace: expected a whole number/],
+    [(e) => e.on('move', () => {}), TypeError, /on: unknown event "move"/],
+    [(e) => e.on('trace', 'not a function'), TypeError, /the listener must be a function/],
+  ];
+
+  test('bad input throws a clear error and leaves the engine as it was', () =>
+    withEngine({}, (engine) => {
+      const ids = { point: engine.addPoint(3, 3), line: engine.addPolyline([0, 0, 10, 0]) };
+      engine.snap(10, 0, 0.5);
+      engine.advance(1000);
+      const probe = () =>
+        JSON.stringify([engine.size, engine.tracePoints, engine.snap(3, 3.1, 0.5), engine.snap(15, 0.1, 0.5)]);
+      const before = probe();
+      for (const [call, type, message] of bad) {
+        assert.throws(() => call(engine, ids), (error) => error instanceof type && message.test(error.message));
+        assert.equal(probe(), before, `after ${call}`);
+      }
+      assert.equal(engine.toolSet, 'full');
+      assert.equal(engine.maxTrace, 7);
+      assert.equal(engine.has(ids.point + 2 ** 32), false);
+    }));
+
+  test('unknown options and calls after dispose throw', async () => {
+    await assert.rejects(createEngine({ aperture: 2 }), /unknown option "aperture"/);
+    await assert.rejects(createEngine({ toolSet: 'none' }), /unknown tool set "none"/);
+    const engine = await createEngine();
+    engine.dispose();
+    engine.dispose();
+    assert.equal(engine.disposed, true);
+    assert.throws(() => engine.snap(0, 0, 1), /snap: the engine has been disposed/);
+    assert.throws(() => engine.addPoint(0, 0), /disposed/);
+  });
+
+  test('a module that cannot be loaded is an error naming the cause, and a later load still works', async () => {
+    // A fresh instance of the package, which has loaded nothing yet.
+    const fresh = await import(`${pathToFileURL(packageEntry)}?fresh`);
+    await assert.rejects(fresh.init(new Uint8Array([0, 1, 2, 3])), /cannot load the WebAssembly module/);
+    // A module that compiles but cannot be instantiated (it imports zz.f).
+    const importsMissing = new Uint8Array([
+      0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, 0x01, 0x04, 0x01, 0x60, 0x00, 0x00,
+      0x02, 0x08, 0x01, 0x02, 0x7a, 0x7a, 0x01, 0x66, 0x00, 0x00,
+    ]);
+    await assert.rejects(fresh.init(importsMissing), /cannot load the WebAssembly module/);
+    const engine = await fresh.createEngine();
+    assert.equal(engine.addPoint(1, 2), 0);
+    engine.dispose();
+  });
+});
+
+describe('memory', () => {
+  test('snapping, acquiring and releasing leave the heap where it was', () =>
+    withEngine({ angleStep: 15 }, async (engine) => {
+      for (let k = 0; k < 50; ++k) engine.addPolyline([k, 0, k + 0.5, 1, k + 1, 0]);
+      const cursor = (k) => [(k * 7.31) % 50, ((k * 3.17) % 3) - 1];
+      const run = (n) => {
+        for (let k = 0; k < n; ++k) {
+          const [x, y] = cursor(k);
+          engine.snap(x, y, 0.4);
+          if (k % 97 === 0) engine.advance(1000);
+        }
+      };
+      // Measured with no tracking points, whose own records come and go.
+      run(5000); // every scratch array at its working size
+      engine.clearTracePoints();
+      const before = await heapStats();
+      run(20000);
+      engine.clearTracePoints();
+      const after = await heapStats();
+      assert.equal(after.inUse, before.inUse);
+      assert.equal(after.memory, before.memory);
+    }));
+});
