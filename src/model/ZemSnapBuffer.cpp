@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/ZemSegmentBlocks.h"
 #include "model/ZemSpatialIndex.h"
 
 namespace {
@@ -177,6 +178,18 @@ int ReadBounds(void* pContext, int nIndex, D_RECT* pBounds) {
     return pEntity != nullptr ? pEntity->GetBoundRect(pBounds) : 0;
 }
 
+// A polyline that answers its bounds promises to report its changes, which
+// lets it keep an index over its own segments.
+template <>
+int ReadBounds<CZemSnapBaseLine>(void* pContext, int nIndex, D_RECT* pBounds) {
+    auto* pArray = static_cast<CTypedPtrArray<CObArray, CZemSnapBaseLine*>*>(pContext);
+    CZemSnapBaseLine* pLine = pArray->GetAt(nIndex);
+    if (pLine == nullptr) return 0;
+    const int nAnswer = pLine->GetBoundRect(pBounds);
+    zem::SetAnswersBounds(pLine, nAnswer != 0);
+    return nAnswer;
+}
+
 class IndexBusyScope {
 public:
     explicit IndexBusyScope(zem::EntityIndex& index) : m_index(index) { m_index.EnterBusy(); }
@@ -231,7 +244,7 @@ void CZemSnapBuffer::UpdatePointAt(int nIndex) {
 }
 
 void CZemSnapBuffer::UpdateLineAt(int nIndex) {
-    m_arrLine.GetAt(nIndex);
+    zem::ForgetSegmentBlocks(m_arrLine.GetAt(nIndex));
     zem::NotePolylineChange();
     if (m_pIndex != nullptr) m_pIndex->lines.MarkChanged(nIndex);
 }
@@ -242,6 +255,8 @@ void CZemSnapBuffer::SetSpatialIndex(BOOL bEnable) {
     zem::NotePolylineChange();
     if (bEnable == FALSE) {
         m_pIndex.reset();
+        // Off, nothing reads the bounds: the tools walk every segment.
+        for (int i = 0; i < m_arrLine.GetSize(); ++i) zem::SetAnswersBounds(m_arrLine.GetAt(i), false);
         return;
     }
     auto pIndex = std::make_unique<zem::SnapBufferIndex>();

@@ -439,6 +439,120 @@ TEST(IndexDifferential, BulkLoadsAndLargeRemovalsSnapAsTheScan) {
     EXPECT_GT(checker.checks(), 500);
 }
 
+// A long polyline, so that it gets an index over its own segments: a random
+// walk of short steps with runs along the axes (the foot tool's two kinds of
+// inside test), repeated vertices, turns back over itself and now and then a
+// non-finite vertex.
+LineSpec LongLine(Rng& rng, int nVertices) {
+    LineSpec spec;
+    D_DOT at{rng.Uniform(-20.0, 20.0), rng.Uniform(-20.0, 20.0)};
+    for (int i = 0; i < nVertices; ++i) {
+        spec.vertices.push_back(rng.Chance(0.002) ? SomeDot(rng) : at);
+        switch (rng.Int(0, 9)) {
+            case 0:
+                at.x += rng.Uniform(-1.0, 1.0);  // along x
+                break;
+            case 1:
+                at.y += rng.Uniform(-1.0, 1.0);  // along y
+                break;
+            case 2:
+                break;  // the same vertex again
+            case 3:
+                at.y += rng.Uniform(-1e-9, 1e-9);  // tested along x by the foot tool
+                at.x += rng.Uniform(-1.0, 1.0);
+                break;
+            default:
+                at = D_DOT{at.x + rng.Uniform(-0.7, 0.7), at.y + rng.Uniform(-0.7, 0.7)};
+                break;
+        }
+    }
+    spec.bBounds = !rng.Chance(0.1);
+    return spec;
+}
+
+// Cursors near a vertex of the buffer's polylines, or on a segment between
+// two, at the aperture's scale.
+D_DOT CursorOnSegments(Rng& rng, IndexedAndScanned& pair, double dAperture) {
+    CZemSnapBuffer& buffer = pair.Buffer(0);
+    if (buffer.GetLineCount() == 0 || rng.Chance(0.1)) return SomeDot(rng);
+    const auto& vertices =
+        static_cast<CZemRefPolyline*>(buffer.GetLineAt(rng.Int(0, buffer.GetLineCount() - 1)))->m_vertices;
+    if (vertices.size() < 2) return SomeDot(rng);
+    const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(vertices.size()) - 2));
+    const double t = rng.Chance(0.3) ? rng.Pick(std::vector<double>{0.0, 0.5, 1.0}) : rng.Uniform(0.0, 1.0);
+    const D_DOT on{vertices[i].x + t * (vertices[i + 1].x - vertices[i].x),
+                   vertices[i].y + t * (vertices[i + 1].y - vertices[i].y)};
+    const double a = std::isfinite(dAperture) ? dAperture : 1.0;
+    return D_DOT{on.x + rng.Uniform(-1.2, 1.2) * a, on.y + rng.Uniform(-1.2, 1.2) * a};
+}
+
+// Long polylines (each with its segment index) against the walk over the
+// whole array: appended, changed in place (the same array and count, so an
+// index left over would be stale) or anew, with and without the update
+// call, the buffer's index switched, tracking points on them.
+TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
+    const long nSessions = EnvCount("ZEMSNAP_INDEX_LONG_SESSIONS", 12);
+    long nChecks = 0;
+    for (long s = 0; s < nSessions; ++s) {
+        Rng rng(static_cast<std::uint64_t>(9100 + s));
+        IndexedAndScanned pair;
+        Checker checker("long polylines, session " + std::to_string(s));
+        const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+        CZemSnapTracePoint::s_dAngleStep = 45.0;
+        for (int i = 0; i < 3; ++i) pair.AppendLine(LongLine(rng, rng.Int(256, 700)));
+        for (int i = 0; i < 5; ++i) pair.AppendLine(SomeLine(rng));
+        for (int op = 0; op < 60; ++op) {
+            const int nLines = pair.Buffer(0).GetLineCount();
+            const std::string where = "operation " + std::to_string(op);
+            switch (rng.Int(0, 11)) {
+                case 0: {
+                    // In place: same count, new values.
+                    const int i = rng.Int(0, nLines - 1);
+                    LineSpec spec = LongLine(
+                        rng, static_cast<int>(
+                                 static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices.size()));
+                    pair.ChangeLine(i, spec, !rng.Chance(0.3));
+                    break;
+                }
+                case 1:
+                    pair.ChangeLine(rng.Int(0, nLines - 1), LongLine(rng, rng.Int(256, 700)), !rng.Chance(0.3));
+                    break;
+                case 2:
+                    pair.ReportAll();
+                    break;
+                case 3:
+                    if (rng.Chance(0.3))
+                        pair.indexed().GetSnapBuffer()->SetSpatialIndex(
+                            pair.indexed().GetSnapBuffer()->IsSpatialIndexEnabled() ? FALSE : TRUE);
+                    break;
+                case 4: {
+                    const int i = rng.Int(0, nLines - 1);
+                    const auto& vertices = static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices;
+                    if (!vertices.empty()) pair.Track(i, rng.Int(0, static_cast<int>(vertices.size()) - 1));
+                    break;
+                }
+                case 5:
+                    pair.Dwell();
+                    break;
+                default: {
+                    const double dAperture = rng.Chance(0.1) ? SomeAperture(rng) : rng.Uniform(0.01, 1.5);
+                    checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, where);
+                    break;
+                }
+            }
+        }
+        pair.ReportAll();
+        for (int k = 0; k < 20; ++k) {
+            const double dAperture = rng.Uniform(0.01, 1.5);
+            checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, "final " + std::to_string(k));
+        }
+        CZemSnapTracePoint::s_dAngleStep = savedStep;
+        nChecks += checker.checks();
+        ASSERT_EQ(checker.mismatches(), 0);
+    }
+    EXPECT_GT(nChecks, nSessions * 20);
+}
+
 #ifdef ZEMREF_HAVE_DRAWINGS
 
 using zemdiff::DrawingNames;

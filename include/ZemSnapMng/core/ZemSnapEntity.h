@@ -11,6 +11,11 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/object.h"
 
+namespace zem {
+class SegmentBlocks;
+struct SegmentBlocksAccess;
+}  // namespace zem
+
 class ZEMSNAP_API CZemSnapBasePoint : public zem::CObject {
     ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBasePoint)
 
@@ -61,4 +66,11 @@ public:
 protected:
     CZemSnapBaseLine();
     ~CZemSnapBaseLine() override;
+
+private:
+    // The library's index over the segments (owned), kept while the bounds
+    // the buffer read promise that every change is reported.
+    friend struct zem::SegmentBlocksAccess;
+    zem::SegmentBlocks* m_pSegmentBlocks = nullptr;
+    bool m_bAnswersBounds = false;
 };
