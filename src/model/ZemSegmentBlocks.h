@@ -7,9 +7,9 @@
 // its tools test against. A search visits the blocks that may hold a
 // candidate in ascending order and their segments in ascending order, so it
 // offers the candidates the walk over the whole array offers, in the same
-// order: only skipped segments are missing, and each of them is one the walk
-// would have skipped too (see the tests of each tool), so every result,
-// ties included, is the walk's.
+// order: only skipped segments are missing, and each of them is one the
+// walk's own prefilter would have skipped too (each tool says why next to
+// its test), so every result, ties included, is the walk's.
 //
 // Only a polyline whose bounds the candidate buffer has read gets one (it
 // promises to report every change through CZemSnapBuffer::UpdateLineAt,
@@ -44,7 +44,7 @@ struct Interval {
 
 // What a block or a group knows of its segments.
 struct SegmentBounds {
-    Interval x;      // every vertex of the segments
+    Interval x;  // every vertex of the segments
     Interval y;
     Interval footX;  // the extents along x of the segments CalcLineFoot tests along x
     Interval footY;  // the extents along y of the others
@@ -85,7 +85,8 @@ public:
             for (long b = nFirstBlock; b < nEndBlock; ++b) {
                 if (!test(m_blocks[static_cast<std::size_t>(b)])) continue;
                 const long nFirst = b * kSegmentsPerBlock;
-                const long nLast = nFirst + kSegmentsPerBlock < m_nCount - 1 ? nFirst + kSegmentsPerBlock : m_nCount - 1;
+                const long nLast =
+                    nFirst + kSegmentsPerBlock < m_nCount - 1 ? nFirst + kSegmentsPerBlock : m_nCount - 1;
                 if (nRunStart >= 0 && nRunEnd == nFirst) {
                     nRunEnd = nLast;
                 } else {

@@ -47,7 +47,9 @@ void ForEachVertexArray(CZemSnapLineList* pLineList, long nMinCount, Visit visit
 // nLast - 1 of each run, and vertex nLast as well when it is the last one.
 template <class Test, class Visit>
 void ForEachNearRun(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount, Test test, Visit visit) {
-    const SegmentBlocks* pBlocks = SegmentBlocksOf(pLine, pDots, nCount);
+    // Short arrays never get an index; they skip the call.
+    const SegmentBlocks* pBlocks =
+        nCount < SegmentBlocks::kMinVertices ? nullptr : SegmentBlocksOf(pLine, pDots, nCount);
     if (pBlocks == nullptr) {
         visit(0L, nCount - 1);
         return;
