@@ -59,6 +59,8 @@ constexpr int kMaxOps = 160;
 constexpr int kMaxPoints = 32;
 constexpr int kMaxLines = 20;
 constexpr long kMaxVertices = 16;
+// A long polyline, now and then: past the size that gets a segment index.
+constexpr long kLongVertices = 300;
 constexpr int kMaxDwell = 4;
 // Estimated pairwise intersection tests allowed per input; a Snap that would
 // go past it is skipped (the polar lines of a tiny angle step multiply fast).
@@ -538,7 +540,20 @@ struct FuzzHost {
             }
         }
         if (v.size() >= 3 && in.ConsumeIntegralInRange<int>(0, 3) == 0) v.push_back(v.front());  // closed
+        if (v.size() >= 2 && shape == 2) Lengthen(&v);
         return v;
+    }
+
+    // Long enough for the polyline's own segment index: the vertices
+    // repeated, each repetition shifted along x by a step of the input.
+    void Lengthen(std::vector<D_DOT>* pVertices) {
+        const std::vector<D_DOT> pattern = *pVertices;
+        const double step = Dot().x;
+        for (long i = static_cast<long>(pattern.size()); i < kLongVertices; ++i) {
+            const D_DOT& d = pattern[static_cast<std::size_t>(i) % pattern.size()];
+            const double shift = step * static_cast<double>(i / static_cast<long>(pattern.size()));
+            pVertices->push_back(D_DOT{d.x + shift, d.y});
+        }
     }
 
     void AddLine() {
