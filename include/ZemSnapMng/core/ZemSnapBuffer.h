@@ -87,8 +87,10 @@ public:
     void UpdateLineAt(int nIndex);
 
     // Switches the spatial index on (the default) or off. Off, every snap
-    // asks every entity's IsInsideRect, and tracking points regenerate the
-    // extension lines of polylines at every snap. Switching it from host code
+    // asks every entity's IsInsideRect, the tools walk every segment of
+    // long polylines (which keep no index over their own segments), and
+    // tracking points regenerate the extension lines of polylines at every
+    // snap. Switching it from host code
     // that a snap calls while it collects candidates raises
     // CInvalidArgException and changes nothing.
     void SetSpatialIndex(zem::BOOL bEnable);
