@@ -200,6 +200,19 @@ public:
             Manager(k).GetSnapTraceBuffer()->AppendTracePoint(result);
         }
     }
+    // A tracking point at a random vertex of a random polyline, if any.
+    void TrackSomeVertex(Rng& rng) {
+        const int nLines = Buffer(0).GetLineCount();
+        if (nLines == 0) return;
+        const int i = rng.Int(0, nLines - 1);
+        const auto& vertices = static_cast<CZemRefPolyline*>(Buffer(0).GetLineAt(i))->m_vertices;
+        if (!vertices.empty()) Track(i, rng.Int(0, static_cast<int>(vertices.size()) - 1));
+    }
+    // The indexed manager's buffer switches its index.
+    void SwitchIndex() {
+        CZemSnapBuffer* pBuffer = m_indexed.GetSnapBuffer();
+        pBuffer->SetSpatialIndex(pBuffer->IsSpatialIndexEnabled() ? FALSE : TRUE);
+    }
     // Acquires the last snap's result, when the managers agreed on it.
     void Dwell() {
         if (!bLastSnapAgreed) return;
@@ -363,16 +376,10 @@ void RunSession(std::uint64_t seed, long nOperations, long* pChecks) {
                 if (rng.Chance(0.3)) pair.Clear(rng.Int(0, 2));
                 break;
             case 11:
-                if (rng.Chance(0.3))
-                    pair.indexed().GetSnapBuffer()->SetSpatialIndex(
-                        pair.indexed().GetSnapBuffer()->IsSpatialIndexEnabled() ? FALSE : TRUE);
+                if (rng.Chance(0.3)) pair.SwitchIndex();
                 break;
             case 12:
-                if (nLines > 0) {
-                    const int i = rng.Int(0, nLines - 1);
-                    const auto& vertices = static_cast<CZemRefPolyline*>(buffer.GetLineAt(i))->m_vertices;
-                    if (!vertices.empty()) pair.Track(i, rng.Int(0, static_cast<int>(vertices.size()) - 1));
-                }
+                pair.TrackSomeVertex(rng);
                 break;
             case 13:
                 CZemSnapTracePoint::s_dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0, 30.0, 15.0, 7.0});
@@ -521,16 +528,11 @@ TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
                     pair.ReportAll();
                     break;
                 case 3:
-                    if (rng.Chance(0.3))
-                        pair.indexed().GetSnapBuffer()->SetSpatialIndex(
-                            pair.indexed().GetSnapBuffer()->IsSpatialIndexEnabled() ? FALSE : TRUE);
+                    if (rng.Chance(0.3)) pair.SwitchIndex();
                     break;
-                case 4: {
-                    const int i = rng.Int(0, nLines - 1);
-                    const auto& vertices = static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices;
-                    if (!vertices.empty()) pair.Track(i, rng.Int(0, static_cast<int>(vertices.size()) - 1));
+                case 4:
+                    pair.TrackSomeVertex(rng);
                     break;
-                }
                 case 5:
                     pair.Dwell();
                     break;
