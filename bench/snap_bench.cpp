@@ -111,6 +111,7 @@ struct BenchCase {
     std::vector<D_DOT> cursors;
     double dAperture = 1.0;
     bool bLibrary = true;
+    bool bAllTools = false;               // the set of all tools instead of the full set
     std::size_t nReferencePositions = 0;  // 0: the reference does not run
     std::size_t nScanPositions = 0;       // > 0: the library also runs with the buffer's index off
     std::vector<bool> onGeometry;         // per cursor, for the cases that tell
@@ -147,7 +148,13 @@ std::map<std::string, CaseResults>& Results() {
 class Loaded {
 public:
     Loaded(const BenchCase& benchCase, Impl impl) {
-        if (impl == Impl::Reference) zemref::SetReferenceFullSnapTool(m_manager);
+        const bool bReference = impl == Impl::Reference;
+        if (benchCase.bAllTools && bReference)
+            zemref::SetReferenceAllSnapTool(m_manager);
+        else if (benchCase.bAllTools)
+            m_manager.SetAllSnapTool();
+        else if (bReference)
+            zemref::SetReferenceFullSnapTool(m_manager);
         if (impl == Impl::Scan) m_manager.GetSnapBuffer()->SetSpatialIndex(FALSE);
         CZemSnapTracePoint::s_dAngleStep = benchCase.scene.dAngleStep;
         zemref::LoadScene(m_manager, benchCase.scene, m_traceTool.get());
@@ -248,6 +255,22 @@ BenchCase WindingCase(int nVertices, bool bTraces, bool bReference) {
     return c;
 }
 
+// A chord of the aperture circle that passes 0.97 to 0.995 of the aperture
+// from the cursor at the origin, with both ends outside the circle and its
+// midpoint too (beyond one end when bReversed).
+std::vector<D_DOT> ApertureChord(Rng& rng, bool bReversed) {
+    const double a = rng.Uniform(0.0, 2.0 * kPi);
+    const double h = rng.Uniform(0.97, 0.995);
+    const double half = std::sqrt(1.0 - h * h);
+    double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
+    if (bReversed) {
+        t0 = -t0;
+        t1 = -t1;
+    }
+    auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
+    return {at(t0), at(t1)};
+}
+
 // 1,000 segments inside the aperture square that cross one another inside
 // the aperture circle while their vertices and midpoints stay outside it:
 // chords that pass at 0.97 to 0.995 of the aperture from the cursor, so the
@@ -257,20 +280,42 @@ BenchCase ChordCase() {
     BenchCase c;
     c.name = "1,000 segments crossing inside the aperture";
     c.size = "1000 segments";
-    for (int i = 0; i < 1000; ++i) {
-        const double a = rng.Uniform(0.0, 2.0 * kPi);
-        const double h = rng.Uniform(0.97, 0.995);
-        const double half = std::sqrt(1.0 - h * h);
-        double t0 = -half - 0.05, t1 = 3.0 * half + 0.1;
-        if (i % 2 == 1) {
-            t0 = -t0;
-            t1 = -t1;
-        }
-        auto at = [&](double t) { return D_DOT{h * std::cos(a) - t * std::sin(a), h * std::sin(a) + t * std::cos(a)}; };
-        c.scene.polylines.push_back({at(t0), at(t1)});
-    }
+    for (int i = 0; i < 1000; ++i) c.scene.polylines.push_back(ApertureChord(rng, i % 2 == 1));
     for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-2e-4, 2e-4), rng.Uniform(-2e-4, 2e-4)});
     c.nReferencePositions = 500;
+    return c;
+}
+
+// 500 segments and 500 arcs, all crossing one another inside the aperture
+// circle with their ends, midpoints, centers and quadrant points outside
+// it: chords as in the segment case, and arcs of circles of radius 2 to 10
+// that pass at 0.97 to 0.995 of the aperture from the cursor, from 10
+// degrees before their nearest point to 50 after it (no axis within 20
+// degrees of it), snapped with the set of all tools. The crossing tool
+// decides among some 500,000 pairs of every kind.
+BenchCase CurveChordCase() {
+    Rng rng(29);
+    BenchCase c;
+    c.name = "1,000 segments and arcs crossing inside the aperture";
+    c.size = "500 segments, 500 arcs";
+    c.bAllTools = true;
+    for (int i = 0; i < 500; ++i) c.scene.polylines.push_back(ApertureChord(rng, i % 2 == 1));
+    while (c.scene.arcs.size() < 500) {
+        const double a = rng.Uniform(0.0, 2.0 * kPi);
+        const double toAxis = std::fabs(std::remainder(a, 0.5 * kPi));
+        if (toAxis < 20.0 * kPi / 180.0) continue;
+        const double h = rng.Uniform(0.97, 0.995);
+        zemref::ArcPlan arc;
+        arc.dRadius = rng.Uniform(2.0, 10.0);
+        // The center beyond the nearest point, so the circle bulges away.
+        arc.center = D_DOT{(h + arc.dRadius) * std::cos(a), (h + arc.dRadius) * std::sin(a)};
+        const double nearestDeg = (a + kPi) * 180.0 / kPi;
+        arc.dStartDeg = nearestDeg - 10.0;
+        arc.dSweepDeg = 60.0;
+        c.scene.arcs.push_back(arc);
+    }
+    for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-2e-4, 2e-4), rng.Uniform(-2e-4, 2e-4)});
+    c.nReferencePositions = 100;
     return c;
 }
 
@@ -439,6 +484,7 @@ void BuildCases() {
     cases.push_back(WindingCase(100000, true, false));
     cases.push_back(WindingCase(5000, true, true));
     cases.push_back(ChordCase());
+    cases.push_back(CurveChordCase());
     cases.push_back(TangleCase());
     cases.push_back(PolarCase());
 #ifdef ZEMREF_HAVE_DRAWINGS

@@ -5,13 +5,14 @@
 //
 // The host here is deliberately hostile within the documented contract:
 // coordinates that are NaN, infinite, huge, tiny or repeated; polylines of
-// zero, one or many vertices; apertures of any sign and size; entities that
-// answer 0, that are inside every rectangle or none, that answer their
-// bounds honestly, wrongly, as NaN or not at all, and that move with or
-// without telling the buffer; the buffer's index switched off and on;
-// entity, proxy and
-// draw-trace callbacks that throw, or that call back into the manager while
-// it is walking its lists (which the manager documents: nested Snap answers
+// zero, one or many vertices; arcs of every sweep, full circles, and arcs the
+// library must refuse (radius 0 or negative, non-finite numbers, sweep 0);
+// apertures of any sign and size; entities that answer 0, that are inside
+// every rectangle or none, that answer their bounds honestly, wrongly, as NaN
+// or not at all, and that move with or without telling the buffer; the
+// buffer's index switched off and on; entity, proxy and draw-trace callbacks
+// that throw, or that call back into the manager while it is walking its
+// lists (which the manager documents: nested Snap answers
 // SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
 // nested dwell step does nothing), or into the trace buffer while it
 // announces (which it refuses with CInvalidArgException). Those callbacks
@@ -58,6 +59,7 @@ namespace {
 constexpr int kMaxOps = 160;
 constexpr int kMaxPoints = 32;
 constexpr int kMaxLines = 20;
+constexpr int kMaxArcs = 16;
 constexpr long kMaxVertices = 16;
 // A long polyline, now and then: past the size that gets a segment index.
 constexpr long kLongVertices = 300;
@@ -85,6 +87,20 @@ struct HostError {};
 
 enum class Inside : std::uint8_t { Geometry, Always, Never };
 
+// An entity's IsInsideRect answer: as set, or what its geometry says.
+template <class ByGeometry>
+int AnswerInside(Inside inside, ByGeometry byGeometry) {
+    switch (inside) {
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
+    }
+    return byGeometry() ? 1 : 0;
+}
+
 // What a callback does once when armed, while the manager walks its lists.
 enum class Nested : std::uint8_t {
     None,
@@ -100,8 +116,9 @@ enum class Nested : std::uint8_t {
     AppendLines,
     UpdatePoint,
     UpdateLine,
+    RemoveArc,
 };
-constexpr int kLastNested = static_cast<int>(Nested::UpdateLine);
+constexpr int kLastNested = static_cast<int>(Nested::RemoveArc);
 // Entities one nested append adds, at most: enough to make an array grow.
 constexpr int kMaxNestedAppends = 8;
 
@@ -182,15 +199,7 @@ public:
     }
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
-        switch (inside) {
-            case Inside::Always:
-                return 1;
-            case Inside::Never:
-                return 0;
-            case Inside::Geometry:
-                break;
-        }
-        return InRect(position, *pRect) ? 1 : 0;
+        return AnswerInside(inside, [&] { return InRect(position, *pRect); });
     }
     int Compare(void* pKey) override {
         HostCallback();
@@ -229,19 +238,13 @@ public:
     }
     int IsInsideRect(D_RECT* pRect) override {
         HostCallback();
-        switch (inside) {
-            case Inside::Always:
-                return 1;
-            case Inside::Never:
-                return 0;
-            case Inside::Geometry:
-                break;
-        }
-        for (long i = 0; i < count; ++i)
-            if (InRect(vertices[i], *pRect)) return 1;
-        for (long i = 0; i + 1 < count; ++i)
-            if (SegmentBoxMeets(vertices[i], vertices[i + 1], *pRect)) return 1;
-        return 0;
+        return AnswerInside(inside, [&] {
+            for (long i = 0; i < count; ++i)
+                if (InRect(vertices[i], *pRect)) return true;
+            for (long i = 0; i + 1 < count; ++i)
+                if (SegmentBoxMeets(vertices[i], vertices[i + 1], *pRect)) return true;
+            return false;
+        });
     }
     int Compare(void* pKey) override {
         HostCallback();
@@ -280,13 +283,58 @@ int FuzzLine::s_live = 0;
 
 FuzzLine* AsFuzzLine(CZemSnapBaseLine* p) { return static_cast<FuzzLine*>(p); }
 
+class FuzzArc : public CZemSnapBaseArc {
+    DECLARE_DYNCREATE(FuzzArc)
+
+public:
+    int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override {
+        HostCallback();
+        if (!hasGeometry) return 0;
+        *pCenter = center;
+        *pRadius = radius;
+        *pStartDeg = startDeg;
+        *pSweepDeg = sweepDeg;
+        return 1;
+    }
+    // A conservative test: the circle's bounding box meets the rectangle.
+    int IsInsideRect(D_RECT* pRect) override {
+        HostCallback();
+        const double r = std::fabs(radius);
+        return AnswerInside(inside, [&] {
+            return center.x + r >= pRect->minX && center.x - r <= pRect->maxX && center.y + r >= pRect->minY &&
+                   center.y - r <= pRect->maxY;
+        });
+    }
+    int Compare(void* pKey) override {
+        HostCallback();
+        return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
+    }
+
+    D_DOT center{0.0, 0.0};
+    double radius = 1.0;
+    double startDeg = 0.0;
+    double sweepDeg = 360.0;
+    bool hasGeometry = true;
+    Inside inside = Inside::Geometry;
+    int key = 0;
+    static int s_live;
+
+protected:
+    FuzzArc() { ++s_live; }
+    ~FuzzArc() override { --s_live; }
+};
+IMPLEMENT_DYNCREATE(FuzzArc, CZemSnapBaseArc)
+int FuzzArc::s_live = 0;
+
+FuzzArc* AsFuzzArc(CZemSnapBaseArc* p) { return static_cast<FuzzArc*>(p); }
+
 // Records and checks every paint call: positions and "from" vertices must be
 // readable, and "from" must point inside a vertex array of the painted
 // result's polylines.
 class FuzzProxy : public CZemPaintProxy {
 public:
     int PaintPortPnt(D_DOT* p) override { return Marker(p); }
-    int PaintReserved2(D_DOT*) override { return Unexpected(); }
+    int PaintArcEndPnt(D_DOT* p) override { return Marker(p); }
     int PaintExtendLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
     int PaintPoleLine(D_DOT* f, D_DOT* t) override { return Line(f, t); }
     int PaintIntersectPnt(D_DOT* p) override { return Marker(p); }
@@ -294,12 +342,12 @@ public:
     int PaintMidPnt(D_DOT* p) override { return Marker(p); }
     int PaintFootPnt(D_DOT* p) override { return Marker(p); }
     int PaintPoint(D_DOT* p) override { return Marker(p); }
-    int PaintReserved10(D_DOT*) override { return Unexpected(); }
-    int PaintReserved11(D_DOT*) override { return Unexpected(); }
-    int PaintReserved12(D_DOT*) override { return Unexpected(); }
-    int PaintReserved13(D_DOT*) override { return Unexpected(); }
-    int PaintReserved14(D_DOT*) override { return Unexpected(); }
-    int PaintReserved15(D_DOT*) override { return Unexpected(); }
+    int PaintCenterPnt(D_DOT* p) override { return Marker(p); }
+    int PaintQuadrantPnt(D_DOT* p) override { return Marker(p); }
+    int PaintArcMidPnt(D_DOT* p) override { return Marker(p); }
+    int PaintNearCurvePnt(D_DOT* p) override { return Marker(p); }
+    int PaintTangentPnt(D_DOT* p) override { return Marker(p); }
+    int PaintPerpendicularPnt(D_DOT* p) override { return Marker(p); }
 
     const D_DOT* expectedPosition = nullptr;  // set when the painted result is known
     int calls = 0;
@@ -309,10 +357,6 @@ public:
 private:
     int Marker(D_DOT* p);
     int Line(D_DOT* from, D_DOT* to);
-    static int Unexpected() {
-        FUZZ_CHECK(!"a reserved paint operation was called");
-        return 0;
-    }
 };
 
 // The expected state of the trace buffer as the draw-trace announcements
@@ -404,10 +448,20 @@ struct FuzzHost {
         CZemSnapBuffer& b = Buffer();
         const int nPoints = b.GetPointCount();
         const int nLines = b.GetLineCount();
-        if (nPoints + nLines == 0) return false;
-        const int pick = in.ConsumeIntegralInRange<int>(0, nPoints + nLines - 1);
+        const int nArcs = b.GetArcCount();
+        if (nPoints + nLines + nArcs == 0) return false;
+        const int pick = in.ConsumeIntegralInRange<int>(0, nPoints + nLines + nArcs - 1);
         if (pick < nPoints) {
             *pOut = static_cast<FuzzPoint*>(b.GetPointAt(pick))->position;
+            return true;
+        }
+        if (pick >= nPoints + nLines) {
+            // The center, or a point of the circle at a multiple of 45 degrees.
+            const FuzzArc* a = AsFuzzArc(b.GetArcAt(pick - nPoints - nLines));
+            const int k = in.ConsumeIntegralInRange<int>(-1, 7);
+            const double angle = k * 0.7853981633974483;
+            *pOut = k < 0 ? a->center
+                          : D_DOT{a->center.x + a->radius * std::cos(angle), a->center.y + a->radius * std::sin(angle)};
             return true;
         }
         FuzzLine* pLine = AsFuzzLine(b.GetLineAt(pick - nPoints));
@@ -570,6 +624,76 @@ struct FuzzHost {
         p->bounds = BoundsMode();
     }
 
+    double Radius() {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+            case 0:
+            case 1:
+            case 2:
+                return in.ConsumeIntegralInRange<int>(1, 48) / 4.0;
+            case 3:
+                return in.ConsumeFloatingPointInRange<double>(0.0, 30.0);
+            case 4:
+                return -in.ConsumeIntegralInRange<int>(0, 3);  // refused
+            case 5:
+                return in.ConsumeFloatingPoint<double>();
+            default:
+                return SpecialDouble();
+        }
+    }
+
+    double Degrees() {
+        static const double kAngles[] = {0.0, 90.0, 180.0, 270.0, 360.0, 45.0, -90.0, 720.0, 1e-9, 359.999999, 1e17};
+        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+            case 0:
+            case 1:
+            case 2:
+                return kAngles[in.ConsumeIntegralInRange<std::size_t>(0, sizeof kAngles / sizeof kAngles[0] - 1)] *
+                       (in.ConsumeBool() ? 1.0 : -1.0);
+            case 3:
+                return in.ConsumeIntegralInRange<int>(-720, 720);
+            case 4:
+                return in.ConsumeFloatingPoint<double>();
+            default:
+                return SpecialDouble();
+        }
+    }
+
+    void SetArc(FuzzArc* a) {
+        a->center = Dot();
+        a->radius = Radius();
+        a->startDeg = Degrees();
+        a->sweepDeg = in.ConsumeIntegralInRange<int>(0, 3) == 0 ? 360.0 : Degrees();
+    }
+
+    void AddArc() {
+        if (Buffer().GetArcCount() >= kMaxArcs) return;
+        const int before = Buffer().GetArcCount();
+        const int index = Buffer().AppendArc(RUNTIME_CLASS(FuzzArc));
+        FUZZ_CHECK(Buffer().GetArcCount() == before + 1 && index == before);
+        FuzzArc* a = AsFuzzArc(Buffer().GetArcAt(index));
+        SetArc(a);
+        a->inside = InsideMode();
+        a->hasGeometry = in.ConsumeIntegralInRange<int>(0, 15) != 0;
+        a->key = in.ConsumeIntegralInRange<int>(0, 3);
+    }
+
+    void ChangeArc() {
+        CZemSnapBuffer& b = Buffer();
+        if (b.GetArcCount() == 0) return;
+        FuzzArc* a = AsFuzzArc(b.GetArcAt(in.ConsumeIntegralInRange<int>(0, b.GetArcCount() - 1)));
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0:
+                a->hasGeometry = !a->hasGeometry;
+                break;
+            case 1:
+                a->inside = InsideMode();
+                break;
+            default:
+                SetArc(a);  // tracking points at its parts now lie elsewhere, or nowhere
+                break;
+        }
+    }
+
     bool HasTool(const char* name) {
         CRuntimeClass* pClass = CRuntimeClass::FromName(name);
         for (int i = 0; i < manager->GetToolCount(); ++i)
@@ -591,7 +715,7 @@ struct FuzzHost {
         for (POSITION pos = pList->GetHeadPosition(); pos != nullptr;) {
             const CZemSnapResult& r = pList->GetNext(pos)->GetSnapResult();
             p += polarPerPoint;
-            e += 2.0 * r.GetLineCount();
+            e += 2.0 * r.GetLineCount() + r.GetArcCount();
         }
         double work = s + p + e;
         if (HasTool("CZemLineIntersectSnapTool")) work += s * s / 2;
@@ -687,7 +811,17 @@ struct FuzzHost {
             case SNAPTYPE_TRACEINTERSECT:
             case SNAPTYPE_EXTENDLINEINTERSECT:
             case SNAPTYPE_POLELINEINTERSECT:
-            case SNAPTYPE_POLEEXTINTERSECT: {
+            case SNAPTYPE_POLEEXTINTERSECT:
+            case SNAPTYPE_ARCCENTER:
+            case SNAPTYPE_QUADRANT:
+            case SNAPTYPE_ARCEND:
+            case SNAPTYPE_ARCMIDPNT:
+            case SNAPTYPE_NEARCURVE:
+            case SNAPTYPE_CURVEINTERSECT:
+            case SNAPTYPE_EXTENDCURVEINTERSECT:
+            case SNAPTYPE_POLECURVEINTERSECT:
+            case SNAPTYPE_TANGENT:
+            case SNAPTYPE_PERPENDICULAR: {
                 const double d = Distance(pos, cursor);
                 FUZZ_CHECK(d < aperture);
                 break;
@@ -713,8 +847,74 @@ struct FuzzHost {
             FUZZ_CHECK(s >= 0 && s < l->count && SameDot(l->vertices[s], pos));
         } else if (type == SNAPTYPE_MIDPNT) {
             FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 1);
+        } else if (type >= SNAPTYPE_CURVEINTERSECT && type <= SNAPTYPE_PERPENDICULAR) {
+            CheckCurveCrossingOrBaseResult(r, type);
+        } else if (type >= SNAPTYPE_ARCCENTER && type <= SNAPTYPE_NEARCURVE) {
+            // One arc with the tool's kind of part, at a finite position; a
+            // center and a quadrant point to the bit.
+            FUZZ_CHECK(r.GetPointCount() == 0 && r.GetLineCount() == 0 && r.GetArcCount() == 1);
+            const FuzzArc* a = AsFuzzArc(r.GetSnapArc(0));
+            const long part = r.GetSnapArcPart(0);
+            FUZZ_CHECK(std::isfinite(pos.x) && std::isfinite(pos.y) && a->hasGeometry && a->radius > 0.0);
+            switch (type) {
+                case SNAPTYPE_ARCCENTER:
+                    FUZZ_CHECK(part == ARCPART_CENTER && SameDot(pos, a->center));
+                    break;
+                case SNAPTYPE_QUADRANT: {
+                    FUZZ_CHECK(part >= ARCPART_QUADRANT0 && part <= ARCPART_QUADRANT3);
+                    const double dx[] = {a->radius, 0.0, -a->radius, 0.0};
+                    const double dy[] = {0.0, a->radius, 0.0, -a->radius};
+                    const D_DOT q{a->center.x + dx[part - ARCPART_QUADRANT0],
+                                  a->center.y + dy[part - ARCPART_QUADRANT0]};
+                    FUZZ_CHECK(pos.x == q.x && pos.y == q.y);
+                    break;
+                }
+                case SNAPTYPE_ARCEND:
+                    FUZZ_CHECK((part == ARCPART_START || part == ARCPART_END) && std::fabs(a->sweepDeg) < 360.0);
+                    break;
+                case SNAPTYPE_ARCMIDPNT:
+                    FUZZ_CHECK(part == ARCPART_MID && std::fabs(a->sweepDeg) < 360.0);
+                    break;
+                default:
+                    FUZZ_CHECK(part == ARCPART_CURVE);
+                    break;
+            }
         }
         CheckResultEntities(r);
+    }
+
+    // The crossings with curves and the snaps from the base point: a finite
+    // position, the entities each kind names (arcs with part ARCPART_CURVE),
+    // and for the base-point kinds a base point set and finite.
+    void CheckCurveCrossingOrBaseResult(CZemSnapResult& r, enum_ZemSnapType type) {
+        const D_DOT pos = *r.GetPosition();
+        FUZZ_CHECK(std::isfinite(pos.x) && std::isfinite(pos.y));
+        FUZZ_CHECK(r.GetPointCount() == 0);
+        const int nLines = r.GetLineCount();
+        const int nArcs = r.GetArcCount();
+        for (int k = 0; k < nArcs; ++k) {
+            const FuzzArc* a = AsFuzzArc(r.GetSnapArc(k));
+            FUZZ_CHECK(a != nullptr && a->hasGeometry && a->radius > 0.0);
+            FUZZ_CHECK(r.GetSnapArcPart(k) == ARCPART_CURVE);
+        }
+        D_DOT base{0.0, 0.0};
+        switch (type) {
+            case SNAPTYPE_CURVEINTERSECT:
+                FUZZ_CHECK((nLines == 2 && nArcs == 0) || (nLines == 1 && nArcs == 1) || (nLines == 0 && nArcs == 2));
+                break;
+            case SNAPTYPE_EXTENDCURVEINTERSECT:
+            case SNAPTYPE_POLECURVEINTERSECT:
+                FUZZ_CHECK(nLines == 1 && nArcs == 1);
+                break;
+            case SNAPTYPE_TANGENT:
+                FUZZ_CHECK(nLines == 0 && nArcs == 1);
+                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                break;
+            default:
+                FUZZ_CHECK(nLines + nArcs == 1);
+                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                break;
+        }
     }
 
     int ToolIndex(CZemBaseSnapTool* pTool) {
@@ -734,6 +934,19 @@ struct FuzzHost {
             if (Buffer().GetLineAt(i) == p) return true;
         return false;
     }
+    bool ArcInBuffer(CZemSnapBaseArc* p) {
+        for (int i = 0; i < Buffer().GetArcCount(); ++i)
+            if (Buffer().GetArcAt(i) == p) return true;
+        return false;
+    }
+    // A polyline of the buffer, or the part line of one of its arcs.
+    bool SourceInBuffer(CZemSnapBaseLine* p) {
+        long part = -1;
+        if (CZemSnapBaseArc* pArc = CZemSnapBaseArc::FromPartLine(p, &part))
+            return ArcInBuffer(pArc) && part >= ARCPART_START && part <= ARCPART_QUADRANT3 &&
+                   pArc->GetPartLine(part) == p;
+        return LineInBuffer(p);
+    }
 
     // Every entity a result names is still in the buffer, and every section
     // lies inside its polyline's vertex array: a segment's first vertex for
@@ -743,9 +956,17 @@ struct FuzzHost {
     void CheckResultEntities(const CZemSnapResult& r) {
         for (int k = 0; k < r.GetPointCount(); ++k) FUZZ_CHECK(PointInBuffer(r.GetSnapPoint(k)));
         const enum_ZemSnapType type = r.GetSnapType();
+        for (int k = 0; k < r.GetArcCount(); ++k) {
+            FUZZ_CHECK(ArcInBuffer(r.GetSnapArc(k)));
+            FUZZ_CHECK(r.GetSnapArcPart(k) >= ARCPART_START && r.GetSnapArcPart(k) <= ARCPART_CURVE);
+        }
         for (int k = 0; k < r.GetLineCount(); ++k) {
             CZemSnapBaseLine* pLine = r.GetSnapLine(k);
-            FUZZ_CHECK(pLine != nullptr && LineInBuffer(pLine));
+            FUZZ_CHECK(pLine != nullptr && SourceInBuffer(pLine));
+            if (CZemSnapBaseArc::FromPartLine(pLine) != nullptr) {
+                FUZZ_CHECK(r.GetSnapLineSection(k) == 0);  // a part line's one vertex
+                continue;
+            }
             FuzzLine* l = AsFuzzLine(pLine);
             if (l->mutated) continue;
             const long s = r.GetSnapLineSection(k);
@@ -843,6 +1064,11 @@ struct FuzzHost {
                 FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::SimpleSnapToolClasses));
                 break;
             case 2:
+                if (in.ConsumeBool()) {
+                    m.SetAllSnapTool();
+                    FUZZ_CHECK(m.GetToolCount() == ToolSetSize(&zem::AllSnapToolClasses));
+                    break;
+                }
                 m.RemoveAllTool();
                 FUZZ_CHECK(m.GetToolCount() == 0);
                 break;
@@ -883,36 +1109,45 @@ struct FuzzHost {
         inManagerWalk = false;
     }
 
+    // The buffer's halves by number: 0 points, 1 polylines, 2 arcs.
+    int HalfCount(int half) {
+        CZemSnapBuffer& b = Buffer();
+        return half == 0 ? b.GetPointCount() : half == 1 ? b.GetLineCount() : b.GetArcCount();
+    }
+
     void RemoveEntities() {
         CZemSnapBuffer& b = Buffer();
-        const bool points = in.ConsumeBool();
-        const int count = points ? b.GetPointCount() : b.GetLineCount();
+        const int half = in.ConsumeIntegralInRange<int>(0, 2);
+        const int count = HalfCount(half);
         const int sel = in.ConsumeIntegralInRange<int>(0, 9);
         inManagerWalk = true;  // removals release the tracking points that name the entities
         if (sel == 9) {
-            if (points)
+            if (half == 0)
                 b.RemoveAllPoint();
-            else
+            else if (half == 1)
                 b.RemoveAllLine();
-            FUZZ_CHECK((points ? b.GetPointCount() : b.GetLineCount()) == 0);
+            else
+                b.RemoveAllArc();
+            FUZZ_CHECK(HalfCount(half) == 0);
         } else if (sel == 8) {
             b.Clear();
-            FUZZ_CHECK(b.GetPointCount() == 0 && b.GetLineCount() == 0);
+            FUZZ_CHECK(b.GetPointCount() == 0 && b.GetLineCount() == 0 && b.GetArcCount() == 0);
         } else {
             const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, count));
             const int n = Extreme(in.ConsumeIntegralInRange<int>(-1, 3));
             bool raised = false;
             try {
-                if (points)
+                if (half == 0)
                     b.RemovePointAt(index, n);
-                else
+                else if (half == 1)
                     b.RemoveLineAt(index, n);
+                else
+                    b.RemoveArcAt(index, n);
             } catch (const CInvalidArgException&) {
                 raised = true;
             }
             // Entities the host appends while the removal announces stay.
-            const int after =
-                (points ? b.GetPointCount() : b.GetLineCount()) - (points ? nestedPointAppends : nestedLineAppends);
+            const int after = HalfCount(half) - (half == 0 ? nestedPointAppends : half == 1 ? nestedLineAppends : 0);
             if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
@@ -1090,7 +1325,7 @@ struct FuzzHost {
         if (in.ConsumeBool()) {
             CZemSnapResult& r = *m.GetSnapResult();
             const int n = pTool->ExportAnalyzeLine(&r, nullptr);
-            FUZZ_CHECK(n >= 0 && n <= 2 * r.GetLineCount());
+            FUZZ_CHECK(n >= 0 && n <= 2 * r.GetLineCount() + r.GetArcCount());
             if (n == 0) return;
             FillAndCheck(n, [&](CZemAnalyzeLineArray* a) { return pTool->ExportAnalyzeLine(&r, a); });
             return;
@@ -1125,7 +1360,7 @@ struct FuzzHost {
         for (int i = 0; i < array.GetSize(); ++i) {
             const CZemAnalyzeLine* rec = array.GetAt(i);
             FUZZ_CHECK(std::any_of(owned.begin(), owned.end(), [rec](const auto& o) { return o.get() == rec; }));
-            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(LineInBuffer(rec->m_pSnapLine));
+            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(SourceInBuffer(rec->m_pSnapLine));
         }
     }
 
@@ -1143,7 +1378,7 @@ struct FuzzHost {
         for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
             const CZemAnalyzeLine* rec = lines.GetNext(pos);
             FUZZ_CHECK(rec != nullptr);
-            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(LineInBuffer(rec->m_pSnapLine));
+            if (rec->m_pSnapLine != nullptr) FUZZ_CHECK(SourceInBuffer(rec->m_pSnapLine));
         }
     }
 
@@ -1151,6 +1386,9 @@ struct FuzzHost {
         int key = in.ConsumeIntegralInRange<int>(0, 3);
         const int p = Buffer().FindPoint(&key, RUNTIME_CLASS(FuzzPoint));
         const int l = Buffer().FindLine(&key, RUNTIME_CLASS(FuzzLine));
+        const int a = Buffer().FindArc(&key, RUNTIME_CLASS(FuzzArc));
+        FUZZ_CHECK(a >= -1 && a < Buffer().GetArcCount());
+        if (a >= 0) FUZZ_CHECK(AsFuzzArc(Buffer().GetArcAt(a))->key == key);
         FUZZ_CHECK(p >= -1 && p < Buffer().GetPointCount());
         FUZZ_CHECK(l >= -1 && l < Buffer().GetLineCount());
         if (p >= 0) FUZZ_CHECK(static_cast<FuzzPoint*>(Buffer().GetPointAt(p))->key == key);
@@ -1160,7 +1398,25 @@ struct FuzzHost {
     }
 
     void Settings() {
-        switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+            case 6: {
+                // A base point anywhere (non-finite too): kept bit for bit.
+                const D_DOT base = Dot();
+                manager->SetBasePoint(&base);
+                D_DOT got{0.0, 0.0};
+                FUZZ_CHECK(manager->GetBasePoint(&got) == 1);
+                FUZZ_CHECK(Bits(got.x) == Bits(base.x) && Bits(got.y) == Bits(base.y));
+                break;
+            }
+            case 7: {
+                if (in.ConsumeBool())
+                    manager->ClearBasePoint();
+                else
+                    manager->SetBasePoint(nullptr);
+                D_DOT got{1.0, 2.0};
+                FUZZ_CHECK(manager->GetBasePoint(&got) == 0 && got.x == 1.0 && got.y == 2.0);
+                break;
+            }
             case 0:
                 proxy.answer = in.ConsumeIntegral<int>();
                 manager->SetExternalPaint(&proxy);
@@ -1251,7 +1507,7 @@ struct FuzzHost {
         nestedAppends = 0;
         nestedPointAppends = 0;
         nestedLineAppends = 0;
-        const int op = in.ConsumeIntegralInRange<int>(0, 22);
+        const int op = in.ConsumeIntegralInRange<int>(0, 24);
         try {
             switch (op) {
                 case 0:
@@ -1306,6 +1562,15 @@ struct FuzzHost {
                     Export();
                     break;
                 case 21:
+                    AddArc();
+                    break;
+                case 22:
+                    if (in.ConsumeBool())
+                        AddArc();
+                    else
+                        ChangeArc();
+                    break;
+                case 23:
                     IndexOps();
                     break;
                 default:
@@ -1451,6 +1716,18 @@ struct FuzzHost {
                 MaybeReportChange(false, index);
                 break;
             }
+            case Nested::RemoveArc: {
+                const int before = b.GetArcCount();
+                if (before == 0) break;
+                bool raised = false;
+                try {
+                    b.RemoveArcAt(0, 1);
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(raised && b.GetArcCount() == before);
+                break;
+            }
             case Nested::None:
                 break;
         }
@@ -1505,14 +1782,24 @@ int FuzzProxy::Marker(D_DOT* p) {
 int FuzzProxy::Line(D_DOT* from, D_DOT* to) {
     FUZZ_CHECK(from != nullptr && to != nullptr);
     if (expectedPosition != nullptr) FUZZ_CHECK(to == expectedPosition);
-    // "from" is a vertex of one of the polylines of the painted result.
+    // "from" is a vertex of one of the polylines of the painted result, or
+    // the one vertex of an arc's part line.
+    auto owns = [from](CZemSnapBaseLine* pLine) {
+        if (CZemSnapBaseArc::FromPartLine(pLine) == nullptr) return AsFuzzLine(pLine)->Owns(from);
+        D_DOT* pDots = nullptr;
+        long n = 0;
+        return pLine->GetLinePosition(&pDots, &n) != 0 && pDots == from;
+    };
     bool inside = false;
     const CZemSnapResult* r = g_host->currentPainted;
     if (r != nullptr) {
-        for (int k = 0; k < r->GetLineCount() && !inside; ++k) inside = AsFuzzLine(r->GetSnapLine(k))->Owns(from);
+        for (int k = 0; k < r->GetLineCount() && !inside; ++k) inside = owns(r->GetSnapLine(k));
     } else {
         CZemSnapBuffer& b = g_host->Buffer();
-        for (int i = 0; i < b.GetLineCount() && !inside; ++i) inside = AsFuzzLine(b.GetLineAt(i))->Owns(from);
+        for (int i = 0; i < b.GetLineCount() && !inside; ++i) inside = owns(b.GetLineAt(i));
+        for (int i = 0; i < b.GetArcCount() && !inside; ++i)
+            for (long part = ARCPART_START; part <= ARCPART_QUADRANT3 && !inside; ++part)
+                inside = owns(b.GetArcAt(i)->GetPartLine(part));
     }
     FUZZ_CHECK(inside);
     sink += from->x + from->y + to->x + to->y;
@@ -1548,7 +1835,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         g_host = nullptr;
     }
     // The buffer destroyed every entity exactly once.
-    FUZZ_CHECK(FuzzPoint::s_live == 0 && FuzzLine::s_live == 0);
+    FUZZ_CHECK(FuzzPoint::s_live == 0 && FuzzLine::s_live == 0 && FuzzArc::s_live == 0);
     CZemSnapTracePoint::s_dAngleStep = 90.0;
     return 0;
 }

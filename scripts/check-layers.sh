@@ -36,7 +36,7 @@ layer_of() {
         include/ZemSnapMng/core/ZemSnapManager.h | include/ZemSnapMng/core/ZemSnapTipCtrl.h | \
             include/ZemSnapMng/core/ZemSnapMngApp.h | include/ZemSnapMng/ZemSnapMng.h) echo manager ;;
         include/ZemSnapMng/core/* | include/ZemSnapMng/tracking/ZemAnalyzeLine.h | \
-            include/ZemSnapMng/tools/ZemBaseSnapTool.h) echo model ;;
+            include/ZemSnapMng/tools/ZemBaseSnapTool.h | include/ZemSnapMng/tools/ZemCurveSnapTool.h) echo model ;;
         include/ZemSnapMng/tracking/*) echo tracking ;;
         include/ZemSnapMng/tools/*) echo tools ;;
         src/*/*)

@@ -17,12 +17,15 @@
 #   2. replays the scene under AddressSanitizer and LeakSanitizer: exit 0, no
 #      report, and one output line per move;
 #   3. replays it again with the optimised build (build): the output must be
-#      identical, and its resident memory must hold steady over the replay:
-#      the highest sample of the last quarter of the run may exceed that of
-#      the second quarter (by then the import and the scene's parsing are
-#      over) by at most 1 MB. The AddressSanitizer run, whose allocator keeps
-#      freed memory in quarantine, gets a loose bound (10% + 8 MB) that only
-#      gross growth breaks.
+#      identical, and its resident memory must hold steady over the replay.
+#      The memory is watched against the replay's progress, its output lines
+#      (soak_tool measure), so the import and the scene's parsing before the
+#      first move count as start-up however long they take: the highest
+#      sample while the last quarter of the output was written may exceed
+#      that of the second quarter by at most 1 MB. The AddressSanitizer run,
+#      whose allocator keeps freed memory in quarantine, gets a loose bound
+#      (10% + 8 MB) that only gross growth breaks. A replay too short for a
+#      sample in each quarter fails too: give it more moves.
 # Builds what is missing, configured as scripts/test.sh configures it. The
 # build folders are build and build-asan (those of scripts/test.sh), the work
 # files go to build-soak/; SOAK_BUILD, SOAK_ASAN_BUILD and SOAK_WORK name
@@ -37,7 +40,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -n) moves=$2; shift 2 ;;
     -j) jobs=$2; shift 2 ;;
-    -h|--help) sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,32p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -109,10 +112,17 @@ soak_one() {  # drawing
   if ! cmp -s "$w/asan.out" "$w/release.out"; then
     fail "the optimised and the AddressSanitizer builds replayed differently"; return
   fi
-  local rq2 rq4 aq2 aq4 apeak
-  rq2=$(kb "$w/release.mem" q2_kb); rq4=$(kb "$w/release.mem" q4_kb)
-  aq2=$(kb "$w/asan.mem" q2_kb); aq4=$(kb "$w/asan.mem" q4_kb); apeak=$(kb "$w/asan.mem" peak_kb)
-  local memory="resident memory optimised ${rq2} -> ${rq4} KB, under AddressSanitizer ${aq2} -> ${aq4} KB (peak ${apeak} KB)"
+  local run
+  for run in release asan; do
+    if grep -Eq 'quarter_samples=([0-9]+/)*0(/|$| )' "$w/$run.mem"; then
+      fail "the replay ($run) went by too fast to watch its memory ($(grep -Eo 'quarter_samples=[0-9/]+' "$w/$run.mem")); give more moves with -n"
+      return
+    fi
+  done
+  local rload rq2 rq4 aload aq2 aq4
+  rload=$(kb "$w/release.mem" load_kb); rq2=$(kb "$w/release.mem" q2_kb); rq4=$(kb "$w/release.mem" q4_kb)
+  aload=$(kb "$w/asan.mem" load_kb); aq2=$(kb "$w/asan.mem" q2_kb); aq4=$(kb "$w/asan.mem" q4_kb)
+  local memory="resident memory over the replay optimised ${rq2} -> ${rq4} KB (start-up peak ${rload} KB), under AddressSanitizer ${aq2} -> ${aq4} KB (start-up peak ${aload} KB)"
   if [ "$rq4" -gt $((rq2 + 1024)) ]; then
     fail "memory grew during the replay: $memory"; return
   fi

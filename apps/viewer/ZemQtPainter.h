@@ -47,7 +47,6 @@ public:
     virtual ~CZemQtPainter() = default;
 
     int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
-    int PaintReserved2(D_DOT*) override { return 0; }
     int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
     int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
     int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
@@ -55,12 +54,6 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved10(D_DOT*) override { return 0; }
-    int PaintReserved11(D_DOT*) override { return 0; }
-    int PaintReserved12(D_DOT*) override { return 0; }
-    int PaintReserved13(D_DOT*) override { return 0; }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
 
     // Forgets the record; the canvas calls it before every Snap, so the
     // record is what the last Snap painted (nothing after a miss).

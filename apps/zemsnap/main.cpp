@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <CLI/CLI.hpp>
 #include <ZemSnapMng/ZemSnapMng.h>
 
@@ -62,6 +66,17 @@ std::unique_ptr<zemsnap::OutputFile> OpenSvg(const std::string& svgPath,
     if (svgPath == "-") throw zemsnap::InputError("--svg -: standard output carries the run; name a file");
     zemsnap::CheckNotAnInput(svgPath, inputs);
     return std::make_unique<zemsnap::OutputFile>(svgPath);
+}
+
+// The scene's text, its parsed form and the drawing's import are freed once
+// the run has its scene and geometry, but their pages stay resident in the
+// allocator's free lists, several times the size of what the run keeps for a
+// long scene. They go back to the system before the run, so that its
+// footprint is what it holds.
+void ReleaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // Output that standard output could not take is an error, not a success.
@@ -153,6 +168,7 @@ int main(int argc, char** argv) {
             std::string log;
             const Geometry geometry = zemsnap::LoadSceneGeometry(scene, scenePath, options, &log);
             std::cerr << log;
+            ReleaseFreedMemory();
             doing = "replaying " + scenePath;
             zemsnap::TimingListener timingListener;
             Run(scene, geometry, false, svg.get(), scenePath, &doing, timing ? &timingListener : nullptr);

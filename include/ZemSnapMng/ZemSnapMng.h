@@ -29,6 +29,7 @@
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "ZemSnapMng/tools/ZemCurveSnapTool.h"
 #include "ZemSnapMng/tools/ZemTraceFollowTools.h"
 #include "ZemSnapMng/tools/ZemTraceIntersectTools.h"
 #include "ZemSnapMng/tools/ZemTraceLineIntersectTools.h"

@@ -46,6 +46,10 @@ constexpr double kNoCandidateDistance = 1.79769313486232e307;
 // Length in drawing units from a polar line's origin to its second point.
 constexpr double kPolarLineLength = 1000.0;
 
+// Length from an arc end to the second point of its tangent line, the arc's
+// extension line: as far as a polar line's.
+constexpr double kTangentLineLength = kPolarLineLength;
+
 // Pi as the angle conversion of polar lines uses it (divide by 180 first,
 // then multiply).
 constexpr double kPi = 3.141592653589793;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "ZemSnapMng/tools/ZemCurveSnapTool.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 #include "model/ZemSpatialIndex.h"
 #include "tools/ZemPointTools.h"
@@ -21,14 +22,42 @@ bool Contains(T* const* pp, int n, const T* p) {
     return p != nullptr && pp != nullptr && std::find(pp, pp + n, p) != pp + n;
 }
 
-// Whether the result borrows any of the given entities.
-bool NamesEntity(const CZemSnapResult& result, CZemSnapBasePoint* const* ppPoints, int nPoints,
-                 CZemSnapBaseLine* const* ppLines, int nLines) {
+// The entities a removal is about to destroy.
+struct DoomedEntities {
+    CZemSnapBasePoint* const* ppPoints;
+    int nPoints;
+    CZemSnapBaseLine* const* ppLines;
+    int nLines;
+    CZemSnapBaseArc* const* ppArcs;
+    int nArcs;
+};
+
+// Whether the result borrows any of the doomed entities: names one, or names
+// the part line of a doomed arc (which dies with it).
+bool NamesEntity(const CZemSnapResult& result, const DoomedEntities& doomed) {
     for (int i = 0; i < result.GetPointCount(); ++i)
-        if (Contains(ppPoints, nPoints, result.GetSnapPoint(i))) return true;
-    for (int i = 0; i < result.GetLineCount(); ++i)
-        if (Contains(ppLines, nLines, result.GetSnapLine(i))) return true;
+        if (Contains(doomed.ppPoints, doomed.nPoints, result.GetSnapPoint(i))) return true;
+    for (int i = 0; i < result.GetLineCount(); ++i) {
+        CZemSnapBaseLine* pLine = result.GetSnapLine(i);
+        if (Contains(doomed.ppLines, doomed.nLines, pLine)) return true;
+        if (Contains(doomed.ppArcs, doomed.nArcs, CZemSnapBaseArc::FromPartLine(pLine))) return true;
+    }
+    for (int i = 0; i < result.GetArcCount(); ++i)
+        if (Contains(doomed.ppArcs, doomed.nArcs, result.GetSnapArc(i))) return true;
     return false;
+}
+
+// One tool's snap: a curve tool sees the candidate arcs and the base point
+// (null: none) too.
+int OfferSnap(CZemBaseSnapTool* pTool, D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList,
+              CZemSnapLineList* pLineList, CZemSnapArcList* pArcList, CZemTracePointList* pTraceList,
+              const D_DOT* pBase, CZemSnapResult* pResult) {
+    if (pTool->IsKindOf(RUNTIME_CLASS(CZemCurveSnapTool))) {
+        CZemCurveSnapTool* pCurveTool = static_cast<CZemCurveSnapTool*>(pTool);
+        pCurveTool->SetSnapBasePoint(pBase);
+        return pCurveTool->OnSnapCurves(pCursor, dAperture, pPointList, pLineList, pArcList, pTraceList, pResult);
+    }
+    return pTool->OnSnap(pCursor, dAperture, pPointList, pLineList, pTraceList, pResult);
 }
 
 }  // namespace
@@ -77,6 +106,7 @@ CZemSnapManager::~CZemSnapManager() {
 enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBaseSnapTool** ppTool) {
     CZemSnapPointList listPoint(10);
     CZemSnapLineList listLine(10);
+    CZemSnapArcList listArc(10);
     CZemSnapResult result;
 
     // A nested Snap would drop analysis lines the running tools still hold.
@@ -91,19 +121,26 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     const double y = pCursor->y;
     D_RECT rect{x - dAperture, y - dAperture, x + dAperture, y + dAperture};
 
+    // Points and polylines through the buffer's index, arcs by asking each;
+    // every list in buffer order.
     m_snapBuffer.CollectPoints(&rect, &listPoint);
     m_snapBuffer.CollectLines(&rect, &listLine);
+    CollectArcs(&rect, &listArc);
 
     CZemTracePointList* pTraceList = m_snapTraceBuffer.GetTracePointList();
-    if (listPoint.IsEmpty() && listLine.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
+    if (listPoint.IsEmpty() && listLine.IsEmpty() && listArc.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
 
     PrepareTrackingLines(pTraceList);
 
+    // A copy: host code called by a tool may set or clear the base point.
+    const D_DOT base = m_dotBase;
+    const D_DOT* pBase = m_bHasBase ? &base : nullptr;
     CZemBaseSnapTool* pWinner = nullptr;
     const int nTools = m_arrSnapTool.GetSize();
     for (int i = 0; i < nTools && pWinner == nullptr; ++i) {
         CZemBaseSnapTool* pTool = m_arrSnapTool.GetAt(i);  // raises if the list shrank
-        if (pTool->OnSnap(pCursor, dAperture, &listPoint, &listLine, pTraceList, &result) != 0) pWinner = pTool;
+        if (OfferSnap(pTool, pCursor, dAperture, &listPoint, &listLine, &listArc, pTraceList, pBase, &result) != 0)
+            pWinner = pTool;
     }
     if (pWinner == nullptr) return SNAPTYPE_NONE;
 
@@ -177,6 +214,26 @@ void CZemSnapManager::SetSimpleSnapTool() {
     std::size_t nClasses = 0;
     CRuntimeClass* const* ppClasses = zem::SimpleSnapToolClasses(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i) AppendTool(ppClasses[i]);
+}
+
+void CZemSnapManager::SetAllSnapTool() {
+    RemoveAllTool();
+    std::size_t nClasses = 0;
+    CRuntimeClass* const* ppClasses = zem::AllSnapToolClasses(&nClasses);
+    for (std::size_t i = 0; i < nClasses; ++i) AppendTool(ppClasses[i]);
+}
+
+void CZemSnapManager::SetBasePoint(const D_DOT* pBase) {
+    m_bHasBase = pBase != nullptr;
+    m_dotBase = pBase != nullptr ? *pBase : D_DOT{0.0, 0.0};
+}
+
+void CZemSnapManager::ClearBasePoint() { SetBasePoint(nullptr); }
+
+int CZemSnapManager::GetBasePoint(D_DOT* pBase) const {
+    if (!m_bHasBase || pBase == nullptr) return 0;
+    *pBase = m_dotBase;
+    return 1;
 }
 
 int CZemSnapManager::GetToolCount() const { return m_arrSnapTool.GetSize(); }
@@ -259,9 +316,22 @@ void CZemSnapManager::DeleteAllToolsUnannounced() {
 // The buffer is about to destroy these entities. Raising here makes the
 // buffer remove nothing.
 void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints,
-                                         CZemSnapBaseLine* const* ppLines, int nLines) {
+                                         CZemSnapBaseLine* const* ppLines, int nLines, CZemSnapBaseArc* const* ppArcs,
+                                         int nArcs) {
     RefuseWhileBusy("CZemSnapBuffer: entities cannot be removed while the snap manager uses them");
-    ReleaseWhere([=](const CZemSnapResult& result) { return NamesEntity(result, ppPoints, nPoints, ppLines, nLines); });
+    const DoomedEntities doomed{ppPoints, nPoints, ppLines, nLines, ppArcs, nArcs};
+    ReleaseWhere([&doomed](const CZemSnapResult& result) { return NamesEntity(result, doomed); });
+}
+
+// The arcs of the buffer whose IsInsideRect accepts the rectangle, in buffer
+// order. Arcs answer no bounds: every arc is asked. The count is taken once
+// and every access raises if host code shrank the buffer meanwhile.
+void CZemSnapManager::CollectArcs(D_RECT* pRect, CZemSnapArcList* pList) {
+    const int nArcs = m_snapBuffer.GetArcCount();
+    for (int i = 0; i < nArcs; ++i) {
+        CZemSnapBaseArc* pArc = m_snapBuffer.GetArcAt(i);
+        if (pArc != nullptr && pArc->IsInsideRect(pRect) != 0) pList->AddTail(pArc);
+    }
 }
 
 // Whether the extension lines of the tracking point, once generated, are

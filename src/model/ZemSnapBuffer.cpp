@@ -56,9 +56,12 @@ void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount,
     for (Entity* p : doomed) DestroyEntity(p);
 }
 
-// The entities of arr from index nFrom on, appended to *pDoomed.
+// The entities of arr from index nFrom on, appended to *pDoomed; none when
+// the half is not chosen.
 template <class Entity>
-void CollectFrom(const CTypedPtrArray<CObArray, Entity*>& arr, std::size_t nFrom, std::vector<Entity*>* pDoomed) {
+void CollectFrom(bool bChosen, const CTypedPtrArray<CObArray, Entity*>& arr, std::size_t nFrom,
+                 std::vector<Entity*>* pDoomed) {
+    if (!bChosen) return;
     for (int i = static_cast<int>(nFrom); i < arr.GetSize(); ++i) pDoomed->push_back(arr.GetAt(i));
 }
 
@@ -69,7 +72,7 @@ CZemSnapBuffer::CZemSnapBuffer() : m_pIndex(std::make_unique<zem::SnapBufferInde
 CZemSnapBuffer::~CZemSnapBuffer() {
     // The listener is the owner being destroyed; it needs no more news.
     m_pListener = nullptr;
-    RemoveAll(true, true);
+    RemoveAll(true, true, true);
 }
 
 int CZemSnapBuffer::AppendPoint(CRuntimeClass* pClass) {
@@ -88,17 +91,23 @@ int CZemSnapBuffer::AppendLine(CRuntimeClass* pClass) {
     return nIndex;
 }
 
+int CZemSnapBuffer::AppendArc(CRuntimeClass* pClass) {
+    return AppendEntity(m_arrArc, pClass, RUNTIME_CLASS(CZemSnapBaseArc));
+}
+
 CZemSnapBasePoint* CZemSnapBuffer::GetPointAt(int nIndex) const { return m_arrPoint.GetAt(nIndex); }
 CZemSnapBaseLine* CZemSnapBuffer::GetLineAt(int nIndex) const { return m_arrLine.GetAt(nIndex); }
+CZemSnapBaseArc* CZemSnapBuffer::GetArcAt(int nIndex) const { return m_arrArc.GetAt(nIndex); }
 int CZemSnapBuffer::GetPointCount() const { return m_arrPoint.GetSize(); }
 int CZemSnapBuffer::GetLineCount() const { return m_arrLine.GetSize(); }
+int CZemSnapBuffer::GetArcCount() const { return m_arrArc.GetSize(); }
 
 void CZemSnapBuffer::RemovePointAt(int nIndex, int nCount) {
     RefuseWhileCollecting("CZemSnapBuffer::RemovePointAt");
     RemoveRange(
         m_arrPoint, nIndex, nCount,
         [this](CZemSnapBasePoint* const* pp, int n) {
-            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(pp, n, nullptr, 0);
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(pp, n, nullptr, 0, nullptr, 0);
         },
         [this](int i, int n) {
             if (m_pIndex != nullptr) m_pIndex->points.Remove(i, n);
@@ -110,45 +119,53 @@ void CZemSnapBuffer::RemoveLineAt(int nIndex, int nCount) {
     RemoveRange(
         m_arrLine, nIndex, nCount,
         [this](CZemSnapBaseLine* const* pp, int n) {
-            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, pp, n);
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, pp, n, nullptr, 0);
         },
         [this](int i, int n) {
             if (m_pIndex != nullptr) m_pIndex->lines.Remove(i, n);
         });
 }
 
-void CZemSnapBuffer::RemoveAllPoint() {
-    RefuseWhileCollecting("CZemSnapBuffer::RemoveAllPoint");
-    RemoveAll(true, false);
+// Arcs are not indexed: nothing to unlink.
+void CZemSnapBuffer::RemoveArcAt(int nIndex, int nCount) {
+    RefuseWhileCollecting("CZemSnapBuffer::RemoveArcAt");
+    RemoveRange(
+        m_arrArc, nIndex, nCount,
+        [this](CZemSnapBaseArc* const* pp, int n) {
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, nullptr, 0, pp, n);
+        },
+        [](int, int) {});
 }
 
-void CZemSnapBuffer::RemoveAllLine() {
-    RefuseWhileCollecting("CZemSnapBuffer::RemoveAllLine");
-    RemoveAll(false, true);
-}
+void CZemSnapBuffer::RemoveAllPoint() { RemoveAll(true, false, false); }
+void CZemSnapBuffer::RemoveAllLine() { RemoveAll(false, true, false); }
+void CZemSnapBuffer::RemoveAllArc() { RemoveAll(false, false, true); }
+void CZemSnapBuffer::Clear() { RemoveAll(true, true, true); }
 
-void CZemSnapBuffer::Clear() {
-    RefuseWhileCollecting("CZemSnapBuffer::Clear");
-    RemoveAll(true, true);
-}
-
-// One announcement for everything, then the destruction, points first, each
-// half in index order. Entities that host code appends during an announcement
-// are announced in turn and removed too, so the chosen halves end up empty.
-void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines) {
+// One announcement for everything chosen, then the destruction: points, then
+// polylines, then arcs, each half in index order. Entities that host code
+// appends during an announcement are announced in turn and removed too, so
+// the chosen halves end up empty.
+void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines, bool bArcs) {
+    RefuseWhileCollecting("CZemSnapBuffer: removing every entity of a kind");
     std::vector<CZemSnapBasePoint*> points;
     std::vector<CZemSnapBaseLine*> lines;
+    std::vector<CZemSnapBaseArc*> arcs;
     for (;;) {
         const std::size_t nAnnouncedPoints = points.size();
         const std::size_t nAnnouncedLines = lines.size();
-        if (bPoints) CollectFrom(m_arrPoint, nAnnouncedPoints, &points);
-        if (bLines) CollectFrom(m_arrLine, nAnnouncedLines, &lines);
+        const std::size_t nAnnouncedArcs = arcs.size();
+        CollectFrom(bPoints, m_arrPoint, nAnnouncedPoints, &points);
+        CollectFrom(bLines, m_arrLine, nAnnouncedLines, &lines);
+        CollectFrom(bArcs, m_arrArc, nAnnouncedArcs, &arcs);
         const int nNewPoints = static_cast<int>(points.size() - nAnnouncedPoints);
         const int nNewLines = static_cast<int>(lines.size() - nAnnouncedLines);
-        if (nNewPoints == 0 && nNewLines == 0) break;
+        const int nNewArcs = static_cast<int>(arcs.size() - nAnnouncedArcs);
+        if (nNewPoints == 0 && nNewLines == 0 && nNewArcs == 0) break;
         if (m_pListener != nullptr)
             m_pListener->OnEntitiesRemoving(points.data() + nAnnouncedPoints, nNewPoints,
-                                            lines.data() + nAnnouncedLines, nNewLines);
+                                            lines.data() + nAnnouncedLines, nNewLines, arcs.data() + nAnnouncedArcs,
+                                            nNewArcs);
     }
     // The index holds a slot for every entity, announced late ones included.
     if (bPoints) {
@@ -159,12 +176,15 @@ void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines) {
         m_arrLine.RemoveAll();
         if (m_pIndex != nullptr) m_pIndex->lines.Clear();
     }
+    if (bArcs) m_arrArc.RemoveAll();
     for (CZemSnapBasePoint* p : points) DestroyEntity(p);
     for (CZemSnapBaseLine* p : lines) DestroyEntity(p);
+    for (CZemSnapBaseArc* p : arcs) DestroyEntity(p);
 }
 
 int CZemSnapBuffer::FindPoint(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrPoint, pKey, pClass); }
 int CZemSnapBuffer::FindLine(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrLine, pKey, pClass); }
+int CZemSnapBuffer::FindArc(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrArc, pKey, pClass); }
 
 // ---------------------------------------------------------------------------
 // The spatial index.

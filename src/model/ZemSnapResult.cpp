@@ -19,6 +19,8 @@ CZemSnapResult& CZemSnapResult::operator=(const CZemSnapResult& other) {
     m_arrSnapLine.Copy(other.m_arrSnapLine);
     m_arrLineSection.Copy(other.m_arrLineSection);
     m_dotPosition = other.m_dotPosition;
+    m_arrSnapArc.Copy(other.m_arrSnapArc);
+    m_arrArcPart.Copy(other.m_arrArcPart);
     return *this;
 }
 
@@ -41,8 +43,19 @@ int CZemSnapResult::AppendLine(CZemSnapBaseLine* pLine, long lSection) {
     }
 }
 
+int CZemSnapResult::AppendArc(CZemSnapBaseArc* pArc, long lPart) {
+    m_arrSnapArc.Add(pArc);
+    try {
+        return m_arrArcPart.Add(lPart);
+    } catch (...) {
+        m_arrSnapArc.RemoveAt(m_arrSnapArc.GetSize() - 1);  // keep arcs and parts in step
+        throw;
+    }
+}
+
 int CZemSnapResult::GetPointCount() const { return m_arrSnapPoint.GetSize(); }
 int CZemSnapResult::GetLineCount() const { return m_arrSnapLine.GetSize(); }
+int CZemSnapResult::GetArcCount() const { return m_arrSnapArc.GetSize(); }
 
 CZemSnapBasePoint* CZemSnapResult::GetSnapPoint(int nIndex) const {
     return nIndex >= 0 && nIndex < m_arrSnapPoint.GetSize() ? m_arrSnapPoint.GetAt(nIndex) : nullptr;
@@ -54,6 +67,14 @@ CZemSnapBaseLine* CZemSnapResult::GetSnapLine(int nIndex) const {
 
 long CZemSnapResult::GetSnapLineSection(int nIndex) const {
     return nIndex >= 0 && nIndex < m_arrLineSection.GetSize() ? m_arrLineSection.GetAt(nIndex) : -1;
+}
+
+CZemSnapBaseArc* CZemSnapResult::GetSnapArc(int nIndex) const {
+    return nIndex >= 0 && nIndex < m_arrSnapArc.GetSize() ? m_arrSnapArc.GetAt(nIndex) : nullptr;
+}
+
+long CZemSnapResult::GetSnapArcPart(int nIndex) const {
+    return nIndex >= 0 && nIndex < m_arrArcPart.GetSize() ? m_arrArcPart.GetAt(nIndex) : -1;
 }
 
 int CZemSnapResult::SetPosition(const D_DOT* pDot) {
@@ -70,6 +91,8 @@ void CZemSnapResult::SetNull() {
     m_arrSnapPoint.RemoveAll();
     m_arrSnapLine.RemoveAll();
     m_arrLineSection.RemoveAll();
+    m_arrSnapArc.RemoveAll();
+    m_arrArcPart.RemoveAll();
     m_dotPosition = D_DOT{0.0, 0.0};
 }
 

@@ -17,6 +17,7 @@ struct ToolDescriptor {
     enum_ZemSnapType snapType;  // what CZemSnapResult::GetSnapType reports for its results
     int nFullPosition;          // 1-based place in the full tool set; 0: not in it
     int nSimplePosition;        // 1-based place in the simple tool set; 0: not in it
+    int nAllPosition;           // 1-based place in the set of all tools; 0: not in it
     const char* lpszClassName;  // the name CRuntimeClass::FromName finds it by
 };
 
@@ -35,7 +36,8 @@ ToolTable LibraryToolTable();
 const ToolDescriptor* FindTool(const ToolTable& table, const CRuntimeClass* pClass);
 
 // A tool set is named by the descriptor field that gives its positions:
-// &ToolDescriptor::nFullPosition or &ToolDescriptor::nSimplePosition.
+// &ToolDescriptor::nFullPosition, &ToolDescriptor::nSimplePosition or
+// &ToolDescriptor::nAllPosition.
 using ToolSetPosition = int ToolDescriptor::*;
 
 // The entry at nPosition (1-based) of a tool set, or null past its end.

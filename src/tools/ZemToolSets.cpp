@@ -16,6 +16,8 @@ static_assert(PositionsAreASequence(kLibraryTools, kLibraryToolCount, &ToolDescr
               "the full set's positions must run 1, 2, ... without gaps or repeats");
 static_assert(PositionsAreASequence(kLibraryTools, kLibraryToolCount, &ToolDescriptor::nSimplePosition),
               "the simple set's positions must run 1, 2, ... without gaps or repeats");
+static_assert(PositionsAreASequence(kLibraryTools, kLibraryToolCount, &ToolDescriptor::nAllPosition),
+              "the all-tools set's positions must run 1, 2, ... without gaps or repeats");
 
 // A tool set's classes in snapping order, read once from the table.
 struct ToolSet {
@@ -38,6 +40,12 @@ CRuntimeClass* const* FullSnapToolClasses(std::size_t* pCount) {
 
 CRuntimeClass* const* SimpleSnapToolClasses(std::size_t* pCount) {
     static const ToolSet s_set(&ToolDescriptor::nSimplePosition);
+    *pCount = s_set.nCount;
+    return s_set.classes.data();
+}
+
+CRuntimeClass* const* AllSnapToolClasses(std::size_t* pCount) {
+    static const ToolSet s_set(&ToolDescriptor::nAllPosition);
     *pCount = s_set.nCount;
     return s_set.classes.data();
 }

@@ -90,6 +90,10 @@ CZemSnapTracePoint::PoleSource CZemSnapTracePoint::CurrentPoleSource(const CZemS
     source.position = *result.GetPosition();
     source.pLine = result.GetSnapLine(0);
     source.lSection = result.GetSnapLineSection(0);
+    if (result.GetLineCount() == 0) {
+        source.pArc = result.GetSnapArc(0);
+        source.lPart = result.GetSnapArcPart(0);
+    }
     return source;
 }
 
@@ -98,7 +102,7 @@ bool CZemSnapTracePoint::PoleLinesCurrent() const {
     const PoleSource now = CurrentPoleSource(m_snapResult, s_dAngleStep);
     return SameBits(now.dStep, m_poleSource.dStep) && SameBits(now.position.x, m_poleSource.position.x) &&
            SameBits(now.position.y, m_poleSource.position.y) && now.pLine == m_poleSource.pLine &&
-           now.lSection == m_poleSource.lSection;
+           now.lSection == m_poleSource.lSection && now.pArc == m_poleSource.pArc && now.lPart == m_poleSource.lPart;
 }
 
 bool CZemSnapTracePoint::ExtensionCurrent() const {
@@ -168,6 +172,21 @@ int CZemSnapTracePoint::GenerateExtension() {
     return 1;
 }
 
+// The source polar lines name: the result's first polyline with its section;
+// for a result without polylines, a point of an arc (its first arc), whose
+// part line stands in for the vertex.
+bool CZemSnapTracePoint::PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection) {
+    if (m_snapResult.GetLineCount() > 0) {
+        *ppLine = m_snapResult.GetSnapLine(0);
+        *pSection = m_snapResult.GetSnapLineSection(0);
+    } else {
+        CZemSnapBaseArc* pArc = m_snapResult.GetSnapArc(0);
+        *ppLine = pArc != nullptr ? pArc->GetPartLine(m_snapResult.GetSnapArcPart(0)) : nullptr;
+        *pSection = 0;
+    }
+    return *ppLine != nullptr && *pSection >= 0;
+}
+
 // The step is read once. One that is not a finite number above 0 gives the
 // 0-degree line only; a positive step below kMinAngleStepDegrees counts as
 // that, which bounds the lines of one point to about 3,600. Every other step
@@ -179,9 +198,9 @@ int CZemSnapTracePoint::GeneratePoleLine() {
     const bool bUsableStep = std::isfinite(dStep) && dStep > 0.0;
     if (bUsableStep && dStep < zem::kMinAngleStepDegrees) dStep = zem::kMinAngleStepDegrees;
 
-    CZemSnapBaseLine* pLine = m_snapResult.GetSnapLine(0);
-    const long lSection = m_snapResult.GetSnapLineSection(0);
-    if (pLine == nullptr || lSection < 0) return 0;
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    if (!PoleLineSource(&pLine, &lSection)) return 0;
 
     const D_DOT* pOrigin = m_snapResult.GetPosition();
     const int nBefore = m_listPoleLine.GetCount();

@@ -95,6 +95,7 @@ struct ResultState {
     CZemBaseSnapTool* pTool = nullptr;
     std::vector<CZemSnapBasePoint*> points;
     std::vector<std::pair<CZemSnapBaseLine*, long>> lines;
+    std::vector<std::pair<CZemSnapBaseArc*, long>> arcs;
     std::uint64_t x = 0, y = 0;
 
     explicit ResultState(const CZemSnapResult& result)
@@ -102,9 +103,11 @@ struct ResultState {
         for (int i = 0; i < result.GetPointCount(); ++i) points.push_back(result.GetSnapPoint(i));
         for (int i = 0; i < result.GetLineCount(); ++i)
             lines.emplace_back(result.GetSnapLine(i), result.GetSnapLineSection(i));
+        for (int i = 0; i < result.GetArcCount(); ++i)
+            arcs.emplace_back(result.GetSnapArc(i), result.GetSnapArcPart(i));
     }
     bool operator==(const ResultState& o) const {
-        return pTool == o.pTool && points == o.points && lines == o.lines && x == o.x && y == o.y;
+        return pTool == o.pTool && points == o.points && lines == o.lines && arcs == o.arcs && x == o.x && y == o.y;
     }
 };
 
@@ -130,6 +133,7 @@ public:
         lines.AddTail(pB);
         Track(pA, 1);
         Track(pB, 0);
+        arcs.AddTail(zemtest::AddArc(buffer, {5, 0}, 1, 0, 360));
         m_pSentinelLine = zemtest::AddLine(buffer, {{50, 50}, {60, 60}});
     }
     ~Scene() {
@@ -159,6 +163,7 @@ public:
     CZemSnapBuffer buffer;
     CZemSnapPointList points;
     CZemSnapLineList lines;
+    CZemSnapArcList arcs;  // the circle of radius 1 about (5, 0), for the curve tools
     CZemTracePointList traces;
 
 private:
@@ -197,7 +202,20 @@ const ToolCase kToolCases[] = {
     {"CZemNearLineFootSnapTool", {5.0, 0.3}},
     {"CZemExtendTraceSnapTool", {20.0, 15.2}},
     {"CZemPoleTraceSnapTool", {30.0, -3.2}},
+    // Given the circle and the base point (5, 5): A crosses it at (4, 0); the
+    // extension and polar lines along y = 0 at (6, 0); the perpendicular
+    // from the base meets it at (5, 1), the tangents touch it at (5 -+ 0.98, 0.2).
+    {"CZemArcCenterSnapTool", {5.05, 0.05}},
+    {"CZemQuadrantSnapTool", {6.05, 0.05}},
+    {"CZemNearCurveSnapTool", {5.6, 0.85}},
+    {"CZemCurveIntersectSnapTool", {4.05, 0.05}},
+    {"CZemExtendCurveIntersectSnapTool", {6.05, 0.05}},
+    {"CZemPoleCurveIntersectSnapTool", {6.05, 0.05}},
+    {"CZemTangentSnapTool", {4.05, 0.25}},
+    {"CZemPerpendicularSnapTool", {5.05, 1.05}},
 };
+
+const D_DOT kBasePoint{5, 5};
 
 constexpr long kMostAllocations = 100000;  // a call that needs more has run away
 
@@ -213,7 +231,12 @@ TEST(AllocationFailure, EveryToolRaisesAndLeavesItsResultAndTheTrackingLinesAsTh
             CZemSnapResult result;
             D_DOT cursor = c.cursor;
             auto snap = [&] {
-                return pTool->OnSnap(&cursor, 1.0, &scene.points, &scene.lines, &scene.traces, &result);
+                if (!pTool->IsKindOf(RUNTIME_CLASS(CZemCurveSnapTool)))
+                    return pTool->OnSnap(&cursor, 1.0, &scene.points, &scene.lines, &scene.traces, &result);
+                auto* pCurveTool = static_cast<CZemCurveSnapTool*>(pTool);
+                pCurveTool->SetSnapBasePoint(&kBasePoint);
+                return pCurveTool->OnSnapCurves(&cursor, 1.0, &scene.points, &scene.lines, &scene.arcs, &scene.traces,
+                                                &result);
             };
             auto prepare = [&] {
                 scene.DropLines();

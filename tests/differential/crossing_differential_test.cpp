@@ -1,6 +1,9 @@
 // The library's crossing tools against the reference tools (tests/reference):
 // the same success or failure, the same tool, the same entities and sections
 // in the same order, the same position to the last bit, the same snap type.
+// And the set of all tools against the full set on the same scenes, which
+// hold no arcs: the same outcomes and tracking points; and on scenes with
+// arcs, the library's set of all tools against the reference's.
 //
 // Every check runs the cursor twice: through two managers holding the same
 // scene, one with the library's full tool set and one with the reference set
@@ -48,7 +51,9 @@
 
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "differential/differential_support.h"
+#include "geometry/ZemArcGeometry.h"
 #include "geometry/ZemGeometry.h"
+#include "geometry/ZemSegmentFoot.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
 #include "reference/ZemReferenceHost.h"
@@ -56,6 +61,7 @@
 #include "tools/ZemLineFootTool.h"
 #include "tools/ZemLineIntersectTool.h"
 #include "tools/ZemPointTools.h"
+#include "tools/ZemToolSets.h"
 #include "tools/ZemTraceIntersectToolsInternal.h"
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
 #ifdef ZEMREF_HAVE_DRAWINGS
@@ -637,6 +643,333 @@ INSTANTIATE_TEST_SUITE_P(Families, GeneratedScenes,
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// The full set's tools as the set of all tools places them on a drawing
+// without arcs: the perpendicular-from-base tool joins before the
+// perpendicular foot (it is the one tool of that set that snaps to
+// segments without arcs, and only with a base point).
+void SetFullSnapToolWithPerpendicular(CZemSnapManager& manager) {
+    manager.RemoveAllTool();
+    std::size_t nClasses = 0;
+    CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+    for (std::size_t i = 0; i < nClasses; ++i) {
+        if (ppClasses[i] == RUNTIME_CLASS(CZemNearLineFootSnapTool))
+            manager.AppendTool(CRuntimeClass::FromName("CZemPerpendicularSnapTool"));
+        manager.AppendTool(ppClasses[i]);
+    }
+}
+
+// The set of all tools names its crossing tool for segments and arcs where
+// the full set names the segment crossing tool; everything else about the
+// crossing must be the same.
+Outcome AsFullSetNamesIt(Outcome outcome) {
+    if (outcome.toolClass == "CZemCurveIntersectSnapTool") {
+        outcome.toolClass = "CZemLineIntersectSnapTool";
+        if (outcome.nType == SNAPTYPE_CURVEINTERSECT) outcome.nType = SNAPTYPE_LINEINTERSECT;
+    }
+    return outcome;
+}
+
+// The set of all tools on a drawing without arcs snaps exactly as the full
+// set with the perpendicular-from-base tool in its place: the same outcomes
+// to the last bit (the crossing tool's name aside), with or without a base
+// point, and, with the user dwelling on some snaps, the same tracking points
+// acquired and released.
+void RunAllToolsAgainstFullSet(const Family& family, int nFamily) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long nCursors = EnvCount("ZEMSNAP_DIFFERENTIAL_CURSORS", 3) * 2;
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    CZemSnapManager full;
+    CZemSnapManager all;
+    SetFullSnapToolWithPerpendicular(full);
+    all.SetAllSnapTool();
+    long nChecks = 0;
+    long nMismatches = 0;
+    long nPerpendicular = 0;
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed = static_cast<std::uint64_t>(seed) * 1000003u +
+                                        static_cast<std::uint64_t>(nFamily) * 7919u +
+                                        static_cast<std::uint64_t>(i) * 2654435761u + 17u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        Scene scene = family.make(rng, &frame);
+        scene.bAlwaysInside = rng.Chance(0.3);
+        CZemSnapTracePoint::s_dAngleStep = scene.dAngleStep;
+        zemref::LoadScene(full, scene, traceTool.get());
+        zemref::LoadScene(all, scene, traceTool.get());
+        // A base point for the scene, or none; near a cursor now and then so
+        // that feet from it fall inside the aperture.
+        const bool bBase = rng.Chance(0.6);
+        const D_DOT base = frame.At(rng.Uniform(-1, 1), rng.Uniform(-1, 1));
+        for (CZemSnapManager* pManager : {&full, &all}) {
+            if (bBase)
+                pManager->SetBasePoint(&base);
+            else
+                pManager->ClearBasePoint();
+        }
+        const long nHere = scene.dAngleStep < 5.0 && !scene.traces.empty() ? 2 : nCursors;
+        for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
+            D_DOT cursor = PickCursor(rng, scene, frame);
+            if (bBase && !scene.polylines.empty() && rng.Chance(0.3)) {
+                // Near the base point's foot on a segment.
+                const std::vector<D_DOT>& polyline = rng.Pick(scene.polylines);
+                if (polyline.size() >= 2) {
+                    const std::size_t v = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+                    D_DOT foot;
+                    if (zem::CalcSegmentPerpendicular(&polyline[v], base, &foot))
+                        cursor = rng.Around(foot, frame.s * rng.Decade(-9.0, -2.0));
+                }
+            }
+            const double dAperture = PickAperture(rng, frame);
+            const Outcome fromFull = zemref::SnapOnce(full, cursor, dAperture);
+            const Outcome fromAll = AsFullSetNamesIt(zemref::SnapOnce(all, cursor, dAperture));
+            if (fromAll.nType == SNAPTYPE_PERPENDICULAR) ++nPerpendicular;
+            if (rng.Chance(0.4)) {
+                for (CZemSnapManager* pManager : {&full, &all}) {
+                    pManager->SetTracePoint();
+                    pManager->SetTracePoint();
+                }
+            }
+            ++nChecks;
+            const int nFullTraces = full.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            const int nAllTraces = all.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            if (fromFull == fromAll && nFullTraces == nAllTraces) continue;
+            ++nMismatches;
+            ADD_FAILURE() << family.name << " scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", "
+                          << Hex(cursor.y) << ") aperture " << Hex(dAperture) << "\n  full: " << fromFull.Describe()
+                          << ", " << nFullTraces << " tracking points\n  all:  " << fromAll.Describe() << ", "
+                          << nAllTraces << " tracking points";
+        }
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ all tools ] %s: %ld checks, %ld perpendicular from a base, %ld mismatches\n", family.name, nChecks,
+                nPerpendicular, nMismatches);
+}
+
+TEST_P(GeneratedScenes, AllToolsSnapAsTheFullSet) { RunAllToolsAgainstFullSet(kFamilies[GetParam()], GetParam()); }
+
+// Scenes with arcs, snapped by the set of all tools on the library and on the
+// reference: the crossing tools meet tracking lines from arc centers,
+// quadrant points and ends (the tangents), acquired by dwelling as a user
+// would, and must still return exactly what the reference returns.
+Scene MakeArcs(Rng& rng, Frame* pFrame) {
+    Scene scene = MakeRandom(rng, pFrame);
+    const int nArcs = rng.Int(1, 5);
+    for (int i = 0; i < nArcs; ++i) {
+        zemref::ArcPlan arc;
+        arc.center = pFrame->At(rng.Uniform(-1, 1), rng.Uniform(-1, 1));
+        arc.dRadius = pFrame->s * rng.Decade(-1.5, 0.0);
+        arc.dStartDeg = rng.Chance(0.3) ? 90.0 * rng.Int(0, 3) : rng.Uniform(-360.0, 360.0);
+        const double sweeps[] = {360.0, 90.0, -90.0, 180.0, 720.0};
+        arc.dSweepDeg = rng.Chance(0.5) ? sweeps[rng.Int(0, 4)] : rng.Uniform(-359.0, 359.0);
+        scene.arcs.push_back(arc);
+    }
+    return scene;
+}
+
+// A cursor near one of the scene's arcs: a part, a point on the curve, or a
+// point along the tangent at an end or along a line through a part.
+D_DOT ArcCursor(Rng& rng, const Scene& scene, const Frame& frame) {
+    const zemref::ArcPlan& plan = rng.Pick(scene.arcs);
+    const zem::ZemArc arc{plan.center, plan.dRadius, plan.dStartDeg, plan.dSweepDeg};
+    D_DOT base = plan.center;
+    const int kind = rng.Int(0, 5);
+    D_DOT direction{1.0, 0.0};
+    if (kind == 0) {
+        const double a = rng.Uniform(0.0, 360.0);
+        zem::CalcArcPoint(arc, a, &base);
+    } else if (kind <= 2) {
+        const int nEnd = rng.Int(0, 1);
+        zem::CalcArcEnd(arc, nEnd, &base);
+        zem::CalcArcEndDirection(arc, nEnd, &direction);
+    } else if (kind == 3) {
+        zem::CalcArcQuadrant(arc, rng.Int(0, 3), &base);
+    }
+    if (rng.Chance(0.5)) {
+        // Along the tangent, or along the polar line at 0 or 90 degrees.
+        if (kind > 2) direction = rng.Chance(0.5) ? D_DOT{1.0, 0.0} : D_DOT{0.0, 1.0};
+        const double t = frame.s * rng.Uniform(-2.0, 2.0);
+        base = D_DOT{base.x + t * direction.x, base.y + t * direction.y};
+    }
+    return rng.Chance(0.25) ? base : rng.Around(base, frame.s * rng.Decade(-9.0, -1.0));
+}
+
+TEST(ArcScenes, AllToolsMatchTheReferenceAllTools) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long nCursors = EnvCount("ZEMSNAP_DIFFERENTIAL_CURSORS", 3) * 4;
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    CZemSnapManager library;
+    CZemSnapManager reference;
+    library.SetAllSnapTool();
+    zemref::SetReferenceAllSnapTool(reference);
+    long nChecks = 0;
+    long nMismatches = 0;
+    long nArcTraces = 0;
+    long nOnArcLines = 0;  // snaps onto, or crossings with, tracking lines from arcs
+    long nByType[SNAPTYPE_PERPENDICULAR - SNAPTYPE_CURVEINTERSECT + 1] = {};  // the crossing and base-point kinds
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed =
+            static_cast<std::uint64_t>(seed) * 1000003u + static_cast<std::uint64_t>(i) * 40503u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        Scene scene = MakeArcs(rng, &frame);
+        CZemSnapTracePoint::s_dAngleStep = scene.dAngleStep;
+        zemref::LoadScene(library, scene, traceTool.get());
+        zemref::LoadScene(reference, scene, traceTool.get());
+        // A base point: none, anywhere, or at an arc's center, on its circle
+        // or inside it.
+        const int nBase = rng.Int(0, 3);
+        const zemref::ArcPlan& baseArc = rng.Pick(scene.arcs);
+        D_DOT base = frame.At(rng.Uniform(-1, 1), rng.Uniform(-1, 1));
+        if (nBase == 2) base = D_DOT{baseArc.center.x + baseArc.dRadius, baseArc.center.y};
+        if (nBase == 3) base = rng.Around(baseArc.center, baseArc.dRadius * 0.5);
+        for (CZemSnapManager* pManager : {&library, &reference}) {
+            if (nBase != 0)
+                pManager->SetBasePoint(&base);
+            else
+                pManager->ClearBasePoint();
+        }
+        const long nHere = scene.dAngleStep < 5.0 ? 3 : nCursors;
+        for (long k = 0; k < nHere && nMismatches <= 5; ++k) {
+            const bool bDwell = rng.Chance(0.35);
+            D_DOT cursor = rng.Chance(0.6) ? ArcCursor(rng, scene, frame) : PickCursor(rng, scene, frame);
+            if (nBase != 0 && rng.Chance(0.3)) {
+                // Near a tangent or perpendicular point from the base.
+                const zemref::ArcPlan& plan = rng.Pick(scene.arcs);
+                const zem::ZemArc arc{plan.center, plan.dRadius, plan.dStartDeg, plan.dSweepDeg};
+                D_DOT points[2];
+                const int nPoints = rng.Chance(0.5) ? zem::CalcArcTangents(arc, base, points)
+                                                    : zem::CalcArcPerpendiculars(arc, base, points);
+                if (nPoints > 0) cursor = rng.Around(points[rng.Int(0, nPoints - 1)], frame.s * rng.Decade(-9.0, -2.0));
+            }
+            const double dAperture = frame.s * (bDwell ? rng.Decade(-4.0, -2.0) : rng.Decade(-4.0, -0.5));
+            const Outcome fromLibrary = zemref::SnapOnce(library, cursor, dAperture);
+            const Outcome fromReference = zemref::SnapOnce(reference, cursor, dAperture);
+            if (bDwell) {
+                for (CZemSnapManager* pManager : {&library, &reference}) {
+                    pManager->SetTracePoint();
+                    pManager->SetTracePoint();
+                }
+                if (!fromLibrary.arcs.empty()) ++nArcTraces;
+            }
+            if (std::any_of(fromLibrary.lineParts.begin(), fromLibrary.lineParts.end(), [](long p) { return p >= 0; }))
+                ++nOnArcLines;
+            if (fromLibrary.nType >= SNAPTYPE_CURVEINTERSECT && fromLibrary.nType <= SNAPTYPE_PERPENDICULAR)
+                ++nByType[fromLibrary.nType - SNAPTYPE_CURVEINTERSECT];
+            ++nChecks;
+            const int nLibraryTraces = library.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            const int nReferenceTraces = reference.GetSnapTraceBuffer()->GetTracePointList()->GetCount();
+            if (fromLibrary == fromReference && nLibraryTraces == nReferenceTraces) continue;
+            ++nMismatches;
+            ADD_FAILURE() << "arcs scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", " << Hex(cursor.y)
+                          << ") aperture " << Hex(dAperture) << "\n  library:   " << fromLibrary.Describe() << ", "
+                          << nLibraryTraces << " tracking points\n  reference: " << fromReference.Describe() << ", "
+                          << nReferenceTraces << " tracking points";
+        }
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ arcs ] %ld checks, %ld dwells on arc snaps, %ld snaps on tracking lines from arcs, %ld mismatches\n",
+                nChecks, nArcTraces, nOnArcLines, nMismatches);
+    std::printf(
+        "[ arcs ] curve crossings %ld, extension x arc %ld, polar x arc %ld, tangents %ld, perpendiculars %ld\n",
+        nByType[0], nByType[1], nByType[2], nByType[3], nByType[4]);
+}
+
+// Many segments and arcs crossing near the cursor, where the curve crossing
+// tool's windows and reach decide most: chords of the aperture and circles
+// that pass just inside it, nearly tangent pairs, circles through one point
+// (ties), tiny circles beside huge ones, coordinates near 1e9. The tool
+// against its plain twin, every pair tested, result for result.
+Scene MakeCurveCrossings(Rng& rng, Frame* pFrame) {
+    Scene scene;
+    pFrame->o = rng.Chance(0.2) ? D_DOT{1e9 + rng.Uniform(-1, 1), -1e9} : D_DOT{rng.Uniform(-10, 10), 0.0};
+    pFrame->s = rng.Chance(0.2) ? rng.Decade(-3, 3) : 1.0;
+    const double s = pFrame->s;
+    const D_DOT o = pFrame->o;
+    const int nSegments = rng.Int(0, 40);
+    const int nArcs = rng.Int(1, 40);
+    const int mode = rng.Int(0, 3);
+    for (int i = 0; i < nSegments; ++i) {
+        const double a = rng.Uniform(0, 6.283185307179586);
+        const double h = s * (mode == 0 ? rng.Uniform(0.9, 1.0) : rng.Uniform(0.0, 1.5));
+        const double len = s * rng.Decade(-1, 1);
+        const D_DOT f{o.x + h * std::cos(a), o.y + h * std::sin(a)};
+        const double t0 = rng.Uniform(-1, 0.5) * len;
+        const double t1 = rng.Uniform(0.5, 1.0) * len;
+        scene.polylines.push_back({D_DOT{f.x - t0 * std::sin(a), f.y + t0 * std::cos(a)},
+                                   D_DOT{f.x - t1 * std::sin(a), f.y + t1 * std::cos(a)}});
+    }
+    for (int i = 0; i < nArcs; ++i) {
+        zemref::ArcPlan arc;
+        const double a = rng.Uniform(0, 6.283185307179586);
+        arc.dRadius = s * (mode == 2 && rng.Chance(0.5) ? rng.Decade(-6, -2) : rng.Decade(-1, 2));
+        double h = s * (mode == 0 ? rng.Uniform(0.9, 1.0) : rng.Uniform(0.0, 1.5));
+        if (mode == 3) h = 0.5 * s;  // every circle passes through one ring: many ties and touches
+        const double side = rng.Chance(0.7) ? 1.0 : -1.0;
+        arc.center = D_DOT{o.x + (h + side * arc.dRadius) * std::cos(a), o.y + (h + side * arc.dRadius) * std::sin(a)};
+        if (mode == 1 && i > 0 && rng.Chance(0.5)) {
+            // Nearly tangent to the previous circle.
+            const zemref::ArcPlan& prev = scene.arcs.back();
+            const double b = rng.Uniform(0, 6.283185307179586);
+            const double d = prev.dRadius + arc.dRadius + s * rng.Uniform(-1, 1) * rng.Decade(-12, -6);
+            arc.center = D_DOT{prev.center.x + d * std::cos(b), prev.center.y + d * std::sin(b)};
+        }
+        arc.dStartDeg = rng.Uniform(-360, 360);
+        arc.dSweepDeg = rng.Chance(0.4) ? 360.0 : rng.Uniform(-359, 359);
+        scene.arcs.push_back(arc);
+    }
+    scene.bAlwaysInside = true;
+    return scene;
+}
+
+TEST(CurveCrossingScenes, TheCurveCrossingToolMatchesItsPlainTwin) {
+    const long nScenes = EnvCount("ZEMSNAP_DIFFERENTIAL_SCENES", 300);
+    const long seed = EnvCount("ZEMSNAP_DIFFERENTIAL_SEED", 20261222);
+    zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+    zemref::OwnedTool tool(CRuntimeClass::FromName("CZemCurveIntersectSnapTool"));
+    zemref::OwnedTool twin(RUNTIME_CLASS(CZemRefCurveIntersectSnapTool));
+    CZemSnapManager holder;
+    long nChecks = 0, nSnaps = 0, nMismatches = 0;
+    for (long i = 0; i < nScenes && nMismatches <= 5; ++i) {
+        const std::uint64_t sceneSeed =
+            static_cast<std::uint64_t>(seed) * 1000003u + static_cast<std::uint64_t>(i) * 92821u + 5u;
+        Rng rng(sceneSeed);
+        Frame frame;
+        const Scene scene = MakeCurveCrossings(rng, &frame);
+        zemref::LoadScene(holder, scene, traceTool.get());
+        CZemSnapBuffer* pBuffer = holder.GetSnapBuffer();
+        CZemSnapPointList points;
+        CZemSnapLineList lines;
+        CZemSnapArcList arcs;
+        CZemTracePointList traces;
+        for (int k = 0; k < pBuffer->GetLineCount(); ++k) lines.AddTail(pBuffer->GetLineAt(k));
+        for (int k = 0; k < pBuffer->GetArcCount(); ++k) arcs.AddTail(pBuffer->GetArcAt(k));
+        for (int k = 0; k < 10 && nMismatches <= 5; ++k) {
+            D_DOT cursor = rng.Around(frame.o, frame.s * rng.Decade(-6, 0));
+            const double dAperture = frame.s * rng.Pick(std::vector<double>{1.0, 1.0, 0.5, 2.0, 1e-3});
+            CZemSnapResult fromTool;
+            CZemSnapResult fromTwin;
+            const int nTool = static_cast<CZemCurveSnapTool*>(tool.get())
+                                  ->OnSnapCurves(&cursor, dAperture, &points, &lines, &arcs, &traces, &fromTool);
+            const int nTwin = static_cast<CZemCurveSnapTool*>(twin.get())
+                                  ->OnSnapCurves(&cursor, dAperture, &points, &lines, &arcs, &traces, &fromTwin);
+            const Outcome a = zemref::CaptureTool(nTool, fromTool);
+            const Outcome b = zemref::CaptureTool(nTwin, fromTwin);
+            ++nChecks;
+            nSnaps += nTool;
+            if (a == b) continue;
+            ++nMismatches;
+            ADD_FAILURE() << "curve crossings scene seed " << sceneSeed << " cursor (" << Hex(cursor.x) << ", "
+                          << Hex(cursor.y) << ") aperture " << Hex(dAperture) << "\n  library:   " << a.Describe()
+                          << "\n  reference: " << b.Describe();
+        }
+    }
+    std::printf("[ curve crossings ] %ld checks, %ld snaps, %ld mismatches\n", nChecks, nSnaps, nMismatches);
+}
 
 // A few hand-made scenes where pruning is most delicate, checked at many
 // cursors each: a crossing that the earlier segment reaches only by its

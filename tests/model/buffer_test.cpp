@@ -159,4 +159,59 @@ TEST(SnapBuffer, ClearAndDestructionDestroyEveryEntityOnce) {
 
 TEST(SnapBuffer, TheOwnerLinkIsOutOfTheHostsReach) { EXPECT_FALSE(CanSetListener<CZemSnapBuffer>::value); }
 
+// The arcs' half behaves as the other two: creation by class, refusals,
+// index errors, removal ranges, the exact-class find, destruction once.
+TEST(SnapBuffer, TheArcHalfIsATwinOfTheOthers) {
+    using zemtest::DerivedTestArc;
+    using zemtest::TestArc;
+    CZemSnapBuffer buffer;
+    for (CRuntimeClass* pClass : {static_cast<CRuntimeClass*>(nullptr), RUNTIME_CLASS(CZemSnapBasePoint),
+                                  RUNTIME_CLASS(CZemSnapBaseLine), RUNTIME_CLASS(TestLine), RUNTIME_CLASS(CObject)}) {
+        EXPECT_EQ(buffer.AppendArc(pClass), 0);
+        EXPECT_EQ(buffer.GetArcCount(), 0);
+    }
+    EXPECT_EQ(buffer.AppendLine(RUNTIME_CLASS(TestArc)), 0);
+    EXPECT_EQ(buffer.AppendPoint(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.GetLineCount() + buffer.GetPointCount(), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(CZemSnapBaseArc)), 0);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.AppendArc(RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_THROW(buffer.GetArcAt(3), CInvalidArgException);
+    EXPECT_THROW(buffer.GetArcAt(-1), CInvalidArgException);
+
+    // The base class keeps every default: no geometry, inside nothing.
+    CZemSnapBaseArc* pBase = buffer.GetArcAt(0);
+    D_DOT center{};
+    double r = 0, s = 0, w = 0;
+    D_RECT everything{-1e300, -1e300, 1e300, 1e300};
+    EXPECT_EQ(pBase->GetArcGeometry(&center, &r, &s, &w), 0);
+    EXPECT_EQ(pBase->IsInsideRect(&everything), 0);
+    EXPECT_EQ(pBase->Compare(nullptr), 0);
+
+    auto* pDerived = static_cast<TestArc*>(buffer.GetArcAt(1));
+    auto* pArc = static_cast<TestArc*>(buffer.GetArcAt(2));
+    pDerived->nKey = 5;
+    pArc->nKey = 5;
+    int nKey = 5;
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(TestArc)), 2);
+    EXPECT_EQ(pDerived->nCompareCalls, 0);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(DerivedTestArc)), 1);
+    EXPECT_EQ(buffer.FindArc(&nKey, RUNTIME_CLASS(CZemSnapBaseLine)), -1);
+
+    EXPECT_THROW(buffer.RemoveArcAt(-1, 1), CInvalidArgException);
+    buffer.RemoveArcAt(2, 2);  // past the end: ignored
+    EXPECT_EQ(buffer.GetArcCount(), 3);
+    buffer.RemoveArcAt(0, 1);
+    EXPECT_EQ(buffer.GetArcAt(0), pDerived);  // the later ones moved down
+    EXPECT_EQ(TestArc::s_nLive, 2);
+    buffer.RemoveAllArc();
+    EXPECT_EQ(buffer.GetArcCount(), 0);
+    EXPECT_EQ(TestArc::s_nLive, 0);
+    zemtest::AddArc(buffer, {0, 0}, 1);
+    AddPoint(buffer, {0, 0});
+    buffer.RemoveAllPoint();  // the other halves' removals leave the arcs
+    buffer.RemoveAllLine();
+    EXPECT_EQ(TestArc::s_nLive, 1);
+}
+
 }  // namespace

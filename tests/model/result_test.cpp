@@ -45,6 +45,9 @@ TEST(SnapResult, ANewResultIsNullAndAnswersEveryIndexSafely) {
     EXPECT_EQ(result.GetSnapLine(0), nullptr);
     EXPECT_EQ(result.GetSnapLineSection(0), -1);
     EXPECT_EQ(result.GetSnapLineSection(-1), -1);
+    EXPECT_EQ(result.GetArcCount(), 0);
+    EXPECT_EQ(result.GetSnapArc(0), nullptr);
+    EXPECT_EQ(result.GetSnapArcPart(0), -1);
     EXPECT_EQ(result.GetPosition()->x, 0.0);
     EXPECT_EQ(result.GetPosition()->y, 0.0);
     EXPECT_EQ(result.Paint(&proxy), 0);
@@ -62,6 +65,16 @@ TEST(SnapResult, LinesAndSectionsStayInStep) {
     EXPECT_EQ(result.GetSnapLine(1), nullptr);
     EXPECT_EQ(result.GetSnapLineSection(1), 2);
     EXPECT_EQ(result.GetSnapLineSection(2), -1);
+    zemtest::TestArc* pArc = zemtest::AddArc(buffer, {0, 0}, 1);
+    EXPECT_EQ(result.AppendArc(pArc, ARCPART_QUADRANT2), 0);
+    EXPECT_EQ(result.AppendArc(nullptr, ARCPART_CURVE), 1);
+    EXPECT_EQ(result.GetSnapArc(0), pArc);
+    EXPECT_EQ(result.GetSnapArcPart(0), ARCPART_QUADRANT2);
+    EXPECT_EQ(result.GetSnapArc(1), nullptr);
+    EXPECT_EQ(result.GetSnapArcPart(1), ARCPART_CURVE);
+    EXPECT_EQ(result.GetSnapArc(2), nullptr);
+    EXPECT_EQ(result.GetSnapArcPart(-1), -1);
+    EXPECT_EQ(result.GetLineCount(), 2);        // the arcs have their own arrays
     EXPECT_EQ(result.AppendPoint(nullptr), 0);  // a null point is stored too
     EXPECT_EQ(result.GetPointCount(), 1);
     EXPECT_EQ(result.GetSnapPoint(0), nullptr);
@@ -73,6 +86,8 @@ TEST(SnapResult, LinesAndSectionsStayInStep) {
     result.SetNull();
     EXPECT_EQ(result.GetLineCount(), 0);
     EXPECT_EQ(result.GetPointCount(), 0);
+    EXPECT_EQ(result.GetArcCount(), 0);
+    EXPECT_EQ(result.GetSnapArcPart(0), -1);
     EXPECT_EQ(result.GetPosition()->y, 0.0);
 }
 
@@ -81,12 +96,16 @@ TEST(SnapResult, AssignmentCopiesEverythingAndSurvivesTheSource) {
     zemtest::TestPoint* pPoint = zemtest::AddPoint(buffer, {1, 2});
     zemtest::TestLine* pLine = zemtest::AddLine(buffer, {{0, 0}, {1, 0}});
     ToolPtr tool = MakeTool("CZemPortPntSnapTool");
+    zemtest::TestArc* pArc = zemtest::AddArc(buffer, {0, 0}, 1, 0, 90);
     CZemSnapResult a;
     a.AppendLine(nullptr, 9);  // old content must not survive
+    a.AppendArc(nullptr, ARCPART_MID);
+    a.AppendArc(nullptr, ARCPART_MID);
     CZemSnapResult b;
     b.SetBaseSnapTool(AsTool(tool));
     b.AppendPoint(pPoint);
     b.AppendLine(pLine, 1);
+    b.AppendArc(pArc, ARCPART_END);
     D_DOT where{7, 8};
     b.SetPosition(&where);
     a = b;
@@ -97,6 +116,9 @@ TEST(SnapResult, AssignmentCopiesEverythingAndSurvivesTheSource) {
     EXPECT_EQ(a.GetLineCount(), 1);
     EXPECT_EQ(a.GetSnapLine(0), pLine);
     EXPECT_EQ(a.GetSnapLineSection(0), 1);
+    EXPECT_EQ(a.GetArcCount(), 1);
+    EXPECT_EQ(a.GetSnapArc(0), pArc);
+    EXPECT_EQ(a.GetSnapArcPart(0), ARCPART_END);
     EXPECT_EQ(a.GetPosition()->x, 7.0);
     const CZemSnapResult& self = a;
     a = self;
@@ -122,7 +144,13 @@ TEST(SnapResult, TypeFollowsTheExactToolClass) {
         {"CZemPoleLineIntersectSnapTool", SNAPTYPE_POLELINEINTERSECT},
         {"CZemPoleExtIntersectSnapTool", SNAPTYPE_POLEEXTINTERSECT},
         {"CZemPoleTraceSnapTool", SNAPTYPE_POLETRACE},
+        {"CZemArcCenterSnapTool", SNAPTYPE_ARCCENTER},
+        {"CZemQuadrantSnapTool", SNAPTYPE_QUADRANT},
+        {"CZemArcEndSnapTool", SNAPTYPE_ARCEND},
+        {"CZemArcMidPntSnapTool", SNAPTYPE_ARCMIDPNT},
+        {"CZemNearCurveSnapTool", SNAPTYPE_NEARCURVE},
         {"CZemBaseSnapTool", SNAPTYPE_NONE},
+        {"CZemCurveSnapTool", SNAPTYPE_NONE},
         {"HostVertexTool", SNAPTYPE_NONE},
     };
     for (const Case& c : cases) {

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <sstream>
 
+#include "geometry/ZemArcGeometry.h"
+#include "model/ZemArcParts.h"
 #include "reference/ZemReferenceTools.h"
 
 IMPLEMENT_DYNCREATE(CZemRefPoint, CZemSnapBasePoint)
 IMPLEMENT_DYNCREATE(CZemRefPolyline, CZemSnapBaseLine)
+IMPLEMENT_DYNCREATE(CZemRefArc, CZemSnapBaseArc)
 
 namespace {
 
@@ -99,7 +102,40 @@ void CZemRefPolyline::Set(int nId, const std::vector<D_DOT>& vertices, bool bAlw
     }
 }
 
+int CZemRefArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) {
+    *pCenter = m_center;
+    *pRadius = m_dRadius;
+    *pStartDeg = m_dStartDeg;
+    *pSweepDeg = m_dSweepDeg;
+    return 1;
+}
+
+int CZemRefArc::IsInsideRect(D_RECT* pRect) {
+    if (m_bAlwaysInside) return 1;
+    return zemref::ArcMeetsRect(m_center, m_dRadius, m_dStartDeg, m_dSweepDeg, *pRect) ? 1 : 0;
+}
+
 namespace zemref {
+
+bool ArcMeetsRect(D_DOT center, double dRadius, double dStartDeg, double dSweepDeg, const D_RECT& rect) {
+    const zem::ZemArc arc{center, dRadius, dStartDeg, dSweepDeg};
+    if (!zem::IsValidArc(arc)) return false;
+    if (InRect(center, rect)) return true;
+    D_DOT point;
+    for (int nEnd = 0; nEnd < 2; ++nEnd)
+        if (zem::CalcArcEnd(arc, nEnd, &point) && InRect(point, rect)) return true;
+    for (int nQuadrant = 0; nQuadrant < 4; ++nQuadrant)
+        if (zem::CalcArcQuadrant(arc, nQuadrant, &point) && InRect(point, rect)) return true;
+    const D_DOT corners[5] = {{rect.minX, rect.minY},
+                              {rect.maxX, rect.minY},
+                              {rect.maxX, rect.maxY},
+                              {rect.minX, rect.maxY},
+                              {rect.minX, rect.minY}};
+    D_DOT crossings[2];
+    for (int i = 0; i < 4; ++i)
+        if (zem::IntersectArcSegment(arc, &corners[i], crossings) > 0) return true;
+    return false;
+}
 
 void LoadScene(CZemSnapManager& manager, const Scene& scene, CZemBaseSnapTool* pTraceTool) {
     CZemSnapBuffer* pBuffer = manager.GetSnapBuffer();
@@ -116,6 +152,17 @@ void LoadScene(CZemSnapManager& manager, const Scene& scene, CZemBaseSnapTool* p
         pBuffer->AppendLine(RUNTIME_CLASS(CZemRefPolyline));
         auto* pLine = static_cast<CZemRefPolyline*>(pBuffer->GetLineAt(nFirstLine + static_cast<int>(i)));
         pLine->Set(static_cast<int>(i), scene.polylines[i], scene.bAlwaysInside);
+    }
+    for (std::size_t i = 0; i < scene.arcs.size(); ++i) {
+        pBuffer->AppendArc(RUNTIME_CLASS(CZemRefArc));
+        auto* pArc = static_cast<CZemRefArc*>(pBuffer->GetArcAt(static_cast<int>(i)));
+        const ArcPlan& plan = scene.arcs[i];
+        pArc->m_nId = static_cast<int>(i);
+        pArc->m_center = plan.center;
+        pArc->m_dRadius = plan.dRadius;
+        pArc->m_dStartDeg = plan.dStartDeg;
+        pArc->m_dSweepDeg = plan.dSweepDeg;
+        pArc->m_bAlwaysInside = scene.bAlwaysInside;
     }
     SetTraces(manager, scene, scene.traces, pTraceTool);
 }
@@ -137,6 +184,15 @@ void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<T
             if (trace.bAtVertex && trace.lSection >= 0 && trace.lSection < static_cast<long>(vertices.size()))
                 position = vertices[static_cast<std::size_t>(trace.lSection)];
         }
+        if (trace.nArc >= 0) {
+            CZemSnapBaseArc* pArc = pBuffer->GetArcAt(trace.nArc);
+            result.AppendArc(pArc, trace.lArcPart);
+            zem::ZemArc arc;
+            D_DOT partPosition;
+            if (trace.nLine < 0 && trace.bAtVertex && zem::ReadArc(pArc, &arc) &&
+                zem::ArcPartPosition(arc, trace.lArcPart, &partPosition))
+                position = partPosition;
+        }
         result.SetPosition(&position);
         pTraces->AppendTracePoint(result);
     }
@@ -144,7 +200,8 @@ void SetTraces(CZemSnapManager& manager, const Scene& scene, const std::vector<T
 
 bool Outcome::operator==(const Outcome& other) const {
     return bSnapped == other.bSnapped && nType == other.nType && toolClass == other.toolClass &&
-           points == other.points && lines == other.lines && sections == other.sections && xBits == other.xBits &&
+           points == other.points && lines == other.lines && sections == other.sections &&
+           lineParts == other.lineParts && arcs == other.arcs && arcParts == other.arcParts && xBits == other.xBits &&
            yBits == other.yBits;
 }
 
@@ -155,7 +212,12 @@ std::string Outcome::Describe() const {
     out << toolClass << " type " << nType << " at (" << x << ", " << y << ") points [";
     for (int p : points) out << ' ' << p;
     out << " ] lines [";
-    for (std::size_t i = 0; i < lines.size(); ++i) out << ' ' << lines[i] << ':' << sections[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out << ' ' << lines[i] << ':' << sections[i];
+        if (lineParts[i] >= 0) out << " (part " << lineParts[i] << " of arc " << lines[i] << ')';
+    }
+    out << " ] arcs [";
+    for (std::size_t i = 0; i < arcs.size(); ++i) out << ' ' << arcs[i] << ':' << arcParts[i];
     out << " ]";
     return out.str();
 }
@@ -168,7 +230,15 @@ int IdOf(const CZemSnapBasePoint* pPoint) {
                : -2;
 }
 
+int IdOf(const CZemSnapBaseArc* pArc) {
+    return pArc != nullptr && pArc->GetRuntimeClass() == RUNTIME_CLASS(CZemRefArc)
+               ? static_cast<const CZemRefArc*>(pArc)->m_nId
+               : -2;
+}
+
+// A polyline's id; an arc's part line gives its arc's id.
 int IdOf(const CZemSnapBaseLine* pLine) {
+    if (const CZemSnapBaseArc* pArc = CZemSnapBaseArc::FromPartLine(pLine)) return IdOf(pArc);
     return pLine != nullptr && pLine->GetRuntimeClass() == RUNTIME_CLASS(CZemRefPolyline)
                ? static_cast<const CZemRefPolyline*>(pLine)->m_nId
                : -2;
@@ -182,6 +252,13 @@ void Fill(Outcome* pOutcome, const CZemSnapResult& result) {
     for (int i = 0; i < result.GetLineCount(); ++i) {
         pOutcome->lines.push_back(IdOf(result.GetSnapLine(i)));
         pOutcome->sections.push_back(result.GetSnapLineSection(i));
+        long lPart = -1;
+        CZemSnapBaseArc::FromPartLine(result.GetSnapLine(i), &lPart);
+        pOutcome->lineParts.push_back(lPart);
+    }
+    for (int i = 0; i < result.GetArcCount(); ++i) {
+        pOutcome->arcs.push_back(IdOf(result.GetSnapArc(i)));
+        pOutcome->arcParts.push_back(result.GetSnapArcPart(i));
     }
     const D_DOT* pPosition = result.GetPosition();
     pOutcome->x = pPosition->x;

@@ -1,5 +1,5 @@
-// What the differential test and the benchmark share: a plain host (point and
-// polyline entities with a scene id), a scene description that can be loaded
+// What the differential test and the benchmark share: a plain host (point,
+// polyline and arc entities with a scene id), a scene description that can be loaded
 // into any number of managers alike, and the outcome of one Snap in a form
 // that compares across managers (entities by scene id, the position by its
 // bits, the tool by its library class).
@@ -57,26 +57,66 @@ protected:
     ~CZemRefPolyline() override = default;
 };
 
+// An arc entity: inside a rectangle when zemref::ArcMeetsRect says so, or
+// always when m_bAlwaysInside is set.
+class CZemRefArc : public CZemSnapBaseArc {
+    DECLARE_DYNCREATE(CZemRefArc)
+
+public:
+    int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override;
+    int IsInsideRect(D_RECT* pRect) override;
+
+    int m_nId = -1;
+    D_DOT m_center{0.0, 0.0};
+    double m_dRadius = 1.0;
+    double m_dStartDeg = 0.0;
+    double m_dSweepDeg = 360.0;
+    bool m_bAlwaysInside = false;
+
+protected:
+    CZemRefArc() = default;
+    ~CZemRefArc() override = default;
+};
+
 namespace zemref {
 
+// Whether the closed rectangle holds the arc's center or a point of the arc
+// (an end, a quadrant point, or a point where the circle crosses an edge,
+// kept where the arc covers it), as the library's kernel computes them: the
+// rule the library asks of a host's arcs. Geometry the library refuses meets
+// nothing.
+bool ArcMeetsRect(D_DOT center, double dRadius, double dStartDeg, double dSweepDeg, const D_RECT& rect);
+
+// An arc of a scene, as CZemSnapBaseArc::GetArcGeometry gives it.
+struct ArcPlan {
+    D_DOT center{0.0, 0.0};
+    double dRadius = 1.0;
+    double dStartDeg = 0.0;
+    double dSweepDeg = 360.0;
+};
+
 // A tracking point of a scene: a result of the tracing tool naming polyline
-// nLine at vertex lSection (no line when nLine is -1) and, when nPoint is not
-// -1, that point entity; its position is the vertex when bAtVertex is set
-// (and the vertex exists), else position.
+// nLine at vertex lSection (no line when nLine is -1), arc nArc with part
+// lArcPart (no arc when nArc is -1) and, when nPoint is not -1, that point
+// entity; its position is the vertex, or else the arc's part, when bAtVertex
+// is set (and it exists), else position.
 struct TracePlan {
     int nLine = -1;
     long lSection = 0;
     int nPoint = -1;
     bool bAtVertex = true;
     D_DOT position{0.0, 0.0};
+    int nArc = -1;
+    long lArcPart = ARCPART_CENTER;
 };
 
 struct Scene {
     std::vector<D_DOT> points;
     std::vector<std::vector<D_DOT>> polylines;
+    std::vector<ArcPlan> arcs;
     std::vector<TracePlan> traces;  // oldest first
     double dAngleStep = 90.0;       // CZemSnapTracePoint::s_dAngleStep while the scene is snapped
-    bool bAlwaysInside = false;     // every polyline accepts every rectangle
+    bool bAlwaysInside = false;     // every polyline and arc accepts every rectangle
 };
 
 // Replaces the manager's entities with the scene's (ids = their index in the
@@ -96,8 +136,11 @@ struct Outcome {
     int nType = 0;            // the returned snap type (a reference tool: its library twin's)
     std::string toolClass;    // the library class of the winning tool
     std::vector<int> points;  // scene ids
-    std::vector<int> lines;   // scene ids
+    std::vector<int> lines;   // scene ids (an arc's, for an arc's part line)
     std::vector<long> sections;
+    std::vector<long> lineParts;  // per line: the arc part when it is an arc's part line, else -1
+    std::vector<int> arcs;        // scene ids
+    std::vector<long> arcParts;
     std::uint64_t xBits = 0, yBits = 0;
     double x = 0.0, y = 0.0;
 

@@ -3,9 +3,12 @@
 #include <map>
 #include <vector>
 
+#include "geometry/ZemArcGeometry.h"
 #include "geometry/ZemGeometry.h"
+#include "model/ZemArcParts.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
+#include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemToolSets.h"
 #include "tools/ZemToolTable.h"
@@ -133,6 +136,88 @@ int FinishLine(const zem::NearestCandidate<LineCandidate>& nearest, double dAper
     return 1;
 }
 
+// A crossing involving an arc: the segment or tracking record's source
+// (null for two arcs), the arcs, the point; or a segment pair.
+struct CurveCrossing {
+    bool bSegmentPair = false;
+    Crossing segments;
+    CZemSnapBaseLine* pLine = nullptr;
+    long lSection = -1;
+    CZemSnapBaseArc* pFirstArc = nullptr;
+    CZemSnapBaseArc* pSecondArc = nullptr;
+    D_DOT position{0.0, 0.0};
+};
+
+struct RefArc {
+    CZemSnapBaseArc* pArc;
+    zem::ZemArc arc;
+};
+
+std::vector<RefArc> ReadArcs(CZemSnapArcList* pArcList) {
+    std::vector<RefArc> arcs;
+    if (pArcList == nullptr) return arcs;
+    for (POSITION pos = pArcList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapBaseArc* pArc = pArcList->GetNext(pos);
+        zem::ZemArc arc;
+        if (zem::ReadArc(pArc, &arc)) arcs.push_back(RefArc{pArc, arc});
+    }
+    return arcs;
+}
+
+void OfferCurve(zem::NearestCandidate<CurveCrossing>* pNearest, const D_DOT* pCursor, CZemSnapBaseLine* pLine,
+                long lSection, CZemSnapBaseArc* pFirst, CZemSnapBaseArc* pSecond, const D_DOT* pPoints, int nPoints) {
+    for (int i = 0; i < nPoints; ++i) {
+        CurveCrossing crossing;
+        crossing.pLine = pLine;
+        crossing.lSection = lSection;
+        crossing.pFirstArc = pFirst;
+        crossing.pSecondArc = pSecond;
+        crossing.position = pPoints[i];
+        pNearest->Offer(zem::CalcDotDistance(&pPoints[i], pCursor), crossing);
+    }
+}
+
+int FinishCurve(const zem::NearestCandidate<CurveCrossing>& nearest, double dAperture, CZemBaseSnapTool* pTool,
+                CZemSnapResult* pResult) {
+    if (!nearest.IsInside(dAperture)) return 0;
+    const CurveCrossing& winner = nearest.Best();
+    zem::ResultFill fill(pResult);
+    pResult->SetBaseSnapTool(pTool);
+    if (winner.bSegmentPair) {
+        pResult->AppendLine(winner.segments.pFirstLine, winner.segments.lFirstSection);
+        pResult->AppendLine(winner.segments.pSecondLine, winner.segments.lSecondSection);
+    } else {
+        if (winner.pLine != nullptr) pResult->AppendLine(winner.pLine, winner.lSection);
+        pResult->AppendArc(winner.pFirstArc, ARCPART_CURVE);
+        if (winner.pSecondArc != nullptr) pResult->AppendArc(winner.pSecondArc, ARCPART_CURVE);
+    }
+    pResult->SetPosition(&winner.position);
+    fill.Commit();
+    return 1;
+}
+
+// Every arc (outer) with every usable tracking record of one kind (inner).
+int SnapArcWithTracking(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnExport, D_DOT* pCursor, double dAperture,
+                        CZemSnapArcList* pArcList, CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
+    if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
+    if (pArcList == nullptr || pArcList->IsEmpty()) return 0;
+    std::vector<const CZemAnalyzeLine*> tracking;
+    if (!CollectUsable(pTraceList, pfnExport, &tracking)) return 0;
+    const std::vector<RefArc> arcs = ReadArcs(pArcList);
+    zem::NearestCandidate<CurveCrossing> nearest;
+    for (const RefArc& arc : arcs) {
+        for (const CZemAnalyzeLine* pLine : tracking) {
+            const D_DOT line[2] = {pLine->m_dotStart, pLine->m_dotEnd};
+            D_DOT points[2];
+            int nPoints = 0;
+            if (pLine->m_nKind == ANALYZELINE_LINE) nPoints = zem::IntersectArcLine(arc.arc, line, points);
+            if (pLine->m_nKind == ANALYZELINE_SEGMENT) nPoints = zem::IntersectArcSegment(arc.arc, line, points);
+            OfferCurve(&nearest, pCursor, pLine->m_pSnapLine, pLine->m_lSection, arc.pArc, nullptr, points, nPoints);
+        }
+    }
+    return FinishCurve(nearest, dAperture, pTool, pResult);
+}
+
 struct Twin {
     const CRuntimeClass* pLibrary;
     const CRuntimeClass* pReference;
@@ -140,7 +225,7 @@ struct Twin {
 
 // The table's reference column: every library tool with its twin (itself
 // when it has nothing to prune).
-#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, referenceTwin) \
+#define ZEMREF_TWIN(toolClass, snapType, nFullPosition, nSimplePosition, nAllPosition, referenceTwin) \
     Twin{RUNTIME_CLASS(toolClass), RUNTIME_CLASS(referenceTwin)},
 
 const Twin* Twins(std::size_t* pCount) {
@@ -177,6 +262,63 @@ int CZemRefLineIntersectSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemS
     for (std::size_t i = 0; i < records.size(); ++i)
         for (std::size_t j = i + 1; j < records.size(); ++j) Offer(&nearest, &records[i], &records[j], pCursor);
     return Finish(nearest, dAperture, this, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefCurveIntersectSnapTool, CZemCurveSnapTool)
+
+int CZemRefCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                                CZemSnapLineList* pLineList, CZemSnapArcList* pArcList,
+                                                CZemTracePointList*, CZemSnapResult* pResult) {
+    if (pCursor == nullptr) return 0;
+    const std::vector<CZemAnalyzeLine> records = BuildSegmentRecords(pLineList);
+    const std::vector<RefArc> arcs = ReadArcs(pArcList);
+    zem::NearestCandidate<CurveCrossing> nearest;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        for (std::size_t j = i + 1; j < records.size(); ++j) {
+            D_DOT crossing;
+            if (!zem::IntersectAnalyzeLine(&records[i], &records[j], &crossing)) continue;
+            CurveCrossing pair;
+            pair.bSegmentPair = true;
+            pair.segments = Crossing{records[i].m_pSnapLine, records[i].m_lSection, records[j].m_pSnapLine,
+                                     records[j].m_lSection, crossing};
+            pair.position = crossing;
+            nearest.Offer(zem::CalcDotDistance(&crossing, pCursor), pair);
+        }
+    }
+    for (const CZemAnalyzeLine& record : records) {
+        const D_DOT segment[2] = {record.m_dotStart, record.m_dotEnd};
+        for (const RefArc& arc : arcs) {
+            D_DOT points[2];
+            const int nPoints = zem::IntersectArcSegment(arc.arc, segment, points);
+            OfferCurve(&nearest, pCursor, record.m_pSnapLine, record.m_lSection, arc.pArc, nullptr, points, nPoints);
+        }
+    }
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        for (std::size_t j = i + 1; j < arcs.size(); ++j) {
+            D_DOT points[2];
+            const int nPoints = zem::IntersectArcArc(arcs[i].arc, arcs[j].arc, points);
+            OfferCurve(&nearest, pCursor, nullptr, -1, arcs[i].pArc, arcs[j].pArc, points, nPoints);
+        }
+    }
+    return FinishCurve(nearest, dAperture, this, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefExtendCurveIntersectSnapTool, CZemCurveSnapTool)
+
+int CZemRefExtendCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                                      CZemSnapLineList*, CZemSnapArcList* pArcList,
+                                                      CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {
+    return SnapArcWithTracking(this, &CZemSnapTracePoint::ExportExtension, pCursor, dAperture, pArcList,
+                               pTracePointList, pResult);
+}
+
+IMPLEMENT_DYNCREATE(CZemRefPoleCurveIntersectSnapTool, CZemCurveSnapTool)
+
+int CZemRefPoleCurveIntersectSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*,
+                                                    CZemSnapLineList*, CZemSnapArcList* pArcList,
+                                                    CZemTracePointList* pTracePointList, CZemSnapResult* pResult) {
+    return SnapArcWithTracking(this, &CZemSnapTracePoint::ExportPoleLine, pCursor, dAperture, pArcList, pTracePointList,
+                               pResult);
 }
 
 IMPLEMENT_DYNCREATE(CZemRefPortPntSnapTool, CZemBaseSnapTool)
@@ -233,13 +375,21 @@ ZEMREF_IMPLEMENT_TRACKING_TOOL(CZemRefExtIntersectSnapTool, &CZemSnapTracePoint:
 
 namespace zemref {
 
-void SetReferenceFullSnapTool(CZemSnapManager& manager) {
+namespace {
+
+// The twins of a library tool set, in its order.
+void SetReferenceTools(CZemSnapManager& manager, CRuntimeClass* const* (*pfnSet)(std::size_t*)) {
     manager.RemoveAllTool();
     std::size_t nClasses = 0;
-    const CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+    const CRuntimeClass* const* ppClasses = pfnSet(&nClasses);
     for (std::size_t i = 0; i < nClasses; ++i)
         manager.AppendTool(const_cast<CRuntimeClass*>(ReferenceClassOf(ppClasses[i])));
 }
+
+}  // namespace
+
+void SetReferenceFullSnapTool(CZemSnapManager& manager) { SetReferenceTools(manager, &zem::FullSnapToolClasses); }
+void SetReferenceAllSnapTool(CZemSnapManager& manager) { SetReferenceTools(manager, &zem::AllSnapToolClasses); }
 
 const CRuntimeClass* LibraryClassOf(const CRuntimeClass* pClass) {
     std::size_t nTwins = 0;

@@ -43,6 +43,30 @@ ZEMREF_DECLARE_TOOL(CZemRefNearLineFootSnapTool)
 
 #undef ZEMREF_DECLARE_TOOL
 
+// The crossing tools that see arcs: every pair of segments (as the segment
+// crossing twin), then every segment with every arc, then every pair of
+// arcs; every arc with every tracking record of one kind. No pair skipped.
+#define ZEMREF_DECLARE_CURVE_TOOL(name)                                                                                \
+    class name : public CZemCurveSnapTool {                                                                            \
+        DECLARE_DYNCREATE(name)                                                                                        \
+                                                                                                                       \
+    public:                                                                                                            \
+        using CZemCurveSnapTool::ExportAnalyzeLine;                                                                    \
+        int OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList* pPointList, CZemSnapLineList* pLineList, \
+                         CZemSnapArcList* pArcList, CZemTracePointList* pTracePointList,                               \
+                         CZemSnapResult* pResult) override;                                                            \
+                                                                                                                       \
+    protected:                                                                                                         \
+        name() = default;                                                                                              \
+        ~name() override = default;                                                                                    \
+    };
+
+ZEMREF_DECLARE_CURVE_TOOL(CZemRefCurveIntersectSnapTool)
+ZEMREF_DECLARE_CURVE_TOOL(CZemRefExtendCurveIntersectSnapTool)
+ZEMREF_DECLARE_CURVE_TOOL(CZemRefPoleCurveIntersectSnapTool)
+
+#undef ZEMREF_DECLARE_CURVE_TOOL
+
 // The vertex tool's twin is trackable, as the vertex tool is, so that dwell
 // steps acquire the same tracking points on both sides.
 class CZemRefPortPntSnapTool : public CZemBaseSnapTool {
@@ -66,6 +90,9 @@ namespace zemref {
 // point tool and the two trace-following tools are the library's own (one
 // pass each, with nothing to prune).
 void SetReferenceFullSnapTool(CZemSnapManager& manager);
+// The set of all tools in its order, the same way; the curve tools are their
+// own twins.
+void SetReferenceAllSnapTool(CZemSnapManager& manager);
 
 // The library tool class a tool class stands for: a reference tool's library
 // twin, a library tool itself, null for anything else.

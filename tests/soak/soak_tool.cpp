@@ -12,16 +12,23 @@
 //     give the same scene.
 //
 //   soak_tool measure OUT.txt -- COMMAND ARGS...
-//     Runs the command, samples its resident memory every 10 ms, and writes
-//     "exit=N peak_kb=P q1_kb=.. q2_kb=.. q3_kb=.. q4_kb=.. samples=S" to
-//     OUT.txt: the peak, and the highest sample of each quarter of the run's
-//     time. In a long replay the import and the scene's parsing are over
-//     within the first quarter, so a footprint that holds steady has q4 close
-//     to q2. Exits with the command's status.
+//     Runs the command with its standard output passed on through a pipe,
+//     samples its resident memory every 5 ms together with how many output
+//     lines it has written, and writes "exit=N peak_kb=P load_kb=L q1_kb=..
+//     q2_kb=.. q3_kb=.. q4_kb=.. samples=S quarter_samples=A/B/C/D lines=T"
+//     to OUT.txt. The quarters are those of the output, not of the time: qK
+//     is the highest sample taken while the command wrote the K-th quarter of
+//     its T lines. A replay prints nothing before its first move, so load_kb,
+//     the highest sample before the first line, is its start-up (the import
+//     and the scene's parsing, however long they take), and the quarters are
+//     the replay's steady state: a footprint that grows with the moves shows
+//     as q4 above q2. Exits with the command's status.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -300,38 +307,117 @@ long ResidentKb(pid_t pid) {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// Copies the command's output to standard output, counting its lines, until
+// the command closes it.
+class OutputRelay {
+public:
+    explicit OutputRelay(int fd) : m_fd(fd), m_thread([this] { Relay(); }) {}
+    ~OutputRelay() { Join(); }
+    OutputRelay(const OutputRelay&) = delete;
+    OutputRelay& operator=(const OutputRelay&) = delete;
+
+    long Lines() const { return m_lines.load(); }
+    // Waits for the end of the output; false when standard output could not take it.
+    bool Join() {
+        if (m_thread.joinable()) m_thread.join();
+        return m_bWritten;
+    }
+
+private:
+    void Relay() {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t n = read(m_fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            m_lines += std::count(buffer, buffer + n, '\n');
+            // Keep draining after a failed write, so that the command never
+            // blocks on a full pipe.
+            for (ssize_t done = 0; m_bWritten && done < n;) {
+                const ssize_t w = write(STDOUT_FILENO, buffer + done, static_cast<std::size_t>(n - done));
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) m_bWritten = false;
+                done += w > 0 ? w : 0;
+            }
+        }
+        close(m_fd);
+    }
+
+    int m_fd;
+    std::atomic<long> m_lines{0};
+    bool m_bWritten = true;
+    std::thread m_thread;
+};
+
+struct Sample {
+    long kb;
+    long lines;  // output lines written by then
+};
+
 int Measure(int argc, char** argv) {
     if (argc < 5 || std::string(argv[3]) != "--") {
         std::cerr << "usage: soak_tool measure OUT.txt -- COMMAND ARGS...\n";
         return 2;
     }
+    int output[2];
+    if (pipe(output) != 0) {
+        std::perror("soak_tool: pipe");
+        return 2;
+    }
     const pid_t pid = fork();
-    if (pid < 0) return 2;
+    if (pid < 0) {
+        std::perror("soak_tool: fork");
+        return 2;
+    }
     if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
         execvp(argv[4], argv + 4);
         std::perror("soak_tool: exec");
         _exit(127);
     }
-    std::vector<long> samples;
+    close(output[1]);
+    OutputRelay relay(output[0]);
+    std::vector<Sample> samples;
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
+        const long lines = relay.Lines();
         const long kb = ResidentKb(pid);
-        if (kb > 0) samples.push_back(kb);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (kb > 0) samples.push_back({kb, lines});
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    // The highest sample of each quarter of the run.
-    auto quarterMax = [&samples](std::size_t q) {
-        long m = 0;
-        for (std::size_t i = samples.size() * q / 4; i < samples.size() * (q + 1) / 4; ++i) m = std::max(m, samples[i]);
-        return m;
-    };
-    const long peak = samples.empty() ? 0 : *std::max_element(samples.begin(), samples.end());
+    const bool bWritten = relay.Join();
+    const long total = relay.Lines();
+
+    // The highest sample before the first line, and of each quarter of the
+    // lines; the last quarter ends with the run.
+    long load = 0;
+    long quarter[4] = {0, 0, 0, 0};
+    long inQuarter[4] = {0, 0, 0, 0};
+    for (const Sample& sample : samples) {
+        if (sample.lines == 0) {
+            load = std::max(load, sample.kb);
+            continue;
+        }
+        const long q = std::min(3L, (sample.lines - 1) * 4 / total);
+        quarter[q] = std::max(quarter[q], sample.kb);
+        ++inQuarter[q];
+    }
+    long peak = 0;
+    for (const Sample& sample : samples) peak = std::max(peak, sample.kb);
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::ofstream out(argv[2]);
-    out << "exit=" << code << " peak_kb=" << peak << " q1_kb=" << quarterMax(0) << " q2_kb=" << quarterMax(1)
-        << " q3_kb=" << quarterMax(2) << " q4_kb=" << quarterMax(3) << " samples=" << samples.size() << "\n";
+    out << "exit=" << code << " peak_kb=" << peak << " load_kb=" << load << " q1_kb=" << quarter[0]
+        << " q2_kb=" << quarter[1] << " q3_kb=" << quarter[2] << " q4_kb=" << quarter[3]
+        << " samples=" << samples.size() << " quarter_samples=" << inQuarter[0] << "/" << inQuarter[1] << "/"
+        << inQuarter[2] << "/" << inQuarter[3] << " lines=" << total << "\n";
+    if (!bWritten) {
+        std::cerr << "soak_tool: cannot write the command's output\n";
+        return code != 0 ? code : 2;
+    }
     return code;
 }
 

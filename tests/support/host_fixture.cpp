@@ -2,20 +2,39 @@
 
 #include <algorithm>
 
+#include "reference/ZemReferenceHost.h"
+
 namespace zemtest {
 
 namespace {
 bool InClosedRect(const D_DOT& p, const D_RECT& r) {
     return p.x >= r.minX && p.x <= r.maxX && p.y >= r.minY && p.y <= r.maxY;
 }
+
+// An entity's IsInsideRect answer: as set, or what its geometry says.
+template <class ByGeometry>
+int AnswerInside(Inside inside, ByGeometry byGeometry) {
+    switch (inside) {
+        case Inside::Always:
+            return 1;
+        case Inside::Never:
+            return 0;
+        case Inside::Geometry:
+            break;
+    }
+    return byGeometry() ? 1 : 0;
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(TestPoint, CZemSnapBasePoint)
 IMPLEMENT_DYNCREATE(DerivedTestPoint, TestPoint)
 IMPLEMENT_DYNCREATE(TestLine, CZemSnapBaseLine)
+IMPLEMENT_DYNCREATE(TestArc, CZemSnapBaseArc)
+IMPLEMENT_DYNCREATE(DerivedTestArc, TestArc)
 
 int TestPoint::s_nLive = 0;
 int TestLine::s_nLive = 0;
+int TestArc::s_nLive = 0;
 
 TestPoint::TestPoint() { ++s_nLive; }
 TestPoint::~TestPoint() { --s_nLive; }
@@ -30,15 +49,7 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 int TestPoint::IsInsideRect(D_RECT* pRect) {
     ++nInsideCalls;
     if (onIsInsideRect) onIsInsideRect();
-    switch (inside) {
-        case Inside::Always:
-            return 1;
-        case Inside::Never:
-            return 0;
-        case Inside::Geometry:
-            break;
-    }
-    return InClosedRect(position, *pRect) ? 1 : 0;
+    return AnswerInside(inside, [&] { return InClosedRect(position, *pRect); });
 }
 
 int TestPoint::Compare(void* pKey) {
@@ -80,23 +91,38 @@ int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
 
 int TestLine::IsInsideRect(D_RECT* pRect) {
     ++nInsideCalls;
-    switch (inside) {
-        case Inside::Always:
-            return 1;
-        case Inside::Never:
-            return 0;
-        case Inside::Geometry:
-            break;
-    }
-    if (vertices.empty()) return 0;
-    for (const D_DOT& v : vertices)
-        if (InClosedRect(v, *pRect)) return 1;
-    for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
-        if (SegmentTouchesRect(vertices[i], vertices[i + 1], *pRect)) return 1;
-    return 0;
+    return AnswerInside(inside, [&] {
+        for (const D_DOT& v : vertices)
+            if (InClosedRect(v, *pRect)) return true;
+        for (std::size_t i = 0; i + 1 < vertices.size(); ++i)
+            if (SegmentTouchesRect(vertices[i], vertices[i + 1], *pRect)) return true;
+        return false;
+    });
 }
 
 int TestLine::Compare(void* pKey) {
+    ++nCompareCalls;
+    return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
+}
+
+TestArc::TestArc() { ++s_nLive; }
+TestArc::~TestArc() { --s_nLive; }
+
+int TestArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) {
+    ++nGeometryCalls;
+    if (!bHasGeometry) return 0;
+    *pCenter = center;
+    *pRadius = radius;
+    *pStartDeg = startDeg;
+    *pSweepDeg = sweepDeg;
+    return 1;
+}
+
+int TestArc::IsInsideRect(D_RECT* pRect) {
+    return AnswerInside(inside, [&] { return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect); });
+}
+
+int TestArc::Compare(void* pKey) {
     ++nCompareCalls;
     return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
 }
@@ -140,6 +166,17 @@ TestLine* AddLine(CZemSnapBuffer& buffer, std::vector<D_DOT> vertices) {
     auto* pLine = static_cast<TestLine*>(buffer.GetLineAt(nBefore));
     pLine->vertices = std::move(vertices);
     return pLine;
+}
+
+TestArc* AddArc(CZemSnapBuffer& buffer, D_DOT center, double radius, double startDeg, double sweepDeg) {
+    const int nBefore = buffer.GetArcCount();
+    buffer.AppendArc(RUNTIME_CLASS(TestArc));
+    auto* pArc = static_cast<TestArc*>(buffer.GetArcAt(nBefore));
+    pArc->center = center;
+    pArc->radius = radius;
+    pArc->startDeg = startDeg;
+    pArc->sweepDeg = sweepDeg;
+    return pArc;
 }
 
 std::vector<std::string> RecordingProxy::Ops() const {

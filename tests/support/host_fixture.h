@@ -84,6 +84,42 @@ protected:
     ~TestLine() override;
 };
 
+// Host arc entity: its geometry as GetArcGeometry hands it out, settable
+// answers. Inside a rectangle by zemref::ArcMeetsRect.
+class TestArc : public CZemSnapBaseArc {
+    DECLARE_DYNCREATE(TestArc)
+
+public:
+    int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override;
+    int IsInsideRect(D_RECT* pRect) override;
+    int Compare(void* pKey) override;
+
+    D_DOT center{0.0, 0.0};
+    double radius = 1.0;
+    double startDeg = 0.0;
+    double sweepDeg = 360.0;
+    bool bHasGeometry = true;  // false: GetArcGeometry answers 0
+    Inside inside = Inside::Geometry;
+    int nKey = 0;
+    int nCompareCalls = 0;
+    int nGeometryCalls = 0;
+
+    static int s_nLive;
+
+protected:
+    TestArc();
+    ~TestArc() override;
+};
+
+// A class derived from TestArc, for the exact-class rules.
+class DerivedTestArc : public TestArc {
+    DECLARE_DYNCREATE(DerivedTestArc)
+
+protected:
+    DerivedTestArc() = default;
+    ~DerivedTestArc() override = default;
+};
+
 // Polyline-rectangle rule of the fixtures (and of zemsnap): a vertex in the
 // closed rectangle, or a segment that crosses or touches it.
 bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r);
@@ -91,6 +127,8 @@ bool SegmentTouchesRect(const D_DOT& a, const D_DOT& b, const D_RECT& r);
 // Registers a host point or polyline in the buffer and fills it.
 TestPoint* AddPoint(CZemSnapBuffer& buffer, D_DOT position);
 TestLine* AddLine(CZemSnapBuffer& buffer, std::vector<D_DOT> vertices);
+// Registers a host arc (a full circle by default) in the buffer and fills it.
+TestArc* AddArc(CZemSnapBuffer& buffer, D_DOT center, double radius, double startDeg = 0.0, double sweepDeg = 360.0);
 
 // One call the library made on the paint proxy.
 struct PaintCall {
@@ -105,7 +143,7 @@ struct PaintCall {
 class RecordingProxy : public CZemPaintProxy {
 public:
     int PaintPortPnt(D_DOT* p) override { return Record("PaintPortPnt", p); }
-    int PaintReserved2(D_DOT* p) override { return Record("PaintReserved2", p); }
+    int PaintArcEndPnt(D_DOT* p) override { return Record("PaintArcEndPnt", p); }
     int PaintExtendLine(D_DOT* f, D_DOT* t) override { return Record("PaintExtendLine", f, t); }
     int PaintPoleLine(D_DOT* f, D_DOT* t) override { return Record("PaintPoleLine", f, t); }
     int PaintIntersectPnt(D_DOT* p) override { return Record("PaintIntersectPnt", p); }
@@ -113,12 +151,12 @@ public:
     int PaintMidPnt(D_DOT* p) override { return Record("PaintMidPnt", p); }
     int PaintFootPnt(D_DOT* p) override { return Record("PaintFootPnt", p); }
     int PaintPoint(D_DOT* p) override { return Record("PaintPoint", p); }
-    int PaintReserved10(D_DOT* p) override { return Record("PaintReserved10", p); }
-    int PaintReserved11(D_DOT* p) override { return Record("PaintReserved11", p); }
-    int PaintReserved12(D_DOT* p) override { return Record("PaintReserved12", p); }
-    int PaintReserved13(D_DOT* p) override { return Record("PaintReserved13", p); }
-    int PaintReserved14(D_DOT* p) override { return Record("PaintReserved14", p); }
-    int PaintReserved15(D_DOT* p) override { return Record("PaintReserved15", p); }
+    int PaintCenterPnt(D_DOT* p) override { return Record("PaintCenterPnt", p); }
+    int PaintQuadrantPnt(D_DOT* p) override { return Record("PaintQuadrantPnt", p); }
+    int PaintArcMidPnt(D_DOT* p) override { return Record("PaintArcMidPnt", p); }
+    int PaintNearCurvePnt(D_DOT* p) override { return Record("PaintNearCurvePnt", p); }
+    int PaintTangentPnt(D_DOT* p) override { return Record("PaintTangentPnt", p); }
+    int PaintPerpendicularPnt(D_DOT* p) override { return Record("PaintPerpendicularPnt", p); }
 
     // The operation names, in call order.
     std::vector<std::string> Ops() const;

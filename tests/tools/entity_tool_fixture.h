@@ -46,8 +46,17 @@ public:
         lines.AddTail(pLine);
         return pLine;
     }
+    TestArc* Arc(D_DOT center, double radius, double startDeg = 0.0, double sweepDeg = 360.0) {
+        TestArc* pArc = AddArc(buffer, center, radius, startDeg, sweepDeg);
+        arcs.AddTail(pArc);
+        return pArc;
+    }
 
+    // A curve tool is offered the candidate arcs too, as the manager does.
     int Snap(D_DOT cursor, double dAperture) {
+        if (Tool()->IsKindOf(RUNTIME_CLASS(CZemCurveSnapTool)))
+            return static_cast<CZemCurveSnapTool*>(Tool())->OnSnapCurves(&cursor, dAperture, &points, &lines, &arcs,
+                                                                         &traces, &result);
         return Tool()->OnSnap(&cursor, dAperture, &points, &lines, &traces, &result);
     }
 
@@ -57,6 +66,7 @@ public:
         EXPECT_EQ(result.GetBaseSnapTool(), nullptr);
         EXPECT_EQ(result.GetPointCount(), 0);
         EXPECT_EQ(result.GetLineCount(), 0);
+        EXPECT_EQ(result.GetArcCount(), 0);
         EXPECT_EQ(result.GetPosition()->x, kUnwritten.x);
         EXPECT_EQ(result.GetPosition()->y, kUnwritten.y);
     }
@@ -89,6 +99,7 @@ public:
     CZemSnapBuffer buffer;
     CZemSnapPointList points;
     CZemSnapLineList lines;
+    CZemSnapArcList arcs;
     CZemTracePointList traces;
     CZemSnapResult result;
 

@@ -3,6 +3,7 @@
 // and a tool joins them all with its unit and one more line.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ZemSnapMng/ZemSnapMng.h"
@@ -43,12 +44,13 @@ constexpr int SetSize(zem::ToolSetPosition pPosition) {
 }
 constexpr int kLastFull = SetSize(&zem::ToolDescriptor::nFullPosition);
 constexpr int kLastSimple = SetSize(&zem::ToolDescriptor::nSimplePosition);
+constexpr int kLastAll = SetSize(&zem::ToolDescriptor::nAllPosition);
 
-// The library's lines and one more: the experimental tool last in both sets.
+// The library's lines and one more: the experimental tool last in every set.
 // clang-format off
 constexpr zem::ToolDescriptor kExtendedTools[] = {
     ZEM_TOOL_TABLE(ZEM_TOOL_DESCRIPTOR)
-    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, kLastFull + 1, kLastSimple + 1,
+    ZEM_TOOL_DESCRIPTOR(CZemExperimentalSnapTool, SNAPTYPE_RESERVED10, kLastFull + 1, kLastSimple + 1, kLastAll + 1,
                         CZemExperimentalSnapTool)
 };
 // clang-format on
@@ -81,7 +83,10 @@ TEST(ToolTable, EveryLineNamesALibraryToolByItsOwnNameAndTypesItsResults) {
         const zem::ToolDescriptor& tool = table.pEntries[i];
         SCOPED_TRACE(tool.lpszClassName);
         EXPECT_EQ(CRuntimeClass::FromName(tool.lpszClassName), tool.pClass);
-        EXPECT_EQ(tool.pClass->m_pBaseClass, RUNTIME_CLASS(CZemBaseSnapTool));
+        // The curve tools see arcs through their own base.
+        const bool bCurveTool = tool.nFullPosition == 0 && tool.nSimplePosition == 0;
+        EXPECT_EQ(tool.pClass->m_pBaseClass,
+                  bCurveTool ? RUNTIME_CLASS(CZemCurveSnapTool) : RUNTIME_CLASS(CZemBaseSnapTool));
         EXPECT_EQ(zem::FindTool(table, tool.pClass), &tool);
         // The result's type is the line's.
         CObject* pObject = tool.pClass->CreateObject();
@@ -105,6 +110,50 @@ TEST(ToolTable, TheManagersToolSetsAreTheTablesPositions) {
                                                 CRuntimeClass::FromName("CZemNearLineFootSnapTool")};
     EXPECT_EQ(ManagerTools(manager), simple);
     EXPECT_EQ(Classes(&zem::SimpleSnapToolClasses), simple);
+}
+
+// The set of all tools keeps the full set's order and puts each curve tool
+// right after its straight counterpart.
+TEST(ToolTable, TheSetOfAllToolsIsTheFullSetWithTheCurveToolsBesideTheirCounterparts) {
+    const std::vector<std::string> all = {
+        "CZemPointSnapTool",
+        "CZemPortPntSnapTool",
+        "CZemArcEndSnapTool",  // after the vertex
+        "CZemMidPntSnapTool",
+        "CZemArcMidPntSnapTool",  // after the midpoint, then center and quadrant
+        "CZemArcCenterSnapTool",
+        "CZemQuadrantSnapTool",
+        "CZemCurveIntersectSnapTool",  // in the segment crossing's place
+        "CZemExtendLineIntersectSnapTool",
+        "CZemExtendCurveIntersectSnapTool",
+        "CZemPoleLineIntersectSnapTool",
+        "CZemPoleCurveIntersectSnapTool",
+        "CZemPoleExtIntersectSnapTool",
+        "CZemPoleIntersectSnapTool",
+        "CZemExtIntersectSnapTool",
+        "CZemTangentSnapTool",  // the base-point tools before the perpendicular foot
+        "CZemPerpendicularSnapTool",
+        "CZemNearLineFootSnapTool",
+        "CZemNearCurveSnapTool",  // after the perpendicular foot
+        "CZemExtendTraceSnapTool",
+        "CZemPoleTraceSnapTool",
+    };
+    CZemSnapManager manager;
+    manager.SetAllSnapTool();
+    std::vector<std::string> names;
+    std::vector<std::string> straight;
+    for (CRuntimeClass* pClass : ManagerTools(manager)) {
+        names.push_back(pClass->m_lpszClassName);
+        if (!pClass->IsDerivedFrom(RUNTIME_CLASS(CZemCurveSnapTool))) straight.push_back(pClass->m_lpszClassName);
+    }
+    EXPECT_EQ(names, all);
+    // Without the curve tools it is the full set, in its order, but for the
+    // segment crossing tool, whose place the curve crossing tool holds.
+    manager.SetFullSnapTool();
+    std::vector<std::string> full;
+    for (CRuntimeClass* pClass : ManagerTools(manager))
+        if (pClass != RUNTIME_CLASS(CZemLineIntersectSnapTool)) full.push_back(pClass->m_lpszClassName);
+    EXPECT_EQ(straight, full);
 }
 
 TEST(ToolTable, ATestOnlyToolJoinsEveryReaderWithOneLine) {
@@ -141,12 +190,12 @@ TEST(ToolTable, ATestOnlyToolJoinsEveryReaderWithOneLine) {
 
 TEST(ToolTable, PositionsThatSkipOrRepeatFailTheCheck) {
     constexpr zem::ToolDescriptor kGap[] = {
-        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 0, "CZemPointSnapTool"},
-        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 3, 0, "CZemExperimentalSnapTool"},
+        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 0, 1, "CZemPointSnapTool"},
+        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 3, 0, 2, "CZemExperimentalSnapTool"},
     };
     constexpr zem::ToolDescriptor kRepeat[] = {
-        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 1, "CZemPointSnapTool"},
-        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 2, 1, "CZemExperimentalSnapTool"},
+        {RUNTIME_CLASS(CZemPointSnapTool), SNAPTYPE_POINT, 1, 1, 1, "CZemPointSnapTool"},
+        {RUNTIME_CLASS(CZemExperimentalSnapTool), SNAPTYPE_NONE, 2, 1, 2, "CZemExperimentalSnapTool"},
     };
     static_assert(!zem::PositionsAreASequence(kGap, 2, &zem::ToolDescriptor::nFullPosition), "");
     static_assert(zem::PositionsAreASequence(kGap, 2, &zem::ToolDescriptor::nSimplePosition), "");

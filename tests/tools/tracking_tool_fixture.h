@@ -159,6 +159,9 @@ public:
 
     TestLine* Line(std::vector<D_DOT> vertices) { return AddLine(*manager.GetSnapBuffer(), std::move(vertices)); }
     TestPoint* Point(D_DOT position) { return AddPoint(*manager.GetSnapBuffer(), position); }
+    TestArc* Arc(D_DOT center, double radius, double startDeg = 0.0, double sweepDeg = 360.0) {
+        return AddArc(*manager.GetSnapBuffer(), center, radius, startDeg, sweepDeg);
+    }
 
     // One mouse move; the proxy keeps only this snap's painting.
     enum_ZemSnapType Snap(D_DOT cursor, double dAperture) {

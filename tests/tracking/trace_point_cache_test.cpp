@@ -89,6 +89,29 @@ TEST_F(TraceCacheTest, PolarLinesAreKeptUntilTheStepOrThePointChanges) {
     EXPECT_EQ(seenPoles[0]->m_dotStart.x, 0.5);
 }
 
+// An arc's point stands in for the vertex through its part line: a tracking
+// point moved to another arc (or another part) at the same position gets
+// lines that name the new part line, never the kept ones of the old arc.
+TEST_F(TraceCacheTest, PolarLinesOfAnArcPointFollowTheArcAndThePart) {
+    CZemSnapBuffer& buffer = *manager.GetSnapBuffer();
+    zemtest::TestArc* pFirst = zemtest::AddArc(buffer, {-40.0, -40.0}, 1.0);
+    zemtest::TestArc* pSecond = zemtest::AddArc(buffer, {-40.0, -40.0}, 1.0);
+    const D_DOT position{-39.0, -40.0};
+    auto track = [&](zemtest::TestArc* pArc, long lPart) {
+        CZemSnapResult& result = TracePoint()->GetSnapResult();
+        result.SetNull();
+        result.SetBaseSnapTool(pReader);
+        result.AppendArc(pArc, lPart);
+        result.SetPosition(&position);
+        SnapAway();
+        ASSERT_EQ(seenPoles.size(), 4u);
+        for (const CZemAnalyzeLine* pPole : seenPoles) EXPECT_EQ(pPole->m_pSnapLine, pArc->GetPartLine(lPart));
+    };
+    track(pFirst, ARCPART_QUADRANT0);
+    track(pSecond, ARCPART_QUADRANT0);
+    track(pSecond, ARCPART_START);
+}
+
 TEST_F(TraceCacheTest, AStepChangedByHostCodeBeforeTheToolsAskIsSeenByThem) {
     SnapAway();
     ASSERT_EQ(seenPoles.size(), 4u);

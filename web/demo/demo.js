@@ -2,8 +2,8 @@
 // calls engine.snap with the aperture converted from pixels to drawing
 // units; the markers and tracking lines the engine painted are drawn over a
 // cached picture of the drawing; every animation frame lets the engine's
-// dwell timer run (engine.advance), so resting on a vertex acquires a
-// tracking point.
+// dwell timer run (engine.advance), so resting on a vertex (or, with all
+// tools, an arc's center, quadrant point or end) acquires a tracking point.
 import { createEngine } from './zemsnapmng/index.js';
 
 const COLORS = {
@@ -33,7 +33,14 @@ const KIND_LABELS = {
   polar: 'polar trace',
   polarIntersection: 'polar x segment',
   polarExtensionIntersection: 'polar x extension',
+  center: 'center',
+  quadrant: 'quadrant',
+  arcEnd: 'arc end',
+  arcMidpoint: 'arc midpoint',
+  nearCurve: 'nearest on curve',
 };
+// T steps through them.
+const TOOL_SETS = ['full', 'simple', 'all'];
 const TRACKING_KINDS = new Set([
   'extension',
   'trackingIntersection',
@@ -50,9 +57,10 @@ const drawingLayer = document.createElement('canvas');
 
 const state = {
   engine: null,
-  scene: { points: [], polylines: [] },
+  scene: { points: [], polylines: [], arcs: [] },
   title: '',
-  pointCount: 0, // engine ids: the scene's points first, then its polylines
+  pointCount: 0, // engine ids: the scene's points first, then its polylines, then its arcs
+  polylineCount: 0,
   view: { scale: 1, centerX: 0, centerY: 0 }, // pixels per unit; the drawing point at the canvas centre
   mouse: null, // { px, py } while the pointer is over the canvas
   hit: null, // the last snap result
@@ -85,7 +93,7 @@ function fit() {
   viewChanged();
 }
 
-function extents({ points, polylines }) {
+function extents({ points, polylines, arcs }) {
   let [minX, minY, maxX, maxY] = [Infinity, Infinity, -Infinity, -Infinity];
   const take = ([x, y]) => {
     minX = Math.min(minX, x);
@@ -95,6 +103,11 @@ function extents({ points, polylines }) {
   };
   points.forEach(take);
   polylines.forEach((line) => line.forEach(take));
+  // The whole circle's box: a little generous for an arc.
+  arcs.forEach(([cx, cy, r]) => {
+    take([cx - r, cy - r]);
+    take([cx + r, cy + r]);
+  });
   return minX <= maxX ? { minX, minY, maxX, maxY } : { minX: 0, minY: 0, maxX: 1, maxY: 1 };
 }
 
@@ -109,13 +122,14 @@ function viewChanged() {
 async function loadScene(scene, title) {
   checkScene(scene);
   const engine = await createEngine({
-    toolSet: scene.tools === 'simple' ? 'simple' : 'full',
+    toolSet: TOOL_SETS.includes(scene.tools) ? scene.tools : 'full',
     angleStep: typeof scene.angleStep === 'number' ? scene.angleStep : 90,
     maxTrace: Number.isInteger(scene.maxTrace) && scene.maxTrace >= 1 ? scene.maxTrace : 7,
   });
   try {
     for (const [x, y] of scene.points) engine.addPoint(x, y);
     for (const line of scene.polylines) engine.addPolyline(line);
+    for (const arc of scene.arcs) engine.addArc(...arc);
   } catch (error) {
     engine.dispose();
     throw error;
@@ -129,6 +143,7 @@ async function loadScene(scene, title) {
   state.scene = scene;
   state.title = title;
   state.pointCount = scene.points.length;
+  state.polylineCount = scene.polylines.length;
   state.hit = null;
   document.title = `${title}: ZemSnapMng`;
   updateControls();
@@ -145,9 +160,15 @@ function checkScene(scene) {
   }
   scene.points ??= [];
   scene.polylines ??= [];
-  if (!Array.isArray(scene.points) || !Array.isArray(scene.polylines)) {
-    throw new Error('"points" and "polylines" must be arrays');
+  scene.arcs ??= [];
+  if (!Array.isArray(scene.points) || !Array.isArray(scene.polylines) || !Array.isArray(scene.arcs)) {
+    throw new Error('"points", "polylines" and "arcs" must be arrays');
   }
+  scene.arcs.forEach((arc, i) => {
+    if (!Array.isArray(arc) || (arc.length !== 3 && arc.length !== 5)) {
+      throw new Error(`arc ${i} must be [cx, cy, r] or [cx, cy, r, startDeg, endDeg]`);
+    }
+  });
 }
 
 async function openExample(file) {
@@ -191,8 +212,8 @@ function aperturePixels() {
 }
 
 // ---------------------------------------------------------------------------
-// The status line: the kind, the position, what it involves (points and
-// polylines numbered as in the scene file), and the tracking points.
+// The status line: the kind, the position, what it involves (points,
+// polylines and arcs numbered as in the scene file), and the tracking points.
 
 function updateStatus() {
   const decimals = Math.max(0, Math.min(6, Math.ceil(Math.log10(state.view.scale))));
@@ -212,17 +233,19 @@ function kindLabel(hit) {
 }
 
 function involves(hit) {
-  const name = (entity) =>
-    entity.kind === 'point'
-      ? `point ${entity.id}`
-      : `polyline ${entity.id === null ? '?' : entity.id - state.pointCount} ${entity.part} ${entity.index}`;
+  const number = (id, first) => (id === null ? '?' : id - first);
+  const name = (entity) => {
+    if (entity.kind === 'point') return `point ${entity.id}`;
+    if (entity.kind === 'arc') return `arc ${number(entity.id, state.pointCount + state.polylineCount)} ${entity.part}`;
+    return `polyline ${number(entity.id, state.pointCount)} ${entity.part} ${entity.index}`;
+  };
   if (hit.kind === 'point') {
     return hit.entities.map((entity) => (entity.kind === 'point' ? name(entity) : `on ${name(entity)}`)).join(', ');
   }
   if (!TRACKING_KINDS.has(hit.kind)) return hit.entities.map(name).join(', ');
-  // A tracking line is named by the vertex of its tracking point.
+  // A tracking line is named by the vertex (or the arc's point) of its tracking point.
   const crossed = hit.entities.filter((entity) => entity.part === 'segment').map(name);
-  const from = hit.entities.filter((entity) => entity.part === 'vertex').map(name);
+  const from = hit.entities.filter((entity) => entity.part !== 'segment').map(name);
   const lines = from.length === 1 ? `tracking line from ${from[0]}` : `tracking lines from ${from.join(' and ')}`;
   return [...crossed, lines].join(', ');
 }
@@ -263,6 +286,15 @@ function renderDrawingLayer() {
       if (i === 0) g.moveTo(px, py);
       else g.lineTo(px, py);
     });
+  }
+  // Counterclockwise in the drawing is clockwise on the screen (y flips).
+  for (const [cx, cy, r, startDeg = 0, endDeg = 360] of state.scene.arcs) {
+    const [px, py] = toScreen(cx, cy);
+    const full = (((endDeg - startDeg) % 360) + 360) % 360 === 0;
+    const from = full ? 0 : (-startDeg * Math.PI) / 180;
+    const to = full ? 2 * Math.PI : (-endDeg * Math.PI) / 180;
+    g.moveTo(px + r * state.view.scale * Math.cos(from), py + r * state.view.scale * Math.sin(from));
+    g.arc(px, py, r * state.view.scale, from, to, !full);
   }
   g.stroke();
   g.fillStyle = COLORS.pointEntity;
@@ -327,9 +359,11 @@ function drawTrackingLine(g, { line, x1, y1, x2, y2 }) {
   g.restore();
 }
 
-// One shape per kind: a square for a vertex, a triangle for a midpoint, an X
-// for a crossing, a right-angle sign for a perpendicular foot, a circle for a
-// point entity, a diamond for a point on a tracking line.
+// One shape per kind: a square for a vertex (with a dot for an arc's end), a
+// triangle for a midpoint (of a segment or an arc), an X for a crossing, a
+// right-angle sign for a perpendicular foot, a circle for a point entity (with
+// a cross for a center), a diamond for a point on a tracking line (with a dot
+// for a quadrant point), an hourglass for the nearest point on a curve.
 function drawMarker(g, { marker, x, y }) {
   const [px, py] = toScreen(x, y);
   const s = MARKER_PX;
@@ -340,7 +374,34 @@ function drawMarker(g, { marker, x, y }) {
     case 'vertex':
       g.rect(px - s, py - s, 2 * s, 2 * s);
       break;
+    case 'arcEnd':
+      g.rect(px - s, py - s, 2 * s, 2 * s);
+      dot(g, px, py);
+      break;
+    case 'center':
+      g.arc(px, py, s, 0, 2 * Math.PI);
+      g.moveTo(px - s, py);
+      g.lineTo(px + s, py);
+      g.moveTo(px, py - s);
+      g.lineTo(px, py + s);
+      break;
+    case 'quadrant':
+      g.moveTo(px, py - s);
+      g.lineTo(px + s, py);
+      g.lineTo(px, py + s);
+      g.lineTo(px - s, py);
+      g.closePath();
+      dot(g, px, py);
+      break;
+    case 'nearCurve':
+      g.moveTo(px - s, py - s);
+      g.lineTo(px + s, py - s);
+      g.lineTo(px - s, py + s);
+      g.lineTo(px + s, py + s);
+      g.closePath();
+      break;
     case 'midpoint':
+    case 'arcMidpoint':
       g.moveTo(px, py - s);
       g.lineTo(px + s, py + s);
       g.lineTo(px - s, py + s);
@@ -373,6 +434,11 @@ function drawMarker(g, { marker, x, y }) {
   g.stroke();
 }
 
+function dot(g, px, py) {
+  g.moveTo(px + 1.5, py);
+  g.arc(px, py, 1.5, 0, 2 * Math.PI);
+}
+
 // Every frame the dwell timer runs with the time that passed; a frame is
 // drawn only when something changed.
 function frame(now) {
@@ -393,6 +459,7 @@ function updateControls() {
   const engine = state.engine;
   $('full').setAttribute('aria-pressed', String(engine?.toolSet === 'full'));
   $('simple').setAttribute('aria-pressed', String(engine?.toolSet === 'simple'));
+  $('all').setAttribute('aria-pressed', String(engine?.toolSet === 'all'));
   const polar = $('polar');
   const step = String(engine?.angleStep ?? 90);
   if (![...polar.options].some((o) => o.value === step)) polar.add(new Option(`${step}°`, step));
@@ -478,7 +545,7 @@ window.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
   const key = event.key.toLowerCase();
   if (key === 'f') fit();
-  else if (key === 't') setToolSet(state.engine.toolSet === 'full' ? 'simple' : 'full');
+  else if (key === 't') setToolSet(TOOL_SETS[(TOOL_SETS.indexOf(state.engine.toolSet) + 1) % TOOL_SETS.length]);
   else if (key === 'c') clearTracking();
   else if (key === 'p') {
     const i = POLAR_STEPS.indexOf(state.engine.angleStep);
@@ -488,6 +555,7 @@ window.addEventListener('keydown', (event) => {
 $('fit').addEventListener('click', fit);
 $('full').addEventListener('click', () => setToolSet('full'));
 $('simple').addEventListener('click', () => setToolSet('simple'));
+$('all').addEventListener('click', () => setToolSet('all'));
 $('polar').addEventListener('change', (event) => setPolarStep(Number(event.target.value)));
 $('aperture').addEventListener('change', resnap);
 $('clear').addEventListener('click', clearTracking);
@@ -510,8 +578,8 @@ async function start() {
   const examples = response.ok ? await response.json() : [];
   const select = $('example');
   select.add(new Option('example drawing…', ''));
-  for (const { file, title, points, polylines } of examples) {
-    select.add(new Option(`${title} (${points + polylines} entities)`, file));
+  for (const { file, title, points, polylines, arcs = 0 } of examples) {
+    select.add(new Option(`${title} (${points + polylines + arcs} entities)`, file));
   }
   const wanted = new URLSearchParams(location.search).get('scene');
   const first =

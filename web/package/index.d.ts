@@ -12,16 +12,42 @@ export type SnapKindName =
   | 'extensionIntersection'
   | 'polar'
   | 'polarIntersection'
-  | 'polarExtensionIntersection';
+  | 'polarExtensionIntersection'
+  // Tool set 'all': the points of arcs and circles.
+  | 'center'
+  | 'quadrant'
+  | 'arcEnd'
+  | 'arcMidpoint'
+  | 'nearCurve';
 
 /** Snap kinds by name, with their numbers. */
 export declare const SnapKind: Readonly<Record<SnapKindName, number>>;
 
-/** The built-in tool sets: every snap kind, or points and perpendicular feet only. */
-export type ToolSetName = 'full' | 'simple';
+/**
+ * The built-in tool sets: every snap kind of points and polylines ('full'),
+ * points and perpendicular feet only ('simple'), or those of 'full' and the
+ * five kinds of arcs ('all').
+ */
+export type ToolSetName = 'full' | 'simple' | 'all';
 
 /** Vertices: flat (x0, y0, x1, y1 ...) or [x, y] pairs. */
 export type Vertices = Float64Array | ArrayLike<number> | ReadonlyArray<readonly [number, number]>;
+
+/**
+ * A point of an arc: its ends (start at startDeg, end at endDeg), its
+ * midpoint, its center, its quadrant points (at 0, 90, 180 and 270 degrees
+ * from the center), or another point on the curve (the snapped position).
+ */
+export type ArcPart =
+  | 'start'
+  | 'end'
+  | 'midpoint'
+  | 'center'
+  | 'quadrant0'
+  | 'quadrant1'
+  | 'quadrant2'
+  | 'quadrant3'
+  | 'curve';
 
 /** An entity a snap involves. */
 export type SnapEntity =
@@ -32,19 +58,39 @@ export type SnapEntity =
       /** The vertex (index) or the segment from vertex index to index + 1. */
       part: 'vertex' | 'segment';
       index: number;
+    }
+  | {
+      /** An arc, or the arc whose point is the source of a tracking line. */
+      id: number | null;
+      kind: 'arc';
+      part: ArcPart;
     };
 
 /** Something the engine painted for the snap, in drawing units. */
 export type DrawRecord =
   | {
       type: 'marker';
-      marker: 'point' | 'vertex' | 'midpoint' | 'intersection' | 'perpendicular' | 'tracking';
+      marker:
+        | 'point'
+        | 'vertex'
+        | 'midpoint'
+        | 'intersection'
+        | 'perpendicular'
+        | 'tracking'
+        | 'center'
+        | 'quadrant'
+        | 'arcEnd'
+        | 'arcMidpoint'
+        | 'nearCurve';
       x: number;
       y: number;
     }
   | {
       type: 'line';
-      /** A tracking line from its tracking point's vertex (x1, y1) to the snapped position. */
+      /**
+       * A tracking line from its tracking point (x1, y1) to the snapped
+       * position; an arc end's extension line runs along its tangent.
+       */
       line: 'extension' | 'polar';
       x1: number;
       y1: number;
@@ -61,7 +107,10 @@ export interface SnapResult {
   y: number;
   /** The class name of the library's tool that found it. */
   tool: string;
-  /** Points first, then polylines, in the library's order. */
+  /**
+   * Points first, then polylines (or, for a tracking line from an arc's
+   * point, that arc), then arcs, in the library's order.
+   */
   entities: SnapEntity[];
   /** The marker and tracking lines to draw, in the order the library painted them. */
   draw: DrawRecord[];
@@ -91,10 +140,20 @@ export declare class Engine {
   addPoint(x: number, y: number): number;
   /** Adds a polyline; returns its id. A closed figure repeats its first vertex at the end. */
   addPolyline(vertices: Vertices): number;
+  /**
+   * Adds a circle (cx, cy, r) or an arc from startDeg counterclockwise to
+   * endDeg (degrees from +x, y up); returns its id. Equal angles (modulo 360)
+   * make the full circle. The radius must be more than 0.
+   */
+  addArc(cx: number, cy: number, r: number): number;
+  addArc(cx: number, cy: number, r: number, startDeg: number, endDeg: number): number;
   /** Moves a point; the tracking points acquired on it are released. */
   updatePoint(id: number, x: number, y: number): void;
   /** Replaces a polyline's vertices; the tracking points acquired on it are released. */
   updatePolyline(id: number, vertices: Vertices): void;
+  /** Replaces an arc's geometry (addArc's arguments); the tracking points acquired on it are released. */
+  updateArc(id: number, cx: number, cy: number, r: number): void;
+  updateArc(id: number, cx: number, cy: number, r: number, startDeg: number, endDeg: number): void;
   /** Removes entities; their tracking points are released. An unknown id removes nothing and throws. */
   remove(ids: number | readonly number[]): void;
   /** Removes every entity. */

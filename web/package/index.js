@@ -4,6 +4,7 @@
 //   const engine = await createEngine();
 //   const id = engine.addPolyline([0, 0, 10, 0, 10, 5]);
 //   const hit = engine.snap(9.8, 0.1, 0.5);   // { kind: 'vertex', x: 10, y: 0, ... } or null
+//   engine.addArc(20, 0, 5);                   // a circle; addArc(cx, cy, r, startDeg, endDeg) an arc
 //
 // Everything the engine reports is a plain object; every failure is a thrown
 // TypeError, RangeError or Error whose message names the call and the cause,
@@ -14,6 +15,7 @@ const WASM_FILE = new URL('./dist/zemsnap-core.wasm', import.meta.url);
 
 // Snap types by number: the kind's name and what the result's polyline
 // entries are, in the order the engine lists them (the last part repeats).
+// The curve kinds name arcs only; their parts come with each arc.
 const SNAP_KINDS = new Map([
   [1, { kind: 'point', parts: ['vertex'] }],
   [2, { kind: 'vertex', parts: ['vertex'] }],
@@ -26,7 +28,16 @@ const SNAP_KINDS = new Map([
   [9, { kind: 'polar', parts: ['vertex'] }],
   [11, { kind: 'polarIntersection', parts: ['segment', 'vertex'] }],
   [12, { kind: 'polarExtensionIntersection', parts: ['vertex'] }],
+  [13, { kind: 'center', parts: ['vertex'] }],
+  [14, { kind: 'quadrant', parts: ['vertex'] }],
+  [15, { kind: 'arcEnd', parts: ['vertex'] }],
+  [16, { kind: 'arcMidpoint', parts: ['vertex'] }],
+  [17, { kind: 'nearCurve', parts: ['vertex'] }],
 ]);
+
+// The points of an arc a result names, by the library's part numbers
+// (enum_ZemArcPart).
+const ARC_PARTS = ['start', 'end', 'midpoint', 'center', 'quadrant0', 'quadrant1', 'quadrant2', 'quadrant3', 'curve'];
 
 /** Snap kinds by name, with their numbers (the library's snap types). */
 export const SnapKind = Object.freeze(
@@ -41,6 +52,11 @@ const MARKERS = new Map([
   [4, 'intersection'],
   [5, 'perpendicular'],
   [6, 'tracking'],
+  [9, 'arcEnd'],
+  [10, 'center'],
+  [11, 'quadrant'],
+  [12, 'arcMidpoint'],
+  [13, 'nearCurve'],
 ]);
 const LINES = new Map([
   [7, 'extension'],
@@ -58,8 +74,10 @@ const Status = Object.freeze({
   badMaxTrace: 6,
   badTime: 7,
   badAperture: 8,
+  badRadius: 9,
 });
 const MAX_VERTICES = 16 * 1024 * 1024;
+const HEADER = 9; // doubles before the entities in the engine's output
 const MAX_ID = 2 ** 31 - 1;
 
 let corePromise = null;
@@ -178,6 +196,17 @@ export class Engine {
     return this.#id('addPolyline', this.#invoke('addPolyline', 'addPolyline', count), vertices);
   }
 
+  /**
+   * Adds an arc; returns its id. addArc(cx, cy, r) is the circle of radius r
+   * about (cx, cy); addArc(cx, cy, r, startDeg, endDeg) the arc from startDeg
+   * counterclockwise to endDeg, degrees from +x with y up. Equal angles
+   * (modulo 360) make the full circle. The radius must be more than 0.
+   */
+  addArc(...args) {
+    const arc = arcArguments('addArc', args);
+    return this.#id('addArc', this.#invoke('addArc', 'addArc', ...arc));
+  }
+
   /** Moves a point; the tracking points acquired on it are released. */
   updatePoint(id, x, y) {
     checkId('updatePoint', id);
@@ -192,6 +221,17 @@ export class Engine {
     const count = this.#writeVertices('updatePolyline', vertices);
     const status = this.#invoke('updatePolyline', 'updatePolyline', id, count);
     this.#check('updatePolyline', status, { id, kind: 'polyline', vertices });
+    this.#emitEvents();
+  }
+
+  /**
+   * Replaces an arc's geometry, with the arguments of addArc after the id;
+   * the tracking points acquired on it are released.
+   */
+  updateArc(id, ...args) {
+    checkId('updateArc', id);
+    const arc = arcArguments('updateArc', args);
+    this.#check('updateArc', this.#invoke('updateArc', 'updateArc', id, ...arc), { id, kind: 'arc' });
     this.#emitEvents();
   }
 
@@ -228,6 +268,8 @@ export class Engine {
    * Snaps the cursor (x, y) with the aperture, a half-width in drawing units.
    * Returns what it snapped to, or null:
    *   { kind, type, x, y, tool, entities: [{ id, kind, part?, index? }],
+   *     (kind 'point', 'polyline' with part 'vertex' | 'segment' and its
+   *     index, or 'arc' with the part of the arc by name)
    *     draw: [{ type: 'marker', marker, x, y } | { type: 'line', line, x1, y1, x2, y2 }] }
    */
   snap(x, y, aperture) {
@@ -249,8 +291,9 @@ export class Engine {
 
   /**
    * Lets host time pass (milliseconds, 0 or more). The dwell timer ticks every
-   * 500 ms of engine time; resting for two ticks after a snap on a point or
-   * vertex acquires a tracking point there, or releases the one already there.
+   * 500 ms of engine time; resting for two ticks after a snap on a point, a
+   * vertex or (tool set 'all') an arc's center, quadrant point or end
+   * acquires a tracking point there, or releases the one already there.
    * Call it from requestAnimationFrame or a timer with the time elapsed.
    */
   advance(ms) {
@@ -261,7 +304,11 @@ export class Engine {
     this.#emitEvents();
   }
 
-  /** The tool set by name: 'full' (every snap kind) or 'simple' (point and perpendicular). */
+  /**
+   * The tool set by name: 'full' (every snap kind of points and polylines),
+   * 'simple' (point and perpendicular) or 'all' (those of 'full' and the
+   * arcs' center, quadrant, arcEnd, arcMidpoint and nearCurve).
+   */
   get toolSet() {
     return this.#invoke('toolSet', 'toolSet');
   }
@@ -415,6 +462,8 @@ export class Engine {
         return;
       case Status.unknownId:
         throw new RangeError(`${operation}: no ${detail.kind ?? 'entity'} has id ${detail.id}`);
+      case Status.badRadius:
+        throw new RangeError(`${operation}: the radius must be more than 0`);
       case Status.notFinite: {
         const at = detail.vertices === undefined ? -1 : firstNonFinite(detail.vertices);
         throw new RangeError(
@@ -441,6 +490,7 @@ export class Engine {
     const nPoints = heap[at + 4];
     const nLines = heap[at + 5];
     const nDraws = heap[at + 6];
+    const nArcs = heap[at + 8];
     const info = SNAP_KINDS.get(type);
     let tool = this.#toolClasses.get(type);
     if (tool === undefined) {
@@ -448,12 +498,20 @@ export class Engine {
       this.#toolClasses.set(type, tool);
     }
     const entities = [];
-    let i = at + 8;
+    let i = at + HEADER;
     for (let k = 0; k < nPoints; ++k) entities.push({ id: entityId(heap[i++]), kind: 'point' });
     const parts = info?.parts ?? ['vertex'];
-    for (let k = 0; k < nLines; ++k, i += 2) {
+    for (let k = 0; k < nLines; ++k, i += 3) {
+      // A tracking line from an arc's point names the arc and that point.
+      if (heap[i + 2] >= 0) {
+        entities.push({ id: entityId(heap[i]), kind: 'arc', part: arcPart(heap[i + 2]) });
+        continue;
+      }
       const part = parts[Math.min(k, parts.length - 1)];
       entities.push({ id: entityId(heap[i]), kind: 'polyline', part, index: heap[i + 1] });
+    }
+    for (let k = 0; k < nArcs; ++k, i += 2) {
+      entities.push({ id: entityId(heap[i]), kind: 'arc', part: arcPart(heap[i + 1]) });
     }
     const draw = [];
     for (let k = 0; k < nDraws; ++k, i += 5) {
@@ -476,7 +534,7 @@ export class Engine {
     const at = this.#invoke('events', 'outputAddress') / 8;
     const nEvents = heap[at + 7];
     if (nEvents === 0 || this.#listeners.size === 0) return;
-    const start = at + 8 + heap[at + 4] + 2 * heap[at + 5] + 5 * heap[at + 6];
+    const start = at + HEADER + heap[at + 4] + 3 * heap[at + 5] + 2 * heap[at + 8] + 5 * heap[at + 6];
     const events = [];
     for (let k = 0; k < nEvents; ++k) {
       const i = start + 3 * k;
@@ -498,6 +556,27 @@ export class Engine {
 
 function entityId(value) {
   return value < 0 ? null : value;
+}
+
+function arcPart(number) {
+  return ARC_PARTS[number] ?? 'unknown';
+}
+
+// addArc's and updateArc's arguments, checked: (cx, cy, r) or (cx, cy, r,
+// startDeg, endDeg), as the five numbers the engine takes.
+function arcArguments(operation, args) {
+  if (args.length !== 3 && args.length !== 5) {
+    throw new TypeError(
+      `${operation}: expected (cx, cy, r) for a circle or (cx, cy, r, startDeg, endDeg) for an arc, got ${args.length} arguments`,
+    );
+  }
+  const names = ['cx', 'cy', 'r', 'startDeg', 'endDeg'];
+  args.forEach((value, k) => {
+    if (typeof value !== 'number') throw new TypeError(`${operation}: ${names[k]} must be a number, got ${describe(value)}`);
+    if (!Number.isFinite(value)) throw new RangeError(`${operation}: ${names[k]} must be a finite number, got ${value}`);
+  });
+  if (!(args[2] > 0)) throw new RangeError(`${operation}: the radius must be more than 0, got ${args[2]}`);
+  return args.length === 3 ? [...args, 0, 0] : args;
 }
 
 function checkCoordinates(operation, x, y) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "ZemWebArc.h"
 #include "host/ZemHostEntities.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct ToolSetEntry {
 constexpr ToolSetEntry kToolSets[] = {
     {"full", &CZemSnapManager::SetFullSnapTool},
     {"simple", &CZemSnapManager::SetSimpleSnapTool},
+    {"all", &CZemSnapManager::SetAllSnapTool},
 };
 
 bool AllFinite(const double* xy, std::size_t nDoubles) {
@@ -56,15 +58,21 @@ void RemoveRuns(std::vector<int> indices, RemoveAt removeAt) {
     }
 }
 
-bool NamesEntity(const CZemSnapResult& result, const CObject* pEntity) {
+}  // namespace
+
+// An arc is named directly or through one of its part lines.
+bool CZemWebEngine::NamesEntity(const CZemSnapResult& result, const Entity& entity) {
     for (int k = 0; k < result.GetPointCount(); ++k)
-        if (result.GetSnapPoint(k) == pEntity) return true;
-    for (int k = 0; k < result.GetLineCount(); ++k)
-        if (result.GetSnapLine(k) == pEntity) return true;
+        if (entity.pPoint != nullptr && result.GetSnapPoint(k) == entity.pPoint) return true;
+    for (int k = 0; k < result.GetLineCount(); ++k) {
+        const CZemSnapBaseLine* pLine = result.GetSnapLine(k);
+        if (entity.pLine != nullptr && pLine == entity.pLine) return true;
+        if (entity.pArc != nullptr && CZemSnapBaseArc::FromPartLine(pLine) == entity.pArc) return true;
+    }
+    for (int k = 0; k < result.GetArcCount(); ++k)
+        if (entity.pArc != nullptr && result.GetSnapArc(k) == entity.pArc) return true;
     return false;
 }
-
-}  // namespace
 
 int CZemWebEngine::Recorder::Add(int nShape, const D_DOT* pFrom, const D_DOT* pTo) {
     if (pFrom == nullptr || pTo == nullptr) return 0;
@@ -105,9 +113,11 @@ void CZemWebEngine::FinishOutput() {
     CZemSnapResult& result = *m_manager.GetSnapResult();
     const int nPoints = m_bSnapped ? result.GetPointCount() : 0;
     const int nLines = m_bSnapped ? result.GetLineCount() : 0;
+    const int nArcs = m_bSnapped ? result.GetArcCount() : 0;
     m_output.assign(kHeader, 0.0);
-    m_output.reserve(kHeader + static_cast<std::size_t>(nPoints) + 2 * static_cast<std::size_t>(nLines) +
-                     kDrawStride * m_draws.size() + kTraceStride * m_traceEvents.size());
+    m_output.reserve(kHeader + static_cast<std::size_t>(nPoints) + kLineStride * static_cast<std::size_t>(nLines) +
+                     kArcStride * static_cast<std::size_t>(nArcs) + kDrawStride * m_draws.size() +
+                     kTraceStride * m_traceEvents.size());
     m_output[0] = m_bSnapped ? 1.0 : 0.0;
     m_output[1] = m_nType;
     m_output[2] = m_position.x;
@@ -116,10 +126,22 @@ void CZemWebEngine::FinishOutput() {
     m_output[5] = nLines;
     m_output[6] = static_cast<double>(m_draws.size());
     m_output[7] = static_cast<double>(m_traceEvents.size());
+    m_output[8] = nArcs;
     for (int k = 0; k < nPoints; ++k) m_output.push_back(zemsnap::HostPointId(result.GetSnapPoint(k)));
     for (int k = 0; k < nLines; ++k) {
-        m_output.push_back(zemsnap::HostPolylineId(result.GetSnapLine(k)));
-        m_output.push_back(static_cast<double>(result.GetSnapLineSection(k)));
+        const CZemSnapBaseLine* pLine = result.GetSnapLine(k);
+        const double dSection = static_cast<double>(result.GetSnapLineSection(k));
+        long lPart = -1;
+        if (const CZemSnapBaseArc* pArc = CZemSnapBaseArc::FromPartLine(pLine, &lPart)) {
+            m_output.insert(m_output.end(),
+                            {static_cast<double>(zemweb::WebArcId(pArc)), dSection, static_cast<double>(lPart)});
+        } else {
+            m_output.insert(m_output.end(), {static_cast<double>(zemsnap::HostPolylineId(pLine)), dSection, -1.0});
+        }
+    }
+    for (int k = 0; k < nArcs; ++k) {
+        m_output.push_back(zemweb::WebArcId(result.GetSnapArc(k)));
+        m_output.push_back(static_cast<double>(result.GetSnapArcPart(k)));
     }
     for (const DrawRecord& d : m_draws) {
         m_output.insert(m_output.end(), {static_cast<double>(d.nShape), d.from.x, d.from.y, d.to.x, d.to.y});
@@ -155,7 +177,7 @@ int CZemWebEngine::AddPoint(double x, double y) {
     BeginCall();
     if (!std::isfinite(x) || !std::isfinite(y)) return -kNotFinite;
     return AddEntity([&](int nId) {
-        return Entity{zemsnap::AddHostPoint(*m_manager.GetSnapBuffer(), nId, D_DOT{x, y}), nullptr};
+        return Entity{zemsnap::AddHostPoint(*m_manager.GetSnapBuffer(), nId, D_DOT{x, y}), nullptr, nullptr};
     });
 }
 
@@ -164,12 +186,28 @@ int CZemWebEngine::AddPolyline(const double* xy, std::size_t nVertices) {
     if (nVertices > kMaxVertices) return -kTooManyVertices;
     if (!AllFinite(xy, 2 * nVertices)) return -kNotFinite;
     return AddEntity([&](int nId) {
-        return Entity{nullptr, zemsnap::AddHostPolyline(*m_manager.GetSnapBuffer(), nId, ToVertices(xy, nVertices))};
+        return Entity{nullptr, zemsnap::AddHostPolyline(*m_manager.GetSnapBuffer(), nId, ToVertices(xy, nVertices)),
+                      nullptr};
+    });
+}
+
+CZemWebEngine::Status CZemWebEngine::CheckArc(double cx, double cy, double dRadius, double dStartDeg, double dEndDeg) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(dRadius) || !std::isfinite(dStartDeg) ||
+        !std::isfinite(dEndDeg))
+        return kNotFinite;
+    return CZemWebArc::IsValid(D_DOT{cx, cy}, dRadius, dStartDeg, dEndDeg) ? kOk : kBadRadius;
+}
+
+int CZemWebEngine::AddArc(double cx, double cy, double dRadius, double dStartDeg, double dEndDeg) {
+    BeginCall();
+    if (const Status status = CheckArc(cx, cy, dRadius, dStartDeg, dEndDeg); status != kOk) return -status;
+    return AddEntity([&](int nId) {
+        return Entity{nullptr, nullptr,
+                      zemweb::AddWebArc(*m_manager.GetSnapBuffer(), nId, D_DOT{cx, cy}, dRadius, dStartDeg, dEndDeg)};
     });
 }
 
 void CZemWebEngine::ReleaseTracePointsOn(const Entity& entity) {
-    const CObject* pEntity = entity.pPoint != nullptr ? static_cast<const CObject*>(entity.pPoint) : entity.pLine;
     CZemSnapTraceBuffer& traceBuffer = *m_manager.GetSnapTraceBuffer();
     CZemTracePointList* pList = traceBuffer.GetTracePointList();
     for (;;) {
@@ -177,14 +215,14 @@ void CZemWebEngine::ReleaseTracePointsOn(const Entity& entity) {
         for (POSITION pos = pList->GetHeadPosition(); pos != nullptr && found == nullptr;) {
             POSITION at = pos;
             CZemSnapTracePoint* pTracePoint = pList->GetNext(pos);
-            if (pTracePoint != nullptr && NamesEntity(pTracePoint->GetSnapResult(), pEntity)) found = at;
+            if (pTracePoint != nullptr && NamesEntity(pTracePoint->GetSnapResult(), entity)) found = at;
         }
         if (found == nullptr) break;
         traceBuffer.RemoveTracePoint(found);
     }
     // The next dwell step must not acquire the old position either.
     CZemSnapResult& current = *m_manager.GetSnapResult();
-    if (NamesEntity(current, pEntity)) current.SetNull();
+    if (NamesEntity(current, entity)) current.SetNull();
 }
 
 CZemWebEngine::Status CZemWebEngine::UpdatePoint(int nId, double x, double y) {
@@ -217,10 +255,22 @@ CZemWebEngine::Status CZemWebEngine::UpdatePolyline(int nId, const double* xy, s
     return kOk;
 }
 
+CZemWebEngine::Status CZemWebEngine::UpdateArc(int nId, double cx, double cy, double dRadius, double dStartDeg,
+                                               double dEndDeg) {
+    BeginCall();
+    auto it = m_entities.find(nId);
+    if (it == m_entities.end() || it->second.pArc == nullptr) return kUnknownId;
+    if (const Status status = CheckArc(cx, cy, dRadius, dStartDeg, dEndDeg); status != kOk) return status;
+    ReleaseTracePointsOn(it->second);
+    it->second.pArc->Set(nId, D_DOT{cx, cy}, dRadius, dStartDeg, dEndDeg);
+    FinishOutput();
+    return kOk;
+}
+
 CZemWebEngine::Status CZemWebEngine::Remove(const double* pIds, std::size_t nIds) {
     BeginCall();
     CZemSnapBuffer& buffer = *m_manager.GetSnapBuffer();
-    std::vector<int> points, lines, ids;
+    std::vector<int> points, lines, arcs, ids;
     ids.reserve(nIds);
     for (std::size_t k = 0; k < nIds; ++k) {
         const double d = pIds[k];
@@ -235,14 +285,17 @@ CZemWebEngine::Status CZemWebEngine::Remove(const double* pIds, std::size_t nIds
         if (it->second.pPoint != nullptr) {
             points.push_back(
                 IndexOf(it->second.pPoint, buffer.GetPointCount(), [&](int i) { return buffer.GetPointAt(i); }));
-        } else {
+        } else if (it->second.pLine != nullptr) {
             lines.push_back(
                 IndexOf(it->second.pLine, buffer.GetLineCount(), [&](int i) { return buffer.GetLineAt(i); }));
+        } else {
+            arcs.push_back(IndexOf(it->second.pArc, buffer.GetArcCount(), [&](int i) { return buffer.GetArcAt(i); }));
         }
     }
     for (int nId : ids) m_entities.erase(nId);
     RemoveRuns(std::move(points), [&](int nIndex, int nCount) { buffer.RemovePointAt(nIndex, nCount); });
     RemoveRuns(std::move(lines), [&](int nIndex, int nCount) { buffer.RemoveLineAt(nIndex, nCount); });
+    RemoveRuns(std::move(arcs), [&](int nIndex, int nCount) { buffer.RemoveArcAt(nIndex, nCount); });
     FinishOutput();
     return kOk;
 }

@@ -8,10 +8,10 @@
 // handed over after the call, so host code cannot re-enter the manager.
 //
 // Every operation either succeeds or changes nothing and returns a status.
-// Coordinates must be finite; ids are those handed out by AddPoint and
-// AddPolyline, one counter for both kinds, never reused. Running out of
-// memory is the one failure that is not a status: std::bad_alloc passes to
-// the caller, and the engine may then only be destroyed.
+// Coordinates must be finite; ids are those handed out by AddPoint,
+// AddPolyline and AddArc, one counter for all kinds, never reused. Running
+// out of memory is the one failure that is not a status: std::bad_alloc
+// passes to the caller, and the engine may then only be destroyed.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,7 @@
 
 class CZemHostPoint;
 class CZemHostPolyline;
+class CZemWebArc;
 
 class CZemWebEngine {
 public:
@@ -38,17 +39,23 @@ public:
         kBadMaxTrace = 6,
         kBadTime = 7,
         kBadAperture = 8,
+        kBadRadius = 9,
     };
 
     // Layout of the output array after a call (see Output()):
     //   [0] 1 when the snap succeeded, else 0 (other calls: 0)
     //   [1] snap type, [2] x, [3] y (a snap; 0 otherwise)
-    //   [4] point count P, [5] line count L, [6] draw count D, [7] trace event count E
-    //   then P point ids, L pairs (polyline id, section), D records of
-    //   kDrawStride (shape, x1, y1, x2, y2), E records of kTraceStride
-    //   (1 added / 0 released, x, y).
-    // An entity a result names that is not this engine's has id -1.
-    static constexpr std::size_t kHeader = 8;
+    //   [4] point count P, [5] line count L, [6] draw count D, [7] trace event count E,
+    //   [8] arc count A
+    //   then P point ids, L records of kLineStride (id, section, arc part),
+    //   A pairs (arc id, arc part), D records of kDrawStride (shape, x1, y1,
+    //   x2, y2), E records of kTraceStride (1 added / 0 released, x, y).
+    // A line record names a polyline with arc part -1, or, for one of an
+    // arc's part lines, that arc with its part (an enum_ZemArcPart). An
+    // entity a result names that is not this engine's has id -1.
+    static constexpr std::size_t kHeader = 9;
+    static constexpr std::size_t kLineStride = 3;
+    static constexpr std::size_t kArcStride = 2;
     static constexpr std::size_t kDrawStride = 5;
     static constexpr std::size_t kTraceStride = 3;
 
@@ -63,6 +70,11 @@ public:
         kDrawTrace = 6,
         kDrawExtensionLine = 7,
         kDrawPolarLine = 8,
+        kDrawArcEnd = 9,
+        kDrawCenter = 10,
+        kDrawQuadrant = 11,
+        kDrawArcMidpoint = 12,
+        kDrawNearCurve = 13,
     };
 
     // A polyline of more vertices is refused (kTooManyVertices).
@@ -79,11 +91,15 @@ public:
     int AddPoint(double x, double y);
     // The vertices are xy[0..2n): x0, y0, x1, y1 ...
     int AddPolyline(const double* xy, std::size_t nVertices);
+    // The arc from startDeg counterclockwise to endDeg, degrees from +x; equal
+    // angles (modulo 360) make the full circle. The radius must be > 0.
+    int AddArc(double cx, double cy, double dRadius, double dStartDeg, double dEndDeg);
 
     // Changes an entity's geometry; the tracking points acquired on it are
     // released first (announced), since they no longer lie on it.
     Status UpdatePoint(int nId, double x, double y);
     Status UpdatePolyline(int nId, const double* xy, std::size_t nVertices);
+    Status UpdateArc(int nId, double cx, double cy, double dRadius, double dStartDeg, double dEndDeg);
 
     // Removes the entities (ids as doubles, as JavaScript numbers are); an
     // unknown or repeated id removes nothing. Each contiguous run of the
@@ -130,8 +146,9 @@ public:
 
 private:
     struct Entity {
-        CZemHostPoint* pPoint = nullptr;  // exactly one of the two is set
+        CZemHostPoint* pPoint = nullptr;  // exactly one of the three is set
         CZemHostPolyline* pLine = nullptr;
+        CZemWebArc* pArc = nullptr;
     };
     struct TraceEvent {
         bool bAdded;
@@ -148,6 +165,8 @@ private:
     void BeginCall();
     void FinishOutput();
     void ReleaseTracePointsOn(const Entity& entity);
+    static bool NamesEntity(const CZemSnapResult& result, const Entity& entity);
+    static Status CheckArc(double cx, double cy, double dRadius, double dStartDeg, double dEndDeg);
     static void OnDrawTrace(long hWnd, double x, double y, int bAdded, long lUser);
 
     // Records every painting operation the library calls during a Snap.
@@ -155,7 +174,7 @@ private:
     public:
         explicit Recorder(std::vector<DrawRecord>& draws) : m_draws(draws) {}
         int PaintPortPnt(D_DOT* pPos) override { return Add(kDrawVertex, pPos, pPos); }
-        int PaintReserved2(D_DOT*) override { return 0; }
+        int PaintArcEndPnt(D_DOT* pPos) override { return Add(kDrawArcEnd, pPos, pPos); }
         int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return Add(kDrawExtensionLine, pFrom, pTo); }
         int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return Add(kDrawPolarLine, pFrom, pTo); }
         int PaintIntersectPnt(D_DOT* pPos) override { return Add(kDrawIntersection, pPos, pPos); }
@@ -163,12 +182,10 @@ private:
         int PaintMidPnt(D_DOT* pPos) override { return Add(kDrawMidpoint, pPos, pPos); }
         int PaintFootPnt(D_DOT* pPos) override { return Add(kDrawFoot, pPos, pPos); }
         int PaintPoint(D_DOT* pPos) override { return Add(kDrawPoint, pPos, pPos); }
-        int PaintReserved10(D_DOT*) override { return 0; }
-        int PaintReserved11(D_DOT*) override { return 0; }
-        int PaintReserved12(D_DOT*) override { return 0; }
-        int PaintReserved13(D_DOT*) override { return 0; }
-        int PaintReserved14(D_DOT*) override { return 0; }
-        int PaintReserved15(D_DOT*) override { return 0; }
+        int PaintCenterPnt(D_DOT* pPos) override { return Add(kDrawCenter, pPos, pPos); }
+        int PaintQuadrantPnt(D_DOT* pPos) override { return Add(kDrawQuadrant, pPos, pPos); }
+        int PaintArcMidPnt(D_DOT* pPos) override { return Add(kDrawArcMidpoint, pPos, pPos); }
+        int PaintNearCurvePnt(D_DOT* pPos) override { return Add(kDrawNearCurve, pPos, pPos); }
 
     private:
         int Add(int nShape, const D_DOT* pFrom, const D_DOT* pTo);

@@ -194,9 +194,106 @@ describe('entities by id', () => {
     }));
 });
 
+describe('arcs', () => {
+  const kindAt = (engine, x, y) => engine.snap(x, y, 0.5)?.kind ?? null;
+
+  test('an arc runs from startDeg counterclockwise to endDeg; equal angles make the circle', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      // From 300 through 0 to 30 degrees: its midpoint at 345, quadrant 0 covered, 90 not.
+      engine.addArc(0, 0, 5, 300, 30);
+      const mid = [5 * Math.cos((345 * Math.PI) / 180), 5 * Math.sin((345 * Math.PI) / 180)];
+      assert.equal(kindAt(engine, mid[0] + 0.1, mid[1]), 'arcMidpoint');
+      assert.equal(kindAt(engine, 5.1, 0.1), 'quadrant');
+      assert.equal(kindAt(engine, 0.1, 4.9), null);
+      assert.equal(kindAt(engine, -4.9, 0.1), null);
+      engine.clear();
+      // 90 to 90 (and 90 to 450) is the full circle: no ends, every quadrant.
+      for (const end of [90, 450]) {
+        const c = engine.addArc(0, 0, 5, 90, end);
+        for (const [x, y] of [[0, 5], [5, 0], [0, -5], [-5, 0]]) assert.equal(kindAt(engine, x + 0.1, y + 0.1), 'quadrant');
+        assert.equal(kindAt(engine, 0.1, 0), 'center');
+        engine.remove(c);
+      }
+      // Huge angles are reduced before they meet: still an arc with all its points.
+      engine.addArc(0, 0, 5, -1.7e308, 1.7e308);
+      assert.equal(kindAt(engine, 0.1, 0), 'center');
+      engine.addArc(20, 0, 5, 1e300, 1e300);
+      assert.equal(kindAt(engine, 20, -4.9), 'quadrant');
+    }));
+
+  test('a circle whose curve is far from the cursor still offers its center', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      const c = engine.addArc(1000, -1000, 800);
+      const a = engine.addArc(0, 0, 100, 10, 20); // the center far from the arc's box
+      assert.deepEqual(engine.snap(1000.1, -999.9, 0.5).entities, [{ id: c, kind: 'arc', part: 'center' }]);
+      assert.deepEqual(engine.snap(0.1, 0.1, 0.5).entities, [{ id: a, kind: 'arc', part: 'center' }]);
+    }));
+
+  test('an arc meeting the aperture anywhere on its curve is found: feet around a circle and an arc', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      const c = engine.addArc(3, -2, 7);
+      const a = engine.addArc(-40, 25, 12.5, 200, 340);
+      for (const [id, cx, cy, r, from, to] of [
+        [c, 3, -2, 7, 0, 360],
+        [a, -40, 25, 12.5, 200, 340],
+      ]) {
+        for (let deg = from + 7; deg < to - 7; deg += 11) {
+          if (Math.abs((deg % 90) - 45) > 37) continue; // a quadrant point is nearer
+          const t = (deg * Math.PI) / 180;
+          const hit = engine.snap(cx + (r + 0.3) * Math.cos(t), cy + (r + 0.3) * Math.sin(t), 0.5);
+          assert.equal(hit?.kind, 'nearCurve', `at ${deg} degrees`);
+          assert.deepEqual(hit.entities, [{ id, kind: 'arc', part: 'curve' }]);
+          assert.ok(Math.abs(Math.hypot(hit.x - cx, hit.y - cy) - r) < 1e-9);
+        }
+      }
+    }));
+
+  test('updating an arc and removing one release the tracking points acquired on them', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      const c = engine.addArc(0, 0, 5);
+      const a = engine.addArc(20, 0, 5, 0, 90);
+      const log = traceLog(engine);
+      for (const [x, y] of [[0, 0], [20, 5]]) {
+        engine.snap(x, y, 0.5);
+        engine.advance(1000);
+      }
+      engine.updateArc(c, 0, 0, 5, 0, 180);
+      assert.deepEqual(log, ['add 0,0', 'add 20,5', 'remove 0,0']);
+      assert.equal(kindAt(engine, 5.1, 0.1), 'arcEnd', 'the update took');
+      assert.equal(kindAt(engine, 20.1, 9), 'polar', "the other arc's end still tracks");
+      engine.remove(a);
+      assert.deepEqual(log, ['add 0,0', 'add 20,5', 'remove 0,0', 'remove 20,5']);
+      assert.deepEqual(engine.tracePoints, []);
+      assert.equal(kindAt(engine, 20.1, 9), null);
+    }));
+
+  test('a tracking result from an arc pending its dwell acquires nothing once the arc is gone', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      const c = engine.addArc(0, 0, 5);
+      const log = traceLog(engine);
+      engine.snap(0, 0, 0.5);
+      engine.advance(1000);
+      assert.equal(kindAt(engine, 0.1, 8), 'polar');
+      engine.advance(250);
+      engine.remove(c);
+      engine.advance(1000);
+      assert.deepEqual(log, ['add 0,0', 'remove 0,0']);
+      assert.equal(engine.size, 0);
+    }));
+
+  test('one id counter for points, polylines and arcs', () =>
+    withEngine({}, (engine) => {
+      const ids = [engine.addPoint(0, 0), engine.addArc(0, 0, 1), engine.addPolyline([0, 0, 1, 1]), engine.addArc(1, 1, 1, 0, 90)];
+      assert.deepEqual(ids, [0, 1, 2, 3]);
+      engine.remove([ids[1], ids[3], ids[0]]);
+      assert.deepEqual([0, 1, 2, 3].map((id) => engine.has(id)), [false, false, true, false]);
+      assert.equal(engine.addArc(5, 5, 2), 4);
+    }));
+});
+
 describe('settings and events', () => {
   test('tool sets by name; setting the same set again keeps the tracking points', async () => {
-    assert.deepEqual(await toolSets(), ['full', 'simple']);
+    assert.deepEqual(await toolSets(), ['full', 'simple', 'all']);
     await withEngine({}, (engine) => {
       engine.addPoint(0, 0);
       engine.snap(0, 0, 1);
@@ -278,7 +375,19 @@ describe('errors', () => {
     [(e) => e.snap(0, 0), RangeError, /aperture must be a finite number/],
     [(e) => e.advance(-5), RangeError, /advance: ms must be a finite number/],
     [(e) => e.advance(Infinity), RangeError, /advance: ms must be a finite number/],
-    [(e) => (e.toolSet = 'curves'), RangeError, /unknown tool set "curves" \(there are "full", "simple"\)/],
+    [(e) => (e.toolSet = 'curves'), RangeError, /unknown tool set "curves" \(there are "full", "simple", "all"\)/],
+    [(e) => e.addArc(0, 0, 0), RangeError, /addArc: the radius must be more than 0, got 0/],
+    [(e) => e.addArc(0, 0, -2, 0, 90), RangeError, /addArc: the radius must be more than 0, got -2/],
+    [(e) => e.addArc(NaN, 0, 1), RangeError, /addArc: cx must be a finite number, got NaN/],
+    [(e) => e.addArc(0, 0, 1, 0, Infinity), RangeError, /addArc: endDeg must be a finite number, got Infinity/],
+    [(e) => e.addArc(0, 0, 1, 90), TypeError, /addArc: expected \(cx, cy, r\) .* got 4 arguments/],
+    [(e) => e.addArc(0, 0), TypeError, /addArc: expected .* got 2 arguments/],
+    [(e) => e.addArc([0, 0, 1]), TypeError, /addArc: expected .* got 1 arguments/],
+    [(e) => e.addArc(0, 0, '1'), TypeError, /addArc: r must be a number, got "1"/],
+    [(e, ids) => e.updateArc(ids.line, 0, 0, 1), RangeError, /updateArc: no arc has id 1/],
+    [(e, ids) => e.updateArc(ids.arc, 0, 0, NaN), RangeError, /updateArc: r must be a finite number, got NaN/],
+    [(e, ids) => e.updateArc(ids.arc, 0, 0, 1, 0, 90, 180), TypeError, /updateArc: expected .* got 6 arguments/],
+    [(e, ids) => e.updatePolyline(ids.arc, [0, 0]), RangeError, /updatePolyline: no polyline has id 2/],
     [(e) => (e.toolSet = 2), TypeError, /toolSet: expected a name/],
     [(e) => (e.angleStep = NaN), RangeError, /angleStep: expected a finite number/],
     [(e) => (e.maxTrace = 0), RangeError, /maxTrace: expected a whole number of 1 or more, got 0/],
@@ -289,7 +398,7 @@ describe('errors', () => {
 
   test('bad input throws a clear error and leaves the engine as it was', () =>
     withEngine({}, (engine) => {
-      const ids = { point: engine.addPoint(3, 3), line: engine.addPolyline([0, 0, 10, 0]) };
+      const ids = { point: engine.addPoint(3, 3), line: engine.addPolyline([0, 0, 10, 0]), arc: engine.addArc(20, 20, 2) };
       engine.snap(10, 0, 0.5);
       engine.advance(1000);
       const probe = () =>
@@ -333,8 +442,10 @@ describe('errors', () => {
 
 describe('memory', () => {
   test('snapping, acquiring and releasing leave the heap where it was', () =>
-    withEngine({ angleStep: 15 }, async (engine) => {
+    withEngine({ angleStep: 15, toolSet: 'all' }, async (engine) => {
       for (let k = 0; k < 50; ++k) engine.addPolyline([k, 0, k + 0.5, 1, k + 1, 0]);
+      // Circles and arcs, whose centers, quadrant points and ends track too.
+      for (let k = 0; k < 50; k += 5) engine.addArc(k + 0.5, 0.5, 0.6, k % 10 === 0 ? 0 : 30, k % 10 === 0 ? 0 : 200);
       const cursor = (k) => [(k * 7.31) % 50, ((k * 3.17) % 3) - 1];
       const run = (n) => {
         for (let k = 0; k < n; ++k) {
@@ -344,7 +455,9 @@ describe('memory', () => {
         }
       };
       // Measured with no tracking points, whose own records come and go.
-      run(5000); // every scratch array at its working size
+      // Every scratch array at its working size, and every arc's part lines
+      // made (an arc makes each at its first tracking point there, and keeps it).
+      run(20000);
       engine.clearTracePoints();
       const before = await heapStats();
       run(20000);

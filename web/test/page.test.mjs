@@ -112,10 +112,37 @@ describe('the page in Chromium', () => {
     assert.match(await status(), /^perpendicular foot/);
     assert.equal(await page.getAttribute('#simple', 'aria-pressed'), 'true');
     await page.keyboard.press('t');
+    assert.equal(await page.getAttribute('#all', 'aria-pressed'), 'true');
+    assert.match(await status(), /^vertex/);
+    await page.keyboard.press('t');
+    assert.equal(await page.getAttribute('#full', 'aria-pressed'), 'true');
     assert.match(await status(), /^vertex/);
     await page.waitForFunction(() => window.zemsnapDemo.tracePoints.length === 1, null, { timeout: REST_TIMEOUT_MS });
     await page.keyboard.press('c');
     assert.equal(await tracking(), '0 tracking points');
+  });
+
+  test('arcs: a circle\'s center snaps, rests into a tracking point, and its polar line follows', async () => {
+    await open('arcs.json');
+    assert.equal(await page.getAttribute('#all', 'aria-pressed'), 'true');
+    // The bore, arc 8 of the scene, about (60, 35).
+    const center = await onScreen(60, 35);
+    await page.mouse.move(center.x + 2, center.y - 1);
+    assert.match(await status(), /^center {3}\(60(\.0+)?, 35(\.0+)?\) {3}arc 8 center$/);
+    // The marker's circle, yellow, off the crosshair; the bore's outline, drawn.
+    const [r, g, b] = await pixel({ x: Math.round(center.x + 6 * Math.SQRT1_2), y: Math.round(center.y - 6 * Math.SQRT1_2) });
+    assert.ok(r > 180 && g > 120 && b < 100, `the center marker's colour, got ${[r, g, b]}`);
+    const rim = await pixel(await onScreen(60 + 16 * Math.SQRT1_2, 35 - 16 * Math.SQRT1_2));
+    // (a 1-pixel line at 45 degrees covers part of the pixel; the background is 24, 26, 31)
+    assert.ok(rim[0] + rim[1] + rim[2] > 150, `the bore's outline, got ${rim}`);
+    await page.waitForFunction(() => window.zemsnapDemo.tracePoints.length === 1, null, { timeout: REST_TIMEOUT_MS });
+    const above = await onScreen(60, 45);
+    await page.mouse.move(above.x + 1, above.y);
+    assert.match(await status(), /^polar trace .* tracking line from arc 8 center$/);
+    const quadrant = await onScreen(44, 35);
+    await page.mouse.move(quadrant.x - 1, quadrant.y + 1);
+    assert.match(await status(), /^quadrant {3}\(44(\.0+)?, 35(\.0+)?\) {3}arc 8 quadrant2$/);
+    assert.deepEqual(page.failures, []);
   });
 
   test('a scene file opens; one that names a DXF drawing is refused with the reason', async () => {

@@ -1,6 +1,6 @@
 // Every snap kind through the JavaScript API, each on a small drawing of its
 // own: the kind by name and number, the position, the entities with their
-// vertex or segment, and what the engine painted.
+// vertex or segment (an arc's with its part), and what the engine painted.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -11,13 +11,22 @@ const { createEngine, SnapKind } = zemsnap;
 // Rests on (x, y) until the dwell timer acquires a tracking point there.
 function acquire(engine, x, y, aperture = 0.5) {
   const hit = engine.snap(x, y, aperture);
-  assert.ok(hit !== null && (hit.kind === 'vertex' || hit.kind === 'point'), `nothing to acquire at ${x}, ${y}`);
+  const trackable = ['vertex', 'point', 'center', 'quadrant', 'arcEnd'];
+  assert.ok(hit !== null && trackable.includes(hit.kind), `nothing to acquire at ${x}, ${y}`);
   engine.advance(1000);
 }
 
 const marker = (name, x, y) => ({ type: 'marker', marker: name, x, y });
 const line = (name, x1, y1, x2, y2) => ({ type: 'line', line: name, x1, y1, x2, y2 });
 const polyline = (id, part, index) => ({ id, kind: 'polyline', part, index });
+const arc = (id, part) => ({ id, kind: 'arc', part });
+const all = { toolSet: 'all' };
+
+// The arc of radius 10 about the origin from 30 to 60 degrees.
+const [cos30, sin30] = [10 * Math.cos(Math.PI / 6), 10 * Math.sin(Math.PI / 6)];
+const cos45 = 10 * Math.SQRT1_2;
+// The foot of (3, 4.2) on the circle of radius 5 about the origin.
+const foot = [3, 4.2].map((c) => (5 * c) / Math.hypot(3, 4.2));
 
 // A slanted segment ends at (10, 10): its tracking lines run at 45 and -45
 // degrees, apart from the 90-degree polar lines. A second one ends at (30, 0).
@@ -170,11 +179,99 @@ const cases = [
       draw: [line('extension', 10, 10, 15, 15), line('extension', 30, 0, 15, 15), marker('intersection', 15, 15)],
     }),
   },
+  {
+    kind: 'center',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 5)],
+    cursor: [0.1, -0.2],
+    expect: ([c]) => ({ x: 0, y: 0, entities: [arc(c, 'center')], draw: [marker('center', 0, 0)] }),
+  },
+  {
+    kind: 'quadrant',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 5, 0, 135)],
+    cursor: [0.1, 4.8],
+    expect: ([a]) => ({ x: 0, y: 5, entities: [arc(a, 'quadrant1')], draw: [marker('quadrant', 0, 5)] }),
+  },
+  {
+    kind: 'arcEnd',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 10, 30, 60)],
+    cursor: [sin30 + 0.1, cos30 - 0.1],
+    expect: ([a]) => ({ x: sin30, y: cos30, entities: [arc(a, 'end')], draw: [marker('arcEnd', sin30, cos30)] }),
+  },
+  {
+    kind: 'arcMidpoint',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 10, 30, 60)],
+    cursor: [cos45 + 0.1, cos45 - 0.2],
+    expect: ([a]) => ({ x: cos45, y: cos45, entities: [arc(a, 'midpoint')], draw: [marker('arcMidpoint', cos45, cos45)] }),
+  },
+  {
+    kind: 'nearCurve',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 5)],
+    cursor: [3, 4.2],
+    expect: ([c]) => ({ x: foot[0], y: foot[1], entities: [arc(c, 'curve')], draw: [marker('nearCurve', ...foot)] }),
+  },
+  // Tracking from the points of arcs: the tracking line's source is the arc.
+  {
+    kind: 'polar',
+    name: 'from a center',
+    options: all,
+    setup: (e) => {
+      const c = e.addArc(0, 0, 5);
+      acquire(e, 0, 0);
+      return [c];
+    },
+    cursor: [0.1, 8],
+    expect: ([c]) => ({
+      x: 0,
+      y: 8,
+      entities: [arc(c, 'center')],
+      draw: [marker('tracking', 0, 8), line('polar', 0, 0, 0, 8)],
+    }),
+  },
+  {
+    kind: 'extension',
+    name: "along an arc end's tangent",
+    options: all,
+    setup: (e) => {
+      const a = e.addArc(20, 0, 5, 0, 90);
+      acquire(e, 25.1, 0.1);
+      return [a];
+    },
+    cursor: [25.1, 3],
+    expect: ([a]) => ({
+      x: 25,
+      y: 3,
+      entities: [arc(a, 'start')],
+      draw: [marker('tracking', 25, 3), line('extension', 25, 0, 25, 3)],
+    }),
+  },
+  {
+    kind: 'extensionIntersection',
+    name: "an arc end's tangent and a segment",
+    options: all,
+    setup: (e) => {
+      const a = e.addArc(20, 0, 5, 0, 90);
+      const wall = e.addPolyline([22, 3, 30, 3]);
+      acquire(e, 25.1, 0.1);
+      return [a, wall];
+    },
+    cursor: [25.1, 3.1],
+    expect: ([a, wall]) => ({
+      x: 25,
+      y: 3,
+      entities: [polyline(wall, 'segment', 0), arc(a, 'start')],
+      draw: [marker('intersection', 25, 3), line('extension', 25, 0, 25, 3)],
+    }),
+  },
 ];
 
 describe('every snap kind', () => {
   for (const c of cases) {
-    test(`${c.kind}${c.tool ? ` (${c.tool})` : ''}`, async () => {
+    test(`${c.kind}${c.tool ? ` (${c.tool})` : ''}${c.name ? ` (${c.name})` : ''}`, async () => {
       const engine = await createEngine(c.options);
       try {
         const ids = c.setup(engine);
@@ -209,6 +306,22 @@ describe('every snap kind', () => {
     engine.addPolyline([0, 0, 10, 0]);
     assert.equal(engine.snap(5, 3, 0.5), null);
     assert.equal(engine.snap(5, 0.5, 0.5), null, 'the aperture is strict');
+    engine.dispose();
+  });
+
+  test("arcs offer nothing to the full and simple sets, and every polyline kind stays in 'all'", async () => {
+    const engine = await createEngine();
+    engine.addArc(0, 0, 5);
+    engine.addPolyline([10, 0, 20, 0]);
+    for (const toolSet of ['full', 'simple']) {
+      engine.toolSet = toolSet;
+      assert.equal(engine.snap(0, 0.1, 0.5), null, toolSet);
+      assert.equal(engine.snap(5, 0.1, 0.5), null, toolSet);
+    }
+    engine.toolSet = 'all';
+    assert.equal(engine.snap(0, 0.1, 0.5).kind, 'center');
+    assert.equal(engine.snap(19.9, 0.1, 0.5).kind, 'vertex');
+    assert.equal(engine.snap(15, 0.1, 0.5).kind, 'midpoint');
     engine.dispose();
   });
 

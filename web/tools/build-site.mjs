@@ -1,11 +1,12 @@
 // Assembles the page as a static site: the demo's files, the package beside
-// them (zemsnapmng/), and the example scenes (scenes/, with index.json),
-// made by zemsnap from its built-in floor plan and from every DXF drawing of
+// them (zemsnapmng/), and the example scenes (scenes/, with index.json):
+// the page's own (web/demo/scenes/, a plate with arcs and circles), and those
+// zemsnap makes from its built-in floor plan and from every DXF drawing of
 // the drawings folder.
 //
 //   node web/tools/build-site.mjs --zemsnap PROGRAM --drawings FOLDER --out FOLDER
 import { execFileSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { basename, extname, join } from 'node:path';
 import { parseArgs } from 'node:util';
 
@@ -29,9 +30,11 @@ const scenes = [];
 const add = (file, title, text) => {
   const scene = JSON.parse(text);
   writeFileSync(join(out, 'scenes', file), text);
-  scenes.push({ file, title, points: scene.points?.length ?? 0, polylines: scene.polylines?.length ?? 0 });
+  const count = (key) => scene[key]?.length ?? 0;
+  scenes.push({ file, title, points: count('points'), polylines: count('polylines'), arcs: count('arcs') });
 };
 add('demo.json', 'demo floor plan', execFileSync(values.zemsnap, ['demo', '--scene'], { encoding: 'utf8' }));
+add('arcs.json', 'plate with arcs and circles', readFileSync(join(web, 'demo', 'scenes', 'arcs.json'), 'utf8'));
 const drawings = values.drawings && existsSync(values.drawings) ? readdirSync(values.drawings).sort() : [];
 for (const name of drawings.filter((n) => extname(n).toLowerCase() === '.dxf')) {
   const text = execFileSync(values.zemsnap, ['import', join(values.drawings, name)], {

@@ -49,10 +49,14 @@ std::string ReadInputFile(const std::filesystem::path& path, std::size_t maxByte
 
     // A regular file may still grow while it is read, and FIFOs and devices
     // tell no size: every file is read in chunks up to one byte past the limit.
+    // A regular file's text goes into one buffer of its size and the byte
+    // that finds its end: a read never asks for more than the buffer has room
+    // for while it has room, so the text is neither moved nor held twice.
     std::string text;
-    if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size));
+    if (S_ISREG(info.st_mode)) text.reserve(static_cast<std::size_t>(info.st_size) + 1);
     for (;;) {
-        const std::size_t want = std::min(kReadChunk, maxBytes + 1 - text.size());
+        const std::size_t room = text.capacity() - text.size();
+        const std::size_t want = std::min({room > 0 ? room : kReadChunk, kReadChunk, maxBytes + 1 - text.size()});
         const std::size_t done = text.size();
         text.resize(done + want);
         const ssize_t n = ::read(file.Get(), text.data() + done, want);

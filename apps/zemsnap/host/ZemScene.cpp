@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -86,12 +87,11 @@ private:
     // byte) are errors, with their place in the text.
     json Parse(const std::string& text) const {
         const char* pRead = text.data();  // how far the parser has read
-        KeyChecker keys(*this, text, pRead);
         json root;
+        DomBuilder builder(*this, text, pRead, root);
         try {
-            root =
-                json::parse(TrackingIterator(text.data(), &pRead), TrackingIterator(text.data() + text.size(), &pRead),
-                            [&keys](int, json::parse_event_t event, json& parsed) { return keys.On(event, parsed); });
+            json::sax_parse(TrackingIterator(text.data(), &pRead), TrackingIterator(text.data() + text.size(), &pRead),
+                            &builder);
         } catch (const json::parse_error& e) {
             // e.byte is the 1-based index of the last character read.
             // nlohmann's text: "[json.exception.parse_error.101] parse error at line L, column C: <what>".
@@ -116,7 +116,7 @@ private:
     }
 
     // A character iterator that records how far the parser has read, so that
-    // a parse callback can name the place of what it refuses.
+    // the DOM builder can name the place of what it refuses.
     class TrackingIterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -145,60 +145,98 @@ private:
         const char** m_ppRead;
     };
 
-    // Follows the parse (nlohmann's callback events) to refuse a key that
-    // appears twice in one object, naming its place in the text and the
-    // object's path in the scene.
-    class KeyChecker {
+    // nlohmann's SAX events built into the same DOM as json::parse builds,
+    // refusing a key that appears twice in one object, with its place in the
+    // text and the object's path in the scene. Every event costs constant
+    // time (a key, a lookup in its object), so the parse stays linear in the
+    // text; nlohmann's parse callbacks instead rescan a whole array after each
+    // object in it, which is quadratic in a long list of events.
+    class DomBuilder {
     public:
-        KeyChecker(const SceneReader& reader, const std::string& text, const char* const& pRead)
-            : m_reader(reader), m_text(text), m_pRead(pRead) {}
+        DomBuilder(const SceneReader& reader, const std::string& text, const char* const& pRead, json& root)
+            : m_reader(reader), m_text(text), m_pRead(pRead), m_root(root) {}
 
-        bool On(json::parse_event_t event, const json& parsed) {
-            switch (event) {
-                case json::parse_event_t::object_start:
-                    m_frames.push_back(Frame{true, {}, {}, 0});
-                    break;
-                case json::parse_event_t::array_start:
-                    m_frames.push_back(Frame{false, {}, {}, 0});
-                    break;
-                case json::parse_event_t::key:
-                    OnKey(parsed.get<std::string>());
-                    break;
-                case json::parse_event_t::object_end:
-                case json::parse_event_t::array_end:
-                    m_frames.pop_back();
-                    ElementDone();
-                    break;
-                case json::parse_event_t::value:
-                    ElementDone();
-                    break;
-            }
+        bool null() { return Add(nullptr); }
+        bool boolean(bool b) { return Add(b); }
+        bool number_integer(json::number_integer_t n) { return Add(n); }
+        bool number_unsigned(json::number_unsigned_t n) { return Add(n); }
+        bool number_float(json::number_float_t d, const json::string_t& /*literal*/) { return Add(d); }
+        bool string(json::string_t& s) { return Add(std::move(s)); }
+        bool binary(json::binary_t& b) { return Add(json(std::move(b))); }
+
+        bool start_object(std::size_t /*elements*/) {
+            m_open.push_back(Place(json::value_t::object));
+            return true;
+        }
+        bool start_array(std::size_t /*elements*/) {
+            m_open.push_back(Place(json::value_t::array));
+            return true;
+        }
+        bool end_object() { return Close(); }
+        bool end_array() { return Close(); }
+
+        bool key(json::string_t& key) {
+            json::object_t& object = m_open.back()->get_ref<json::object_t&>();
+            const auto [it, bInserted] = object.emplace(std::move(key), nullptr);
+            if (!bInserted) Duplicate(it->first);
+            m_pMember = &it->second;
+            m_keys.push_back(&it->first);
             return true;
         }
 
-    private:
-        struct Frame {
-            bool bObject;
-            std::set<std::string> keys;  // object: the keys seen so far
-            std::string key;             // object: the key being read
-            std::size_t index;           // array: the element being read
-        };
+        // nlohmann's own parser throws what it reports; so does this builder,
+        // keeping the exception's type.
+        template <class Exception>
+        bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Exception& e) {
+            throw e;
+        }
 
-        void OnKey(const std::string& key) {
-            Frame& object = m_frames.back();
-            if (object.keys.insert(key).second) {
-                object.key = key;
-                return;
+    private:
+        // Where the next value goes: the root, the member whose key was just
+        // read, or the end of the innermost open array.
+        json* Place(json&& value) {
+            if (m_open.empty()) {
+                m_root = std::move(value);
+                return &m_root;
             }
+            json& container = *m_open.back();
+            if (container.is_array()) {
+                auto& elements = container.get_ref<json::array_t&>();
+                elements.push_back(std::move(value));
+                return &elements.back();
+            }
+            *m_pMember = std::move(value);
+            return m_pMember;
+        }
+        bool Add(json&& value) {
+            Place(std::move(value));
+            if (!m_open.empty() && m_open.back()->is_object()) m_keys.pop_back();
+            return true;
+        }
+        bool Close() {
+            m_open.pop_back();
+            if (!m_open.empty() && m_open.back()->is_object()) m_keys.pop_back();
+            return true;
+        }
+
+        [[noreturn]] void Duplicate(const std::string& key) const {
             // The parser has just read the key's closing quote; its opening
             // quote is the nearest one before that no backslash escapes.
             std::size_t at = static_cast<std::size_t>(m_pRead - m_text.data());
             at = at >= 2 ? at - 2 : 0;
             while (at > 0 && !(m_text[at] == '"' && !Escaped(at))) --at;
+            // The path of the object holding the key: each open container's
+            // element being read, the innermost object's left out.
             std::string path;
-            for (std::size_t i = 0; i + 1 < m_frames.size(); ++i) {
-                const Frame& f = m_frames[i];
-                path += f.bObject ? (path.empty() ? f.key : "." + f.key) : "[" + std::to_string(f.index) + "]";
+            std::size_t keyIndex = 0;
+            for (std::size_t i = 0; i + 1 < m_open.size(); ++i) {
+                const json& container = *m_open[i];
+                if (container.is_object()) {
+                    const std::string& member = *m_keys[keyIndex++];
+                    path += path.empty() ? member : "." + member;
+                } else {
+                    path += "[" + std::to_string(container.size() - 1) + "]";
+                }
             }
             throw InputError(m_reader.Where(m_text, at) + ": " + (path.empty() ? "" : path + ": ") +
                              "duplicate key \"" + key + "\"");
@@ -211,14 +249,13 @@ private:
             return n % 2 == 1;
         }
 
-        void ElementDone() {
-            if (!m_frames.empty() && !m_frames.back().bObject) ++m_frames.back().index;
-        }
-
         const SceneReader& m_reader;
         const std::string& m_text;
         const char* const& m_pRead;
-        std::vector<Frame> m_frames;
+        json& m_root;
+        std::vector<json*> m_open;               // open objects and arrays, outermost first
+        std::vector<const std::string*> m_keys;  // the key being read of each open object, outermost first
+        json* m_pMember = nullptr;               // where the value of the key just read goes
     };
 
     // "source:line:column" of the character at index end.

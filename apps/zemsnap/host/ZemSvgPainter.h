@@ -21,7 +21,6 @@ public:
     enum class Marker { Vertex, Midpoint, Intersection, Foot, Point, Trace };
 
     int PaintPortPnt(D_DOT* pPos) override { return AddMarker(Marker::Vertex, pPos); }
-    int PaintReserved2(D_DOT*) override { return 0; }
     int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(false, pFrom, pTo); }
     int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) override { return AddLine(true, pFrom, pTo); }
     int PaintIntersectPnt(D_DOT* pPos) override { return AddMarker(Marker::Intersection, pPos); }
@@ -29,12 +28,6 @@ public:
     int PaintMidPnt(D_DOT* pPos) override { return AddMarker(Marker::Midpoint, pPos); }
     int PaintFootPnt(D_DOT* pPos) override { return AddMarker(Marker::Foot, pPos); }
     int PaintPoint(D_DOT* pPos) override { return AddMarker(Marker::Point, pPos); }
-    int PaintReserved10(D_DOT*) override { return 0; }
-    int PaintReserved11(D_DOT*) override { return 0; }
-    int PaintReserved12(D_DOT*) override { return 0; }
-    int PaintReserved13(D_DOT*) override { return 0; }
-    int PaintReserved14(D_DOT*) override { return 0; }
-    int PaintReserved15(D_DOT*) override { return 0; }
 
     void OnTrace(int event, bool bAdded, const D_DOT& position) override;
     void OnMove(const MoveRecord& record) override;

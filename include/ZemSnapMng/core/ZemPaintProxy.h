@@ -5,9 +5,10 @@
 // points into a polyline's vertex array; both are valid only for the call. The
 // library never inspects a return value beyond passing it back from Paint.
 //
-// A host implements the eight operations the library calls. The seven
-// reserved ones hold their places in the interface; nothing calls them, and
-// they answer 0.
+// A host implements the eight operations every tool set calls. The markers of
+// the curve tools and of the base-point tools (the set of all tools) have
+// bodies that answer 0 and draw nothing; a host that draws those markers
+// overrides them.
 #pragma once
 
 #include "ZemSnapMng/core/ZemTypes.h"
@@ -20,7 +21,7 @@ public:
     CZemPaintProxy& operator=(const CZemPaintProxy&) = default;
 
     virtual int PaintPortPnt(D_DOT* pPos) = 0;                  // vertex marker
-    virtual int PaintReserved2(D_DOT*) { return 0; }            // never called
+    virtual int PaintArcEndPnt(D_DOT*) { return 0; }            // arc end marker
     virtual int PaintExtendLine(D_DOT* pFrom, D_DOT* pTo) = 0;  // extension tracking line
     virtual int PaintPoleLine(D_DOT* pFrom, D_DOT* pTo) = 0;    // polar tracking line
     virtual int PaintIntersectPnt(D_DOT* pPos) = 0;             // crossing marker
@@ -28,12 +29,12 @@ public:
     virtual int PaintMidPnt(D_DOT* pPos) = 0;                   // midpoint marker
     virtual int PaintFootPnt(D_DOT* pPos) = 0;                  // perpendicular foot marker
     virtual int PaintPoint(D_DOT* pPos) = 0;                    // point entity marker
-    virtual int PaintReserved10(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved11(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved12(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved13(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved14(D_DOT*) { return 0; }           // never called
-    virtual int PaintReserved15(D_DOT*) { return 0; }           // never called
+    virtual int PaintCenterPnt(D_DOT*) { return 0; }            // arc or circle center marker
+    virtual int PaintQuadrantPnt(D_DOT*) { return 0; }          // quadrant point marker
+    virtual int PaintArcMidPnt(D_DOT*) { return 0; }            // arc midpoint marker
+    virtual int PaintNearCurvePnt(D_DOT*) { return 0; }         // nearest point on a curve marker
+    virtual int PaintTangentPnt(D_DOT*) { return 0; }           // tangent point marker (from the base point)
+    virtual int PaintPerpendicularPnt(D_DOT*) { return 0; }     // perpendicular point marker (from the base point)
 
 protected:
     // The library never deletes a proxy, and a host must not delete one

@@ -1,11 +1,13 @@
-// The candidate buffer: every point and polyline entity the host offers for
-// snapping, each kept in registration order. The buffer creates every entity
-// from a runtime class and destroys each exactly once.
+// The candidate buffer: every point, polyline and arc entity the host offers
+// for snapping, each kind in its own half (the arcs' half is the third), kept
+// in registration order. The buffer creates every entity from a runtime class
+// and destroys each exactly once.
 //
-// It also keeps a spatial index of the entities that answer GetBoundRect, so
-// that a snap asks IsInsideRect only of the entities near the cursor (and of
-// every entity without bounds), with the same candidates, in the same order,
-// as asking them all. The index is on by default.
+// It also keeps a spatial index of the point and polyline entities that
+// answer GetBoundRect, so that a snap asks IsInsideRect only of the entities
+// near the cursor (and of every entity without bounds), with the same
+// candidates, in the same order, as asking them all. The index is on by
+// default. Arcs are not indexed: a snap asks every arc.
 #pragma once
 
 #include <memory>
@@ -21,7 +23,7 @@
 class ZEMSNAP_API IZemSnapBufferListener {
 public:
     virtual void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                                    int nLines) = 0;
+                                    int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) = 0;
 
 protected:
     ~IZemSnapBufferListener() = default;
@@ -39,35 +41,41 @@ public:
     CZemSnapBuffer(const CZemSnapBuffer&) = delete;
     CZemSnapBuffer& operator=(const CZemSnapBuffer&) = delete;
 
-    // Creates an entity of pClass (CZemSnapBasePoint or derived from it) and
-    // appends it; returns its index, the count before the call. A null class,
-    // a class of the wrong base, or a creation that yields nothing returns 0
-    // and changes nothing, so only the count tells a refusal from a first
-    // append.
+    // Creates an entity of pClass (CZemSnapBasePoint, CZemSnapBaseLine or
+    // CZemSnapBaseArc, or derived from it) and appends it; returns its index,
+    // the count before the call. A null class, a class of the wrong base, or a
+    // creation that yields nothing returns 0 and changes nothing, so only the
+    // count tells a refusal from a first append.
     int AppendPoint(zem::CRuntimeClass* pClass);
     int AppendLine(zem::CRuntimeClass* pClass);
+    int AppendArc(zem::CRuntimeClass* pClass);
 
     // The entity at nIndex; an index outside 0..count-1 raises
     // CInvalidArgException.
     CZemSnapBasePoint* GetPointAt(int nIndex) const;
     CZemSnapBaseLine* GetLineAt(int nIndex) const;
+    CZemSnapBaseArc* GetArcAt(int nIndex) const;
 
     int GetPointCount() const;
     int GetLineCount() const;
+    int GetArcCount() const;
 
     // Destroys and removes nCount entities from nIndex; later ones move down.
     // When nIndex + nCount exceeds the count nothing happens; otherwise a
     // negative nIndex or nCount raises CInvalidArgException before anything
-    // is destroyed. Entities that host code appends meanwhile (a draw-trace
-    // procedure hearing of the release of a tracking point) stay.
+    // is destroyed, and the listener hears of them all in one call first.
+    // Entities that host code appends meanwhile (a draw-trace procedure
+    // hearing of the release of a tracking point) stay.
     void RemovePointAt(int nIndex, int nCount);
     void RemoveLineAt(int nIndex, int nCount);
+    void RemoveArcAt(int nIndex, int nCount);
 
-    // Destroy every point (line) entity in index order and release the
+    // Destroy every point (line, arc) entity in index order and release the
     // storage; entities that host code appends meanwhile go too.
     void RemoveAllPoint();
     void RemoveAllLine();
-    // Both: every point, then every polyline, announced to the owner in one
+    void RemoveAllArc();
+    // Every point, polyline and arc: the listener hears of them all in one
     // call before any of them is destroyed.
     void Clear();
 
@@ -76,6 +84,7 @@ public:
     // Compare is called only on entities of that exact class.
     int FindPoint(void* pKey, zem::CRuntimeClass* pClass) const;
     int FindLine(void* pKey, zem::CRuntimeClass* pClass) const;
+    int FindArc(void* pKey, zem::CRuntimeClass* pClass) const;
 
     // Tells the buffer that the entity at nIndex changed its geometry (or its
     // bounds): what an entity that answers GetBoundRect promises to do after
@@ -99,6 +108,7 @@ public:
 protected:
     zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
     zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseArc*> m_arrArc;      // owned
 
 private:
     // The owner is told before entities are destroyed, and is the only one
@@ -117,7 +127,7 @@ private:
     void CollectLines(D_RECT* pRect, CZemSnapLineList* pList);
     void RefuseWhileCollecting(const char* what) const;
 
-    void RemoveAll(bool bPoints, bool bLines);
+    void RemoveAll(bool bPoints, bool bLines, bool bArcs);
 
     IZemSnapBufferListener* m_pListener = nullptr;   // not owned; null for none
     std::unique_ptr<zem::SnapBufferIndex> m_pIndex;  // null while switched off

@@ -1,4 +1,5 @@
-// The two entity classes a host derives its snappable objects from.
+// The three entity classes a host derives its snappable objects from: points,
+// polylines and arcs (circles included).
 //
 // Entities are created and destroyed only by CZemSnapBuffer, through the
 // runtime class the host names; constructors and destructors are protected.
@@ -12,6 +13,7 @@
 #include "ZemSnapMng/platform/object.h"
 
 namespace zem {
+struct ArcPartLines;
 class SegmentBlocks;
 struct SegmentBlocksAccess;
 }  // namespace zem
@@ -73,4 +75,65 @@ private:
     friend struct zem::SegmentBlocksAccess;
     zem::SegmentBlocks* m_pSegmentBlocks = nullptr;
     bool m_bAnswersBounds = false;
+};
+
+// A circular arc or a full circle.
+//
+// Polylines are straight from vertex to vertex: a host with bulged polylines
+// registers each bulged segment as an arc (and the straight runs between
+// them as polylines), so that every tool of the set of all tools sees the
+// curve and none its chord; the other sets see what the host registers.
+//
+// Everything the library snaps to on an arc comes from GetArcGeometry, asked
+// afresh each time. The center is reported as given; a quadrant point is the
+// center plus or minus the radius on one axis, one rounding; an end, the
+// midpoint and the foot of the cursor on the curve lie within 8 * 2^-53 * M
+// of the exact point on each coordinate (about four units in the last place),
+// M the largest magnitude among the center's coordinates and the radius (and
+// the cursor's, for the foot).
+class ZEMSNAP_API CZemSnapBaseArc : public zem::CObject {
+    ZEMSNAP_DECLARE_DYNCREATE(CZemSnapBaseArc)
+
+public:
+    // Writes the center, the radius, and the start angle and the sweep in
+    // degrees; non-zero when all four were written. Angles run
+    // counterclockwise from +x (y up); the arc runs from the start angle
+    // through the sweep, counterclockwise for a positive sweep and clockwise
+    // for a negative one, its end 0 at the start angle and its end 1 at the
+    // start plus the sweep. |sweep| >= 360 is the full circle, which has no
+    // ends and no midpoint. Any finite start angle is taken modulo 360.
+    // Refused, so that the arc offers nothing to any tool: a radius that is
+    // not finite or is <= 0, a center or an angle that is not finite, a
+    // sweep of 0. The base answers 0.
+    virtual int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg);
+    // Non-zero when the arc lies in or crosses the closed rectangle, or its
+    // center lies in it: the center is one of the arc's snap points, and it
+    // can be found only from arcs this test accepts.
+    virtual int IsInsideRect(D_RECT* pRect);
+    // Non-zero when this entity matches the host's key.
+    virtual int Compare(void* pKey);
+
+    // The stand-in polyline of one of the arc's points, ARCPART_START to
+    // ARCPART_QUADRANT3 (null for any other number). The tracking lines of a
+    // tracking point acquired at that point name it as their source, with
+    // section 0, and so do the results of the tracking tools that follow or
+    // cross them; CZemSnapBaseArc::FromPartLine leads back to the arc. Its
+    // GetLinePosition hands out one vertex, the point as GetArcGeometry gives
+    // it at that moment, and answers 0 while the arc has no such point. It
+    // belongs to the arc, dies with it, and is never in the buffer. The first
+    // call may raise std::bad_alloc.
+    CZemSnapBaseLine* GetPartLine(long lPart);
+    // The arc whose part line pLine is, with the part through pPart when it
+    // is not null; null (and *pPart untouched) for any other polyline.
+    static CZemSnapBaseArc* FromPartLine(const CZemSnapBaseLine* pLine, long* pPart = nullptr);
+
+    CZemSnapBaseArc(const CZemSnapBaseArc&) = delete;
+    CZemSnapBaseArc& operator=(const CZemSnapBaseArc&) = delete;
+
+protected:
+    CZemSnapBaseArc();
+    ~CZemSnapBaseArc() override;
+
+private:
+    zem::ArcPartLines* m_pPartLines = nullptr;  // owned; made at the first GetPartLine
 };

@@ -3,13 +3,15 @@
 // It owns the candidate buffer, the current result, the trace buffer, the
 // ordered tool list and the tip window. Snap runs once per mouse move: the
 // entities whose IsInsideRect accepts the aperture square are offered, with
-// the tracking points, to the tools in list order, and the first tool that
-// finds something strictly inside the aperture wins.
+// the tracking points, to the tools in list order (the arcs only to the
+// tools of kind CZemCurveSnapTool, with the base point), and the first tool
+// that finds something strictly inside the aperture wins.
 //
 // Nothing in the manager ever uses a deleted entity or tool: before the buffer
 // destroys entities, or the manager deletes tools, every tracking point whose
-// result names one of them is released (announced with flag 0), and a
-// current result naming one becomes null.
+// result names one of them (or the part line of a doomed arc) is released
+// (announced with flag 0), oldest first, and a current result naming one
+// becomes null.
 //
 // While the manager is itself walking its lists (inside Snap, a dwell step or
 // such a release), host code it calls cannot pull entities or tools from under
@@ -70,6 +72,28 @@ public:
     void RemoveAllTool();
     void SetFullSnapTool();    // the twelve tools in snapping order
     void SetSimpleSnapTool();  // point tool, then nearest-line-foot tool
+    // The curve tools with the full set's, 21 in all: the full set's order,
+    // the arc end tool after the vertex tool, the arc midpoint, center and
+    // quadrant tools after the midpoint tool, the crossing tool for segments
+    // and arcs in the segment crossing tool's place, each tracking-line
+    // crossing with arcs after its twin with segments, the tangent and the
+    // perpendicular tool (from the base point) before the perpendicular foot
+    // tool, the nearest-on-curve tool after it. Without arcs and without a
+    // base point it snaps exactly as the full set does, its crossing tool
+    // reporting SNAPTYPE_CURVEINTERSECT for the segment crossings.
+    void SetAllSnapTool();
+    // The base point: where the host's current command started (a line's
+    // first point, say). Only the tools of the set of all tools that snap
+    // from it read it (tangent and perpendicular points); the full and the
+    // simple set ignore it. SetBasePoint copies *pBase (a null pBase clears
+    // it); it holds until cleared or set again, across snaps and tool set
+    // changes. A point that is not finite is kept as given and offers
+    // nothing. GetBasePoint: non-zero with *pBase written when one is set, 0
+    // with *pBase untouched otherwise (or when pBase is null).
+    void SetBasePoint(const D_DOT* pBase);
+    void ClearBasePoint();
+    int GetBasePoint(D_DOT* pBase) const;
+
     int GetToolCount() const;
     CZemBaseSnapTool* GetToolAt(int nIndex) const;  // raises CInvalidArgException for a bad index
 
@@ -111,9 +135,12 @@ private:
     void DeleteAllToolsUnannounced();
     bool MayKeepExtension(const CZemSnapResult& result) const;
     void PrepareTrackingLines(CZemTracePointList* pTraceList);
+    void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
 
     int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)
+    D_DOT m_dotBase{0.0, 0.0};
+    bool m_bHasBase = false;
 
     void OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int nPoints, CZemSnapBaseLine* const* ppLines,
-                            int nLines) override;
+                            int nLines, CZemSnapBaseArc* const* ppArcs, int nArcs) override;
 };

@@ -1,5 +1,6 @@
 // What one successful snap found: the tool, the entities involved (polylines
-// with the vertex or segment index, their "section"), and the position.
+// with the vertex or segment index, their "section"; arcs with the part of
+// the arc, an enum_ZemArcPart), and the position.
 //
 // A result never owns what it points to. It is null exactly when it names no
 // tool. Accessors answer null or -1 for a bad index and never raise.
@@ -23,8 +24,8 @@ public:
     virtual ~CZemSnapResult();
     // Copies are made by assignment only.
     CZemSnapResult(const CZemSnapResult&) = delete;
-    // Makes this result a copy of the other; both then point at the same
-    // entities. Self-assignment leaves it unchanged.
+    // Makes this result a copy of the other, arcs included; both then point at
+    // the same entities. Self-assignment leaves it unchanged.
     CZemSnapResult& operator=(const CZemSnapResult& other);
 
     int SetBaseSnapTool(CZemBaseSnapTool* pTool);  // always 1; null makes the result null
@@ -35,12 +36,18 @@ public:
     // Appends the line and, in step, its section; returns the index of the
     // new section entry.
     int AppendLine(CZemSnapBaseLine* pLine, long lSection);
+    // Appends the arc and, in step, its part (an enum_ZemArcPart); returns the
+    // index of the new entry.
+    int AppendArc(CZemSnapBaseArc* pArc, long lPart);
 
     int GetPointCount() const;
     int GetLineCount() const;
+    int GetArcCount() const;
     CZemSnapBasePoint* GetSnapPoint(int nIndex) const;  // null outside 0..count-1
     CZemSnapBaseLine* GetSnapLine(int nIndex) const;    // null outside 0..count-1
     long GetSnapLineSection(int nIndex) const;          // -1 outside 0..count-1
+    CZemSnapBaseArc* GetSnapArc(int nIndex) const;      // null outside 0..count-1
+    long GetSnapArcPart(int nIndex) const;              // -1 outside 0..count-1
 
     // Copies the point in and returns 1; a null pointer returns 0 and changes nothing.
     int SetPosition(const D_DOT* pDot);
@@ -48,7 +55,7 @@ public:
     D_DOT* GetPosition();
     const D_DOT* GetPosition() const;
 
-    void SetNull();  // back to the state of a new result, storage released
+    void SetNull();  // back to the state of a new result, storage released (arcs too)
     int IsNull() const;
 
     // The type by the exact runtime class of the tool (derived host classes
@@ -65,6 +72,8 @@ protected:
     zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrSnapLine;    // not owned
     zem::CArray<long, const long&> m_arrLineSection;                        // one per line
     D_DOT m_dotPosition;
+    zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseArc*> m_arrSnapArc;  // not owned
+    zem::CArray<long, const long&> m_arrArcPart;                        // one per arc
 
 private:
     friend class zem::ResultFill;  // a tool's fill, all or nothing

@@ -65,19 +65,22 @@ public:
 
 protected:
     int GenerateExtension();  // 1 when the result's tool reported at least one line
-    int GeneratePoleLine();   // 1 when the result has a usable first line
+    int GeneratePoleLine();   // 1 when the result has a usable first line, or names a point of an arc
 
     CZemSnapResult m_snapResult;
     CZemAnalyzeLineList m_listExtension;  // owned, in the order the tool filled them
     CZemAnalyzeLineList m_listPoleLine;   // owned, in increasing angle
 
 private:
+    bool PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection);
     // What the polar lines were generated from.
     struct PoleSource {
         double dStep = 0.0;  // s_dAngleStep as read
         D_DOT position{0.0, 0.0};
         CZemSnapBaseLine* pLine = nullptr;
         long lSection = -1;
+        CZemSnapBaseArc* pArc = nullptr;  // for a result without polylines
+        long lPart = -1;
     };
     // What the extension lines were generated from.
     struct ExtensionSource {

@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"{\"aperture\": 1,\n \"aperture\": 2}", "s.json:2:2: duplicate key \"aperture\""},
         BadScene{"{\"events\": [{\"wait\": 1}, {\"move\": [0, 0], \"aperture\": 1, \"aperture\": 2}]}",
                  "s.json:1:58: events[1]: duplicate key \"aperture\""},
+        // Its path runs through the open objects and arrays, past the values
+        // and containers already closed.
+        BadScene{R"({"p": [[1, 2], 3], "q": {"r": [4, {"s": 5}, {"a": 1, "a": 2}]}})",
+                 "s.json:1:54: q.r[2]: duplicate key \"a\""},
         BadScene{R"({"a\"b": 1, "a\"b": 2})", "s.json:1:13: duplicate key \"a\"b\""},
         BadScene{R"({"k\\": 1, "k\\": 2})", "s.json:1:12: duplicate key \"k\\\""},
         // Bytes after the value: nlohmann stops at a NUL, and refuses the rest.

@@ -35,6 +35,11 @@ export async function replayInJs(createEngine, scene) {
     // its engine id less the number of points.
     const pointIds = scene.points.map(([x, y]) => engine.addPoint(x, y));
     const lineIds = scene.polylines.map((line) => engine.addPolyline(line));
+    // Arcs, when a scene has them, come last. zemsnap replay compares only
+    // points and polylines so far: arcs offer nothing to the full and simple
+    // tool sets, and scenes with the set of all tools are compared once
+    // zemsnap reads arcs.
+    for (const arc of scene.arcs ?? []) engine.addArc(...arc);
     const lineBase = scene.points.length;
     const records = [];
     let event = 0;

@@ -1,7 +1,7 @@
 // Type-checked (tsc -p web/test/types) against index.d.ts: the whole API as a
 // drawing program would use it, and the mistakes the types must refuse.
 import { createEngine, Engine, heapStats, init, SnapKind, toolSets } from 'zemsnapmng';
-import type { DrawRecord, SnapEntity, SnapResult, TraceEvent } from 'zemsnapmng';
+import type { ArcPart, DrawRecord, SnapEntity, SnapResult, TraceEvent } from 'zemsnapmng';
 
 export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<void> {
   await init();
@@ -14,6 +14,10 @@ export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<
   const column = engine.addPoint(3, 3);
   engine.updatePoint(column, 4, 4);
   engine.updatePolyline(door, [0, 0, 0, 6]);
+  const hole = engine.addArc(5, 5, 1);
+  const swing = engine.addArc(0, 0, 5, 0, 90);
+  engine.updateArc(swing, 0, 0, 6, 0, 90);
+  engine.updateArc(hole, 5, 5, 2);
   engine.remove([wall]);
   engine.remove(door);
   const present: boolean = engine.has(column);
@@ -24,14 +28,17 @@ export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<
   if (hit !== null) {
     const type: number = hit.type === SnapKind.vertex ? SnapKind.vertex : hit.type;
     const ids = hit.entities.map((entity: SnapEntity) => (entity.kind === 'polyline' ? entity.index : entity.id));
+    const parts: ArcPart[] = hit.entities.flatMap((entity) => (entity.kind === 'arc' ? [entity.part] : []));
+    const onCurve: boolean = hit.kind === 'nearCurve' || hit.type === SnapKind.center;
     hit.draw.forEach((record: DrawRecord) => {
       if (record.type === 'line') canvas.lineTo(record.x2, record.y2);
       else canvas.arc(record.x, record.y, 4, 0, Math.PI * 2);
     });
-    console.log(type, ids, hit.kind, hit.tool);
+    console.log(type, ids, parts, onCurve, hit.kind, hit.tool);
   }
   engine.advance(16.7);
   engine.toolSet = 'simple';
+  engine.toolSet = 'all';
   engine.angleStep = 15;
   engine.maxTrace = 3;
   const points: Array<{ x: number; y: number }> = engine.tracePoints;
@@ -49,6 +56,8 @@ export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<
   engine.addPoint('1', 2);
   // @ts-expect-error: the only event is 'trace'
   engine.on('move', () => {});
+  // @ts-expect-error: an arc takes both angles or none
+  engine.addArc(0, 0, 1, 90);
   // @ts-expect-error: engines come from createEngine
   new Engine();
 }
