@@ -46,10 +46,11 @@ build() {  # build folder
 strict=(-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
 compilers=(g++ clang++)
 
-# 1. Only a compiler and CMake, as the README's recipe is written.
+# 1. Only a compiler, CMake and Boost's headers (the library's spatial index
+# is built on them), as the README's recipe is written.
 echo "== library alone, every optional dependency hidden"
 hidden=()
-for package in GTest Boost benchmark nlohmann_json CLI11 Dxflib Qt5; do
+for package in GTest benchmark nlohmann_json CLI11 Dxflib Qt5; do
   hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON")
 done
 configure "$work/lib.configure.log" -S . -B "$work/lib" -DCMAKE_BUILD_TYPE=Release -DZEMSNAP_BUILD_BENCH=ON "${hidden[@]}"

@@ -63,6 +63,18 @@ void CZemHostPolyline::Set(int nId, std::vector<D_DOT> vertices) {
     }
 }
 
+int CZemHostPoint::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr) return 0;
+    *pRect = D_RECT{m_position.x, m_position.y, m_position.x, m_position.y};
+    return 1;
+}
+
+int CZemHostPolyline::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr || m_vertices.empty()) return 0;
+    *pRect = m_bounds;
+    return 1;
+}
+
 namespace zemsnap {
 
 bool PointInRect(const D_DOT& p, const D_RECT& r) {

@@ -7,6 +7,10 @@
 //  - a polyline is inside when one of its vertices lies in the closed
 //    rectangle or one of its segments crosses or touches it, decided
 //    exactly (no rounding error changes the answer).
+// Both answer their bounds (the position; the vertices' box), so the
+// library's spatial index narrows every snap down to what is near the
+// cursor. They are filled once, right after they are appended, which the
+// buffer takes in before the next snap without an update call.
 //
 // Entities are created by CZemSnapBuffer from their runtime class; use
 // AddHostPoint / AddHostPolyline to register and fill one.
@@ -24,6 +28,7 @@ public:
     int IsInsideRect(D_RECT* pRect) override;
     // The key is an int*: matches when it points at this entity's id.
     int Compare(void* pKey) override;
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, D_DOT position);
     int GetId() const { return m_nId; }
@@ -48,6 +53,8 @@ public:
     int IsInsideRect(D_RECT* pRect) override;
     // The key is an int*: matches when it points at this entity's id.
     int Compare(void* pKey) override;
+    // The vertices' box; 0 (unknown) for a polyline without vertices.
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, std::vector<D_DOT> vertices);
     int GetId() const { return m_nId; }

@@ -32,6 +32,7 @@ struct MoveRecord {
     D_DOT position{0.0, 0.0};
     std::vector<int> points;                  // scene ids; -1 for an entity that is not the host's
     std::vector<std::pair<int, long>> lines;  // scene id, section
+    double snapSeconds = 0.0;                 // how long the Snap call took
 };
 
 // Hears the replay as it runs. Every call happens in event order.
