@@ -67,7 +67,9 @@ void CollectFrom(bool bChosen, const CTypedPtrArray<CObArray, Entity*>& arr, std
 
 }  // namespace
 
-CZemSnapBuffer::CZemSnapBuffer() : m_pIndex(std::make_unique<zem::SnapBufferIndex>()) {}
+CZemSnapBuffer::CZemSnapBuffer() {
+    if (zem::SpatialIndexBuilt()) m_pIndex = std::make_unique<zem::SnapBufferIndex>();
+}
 
 CZemSnapBuffer::~CZemSnapBuffer() {
     // The listener is the owner being destroyed; it needs no more news.
@@ -270,6 +272,7 @@ void CZemSnapBuffer::UpdateLineAt(int nIndex) {
 }
 
 void CZemSnapBuffer::SetSpatialIndex(BOOL bEnable) {
+    if (bEnable != FALSE && !zem::SpatialIndexBuilt()) return;
     if ((bEnable != FALSE) == (m_pIndex != nullptr)) return;
     RefuseWhileCollecting("CZemSnapBuffer::SetSpatialIndex");
     zem::NotePolylineChange();

@@ -7,16 +7,19 @@
 #include <limits>
 #include <utility>
 
+#if ZEMSNAP_SPATIAL_INDEX
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#endif
 
 namespace zem {
 
 namespace {
 
+#if ZEMSNAP_SPATIAL_INDEX
 namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 
@@ -30,6 +33,8 @@ using Rtree = bgi::rtree<TreeValue, bgi::quadratic<16>>;
 // it on, and from a quarter of the tree's size, it packs a new tree. Removals
 // alike.
 constexpr std::size_t kMinBulk = 64;
+
+#endif
 
 // The largest float at most v (v finite); -inf below the float range.
 float RoundDown(double v) {
@@ -49,17 +54,20 @@ IndexBox Outward(const D_RECT& r) {
 
 bool Ordered(const D_RECT& r) { return r.minX <= r.maxX && r.minY <= r.maxY; }  // false with a NaN too
 
-TreeBox ToTree(const IndexBox& b) { return TreeBox(TreePoint(b.minX, b.minY), TreePoint(b.maxX, b.maxY)); }
-
 bool AllFinite(const IndexBox& b) {
     return std::isfinite(b.minX) && std::isfinite(b.minY) && std::isfinite(b.maxX) && std::isfinite(b.maxY);
 }
+
+#if ZEMSNAP_SPATIAL_INDEX
+TreeBox ToTree(const IndexBox& b) { return TreeBox(TreePoint(b.minX, b.minY), TreePoint(b.maxX, b.maxY)); }
 
 // Grows v geometrically so that one more element fits.
 template <class T>
 void ReserveOneMore(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(16, v.size() * 2));
 }
+
+#endif
 
 std::atomic<std::uint64_t> g_nPolylineChanges{0};
 
@@ -81,6 +89,10 @@ bool ToQueryBox(const D_RECT& rect, IndexBox* pBox) {
 
 std::uint64_t PolylineChangeVersion() { return g_nPolylineChanges.load(std::memory_order_relaxed); }
 void NotePolylineChange() { g_nPolylineChanges.fetch_add(1, std::memory_order_relaxed); }
+
+bool SpatialIndexBuilt() { return ZEMSNAP_SPATIAL_INDEX != 0; }
+
+#if ZEMSNAP_SPATIAL_INDEX
 
 struct EntityIndex::Tree {
     Rtree rtree;
@@ -272,5 +284,22 @@ const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimitIn) {
     }
     return &m_candidates;
 }
+
+#else  // built without Boost's headers
+
+// No buffer makes an index (SpatialIndexBuilt), so none of these is called;
+// they only let the buffer's code link.
+struct EntityIndex::Tree {};
+EntityIndex::EntityIndex() = default;
+EntityIndex::~EntityIndex() = default;
+void EntityIndex::ReserveOne() {}
+void EntityIndex::Append() {}
+void EntityIndex::Remove(int, int) {}
+void EntityIndex::Clear() {}
+void EntityIndex::MarkChanged(int) {}
+void EntityIndex::Refresh(ReadBoundsFn, void*) {}
+const std::vector<int>* EntityIndex::Query(const D_RECT&, int) { return nullptr; }
+
+#endif
 
 }  // namespace zem

@@ -44,6 +44,10 @@ bool ToIndexBox(const D_RECT& bounds, IndexBox* pBox);
 // finite or is inverted, which the caller answers by scanning instead.
 bool ToQueryBox(const D_RECT& rect, IndexBox* pBox);
 
+// False in a library built without Boost's headers: no buffer then makes an
+// index, and EntityIndex is a stand-in that is never used.
+bool SpatialIndexBuilt();
+
 // Counts every change of a polyline's geometry reported to any buffer, and
 // every switch of a buffer's index, for the tracking points that keep the
 // extension lines of polylines between snaps.

@@ -99,9 +99,10 @@ public:
     // asks every entity's IsInsideRect, the tools walk every segment of
     // long polylines (which keep no index over their own segments), and
     // tracking points regenerate the extension lines of polylines at every
-    // snap. Switching it from host code
-    // that a snap calls while it collects candidates raises
-    // CInvalidArgException and changes nothing.
+    // snap. Switching it from host code that a snap calls while it collects
+    // candidates raises CInvalidArgException and changes nothing. A library
+    // built without the index (see its README) never makes one: switching it
+    // on changes nothing, and IsSpatialIndexEnabled answers FALSE.
     void SetSpatialIndex(zem::BOOL bEnable);
     zem::BOOL IsSpatialIndexEnabled() const;
 
