@@ -8,14 +8,16 @@
 // everything), times every Snap on its own and counts the heap allocations
 // it makes. After the Google Benchmark runs the table prints, per row, Snap
 // p50 and p99 for both, their ratio, the allocations per Snap, and whether
-// the two returned the same result at every position both snapped. A second
-// table does the same for the curve cases, whose entities are zemsnap's host
-// entities (with their exact inside rules), as zemsnap replay snaps them.
+// the two returned the same result at every position both snapped. A table
+// of its own does the same for the curve cases, whose entities are zemsnap's
+// host entities (with their exact inside rules), as zemsnap replay snaps
+// them.
 //
 // Run through scripts/bench.sh (a Release build). Arguments go to Google
 // Benchmark (--benchmark_filter=<regex> picks rows); ZEMSNAP_DRAWINGS names
 // the folder of real drawings.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "ZemLargeDrawings.h"
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
@@ -45,26 +48,31 @@
 
 namespace {
 std::atomic<long> g_nAllocations{0};
+std::atomic<long long> g_nLiveBytes{0};  // what the heap holds for the program, by usable size
+
+void* Allocate(std::size_t n) {
+    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p != nullptr) g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
 }
+void Release(void* p) {
+    if (p == nullptr) return;
+    g_nLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
+}  // namespace
 
 void* operator new(std::size_t n) {
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    if (void* p = Allocate(n)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    if (void* p = Allocate(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n == 0 ? 1 : n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n == 0 ? 1 : n);
-}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 // Once these are inlined, g++ takes a pointer from the replaced operator new
 // for one that new allocated and warns that free releases it; both sides are
 // malloc and free here.
@@ -72,12 +80,12 @@ void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -112,7 +120,13 @@ struct BenchCase {
     bool bLibrary = true;
     bool bAllTools = false;               // the set of all tools instead of the full set
     std::size_t nReferencePositions = 0;  // 0: the reference does not run
+    std::size_t nScanPositions = 0;       // > 0: the library also runs with the buffer's index off
+    std::vector<bool> onGeometry;         // per cursor, for the cases that tell
 };
+
+// Which implementation a row runs: the library (its spatial index on), the
+// reference tool set, or the library with the index switched off.
+enum class Impl { Library, Reference, Scan };
 
 struct RowResult {
     std::vector<double> seconds;
@@ -124,6 +138,7 @@ struct RowResult {
 struct CaseResults {
     RowResult library;
     RowResult reference;
+    RowResult scan;
 };
 
 std::vector<BenchCase>& Cases() {
@@ -139,13 +154,15 @@ std::map<std::string, CaseResults>& Results() {
 // The scene in a manager, with the tool set of one implementation.
 class Loaded {
 public:
-    Loaded(const BenchCase& benchCase, bool bReference) {
+    Loaded(const BenchCase& benchCase, Impl impl) {
+        const bool bReference = impl == Impl::Reference;
         if (benchCase.bAllTools && bReference)
             zemref::SetReferenceAllSnapTool(m_manager);
         else if (benchCase.bAllTools)
             m_manager.SetAllSnapTool();
         else if (bReference)
             zemref::SetReferenceFullSnapTool(m_manager);
+        if (impl == Impl::Scan) m_manager.GetSnapBuffer()->SetSpatialIndex(FALSE);
         CZemSnapTracePoint::s_dAngleStep = benchCase.scene.dAngleStep;
         zemref::LoadScene(m_manager, benchCase.scene, m_traceTool.get());
     }
@@ -188,11 +205,14 @@ void TimeSnaps(benchmark::State& state, CZemSnapManager& manager, const std::vec
     }
 }
 
-void RunRow(benchmark::State& state, std::size_t nCase, bool bReference) {
+void RunRow(benchmark::State& state, std::size_t nCase, Impl impl) {
     const BenchCase& benchCase = Cases()[nCase];
-    Loaded loaded(benchCase, bReference);
-    const std::size_t n = bReference ? benchCase.nReferencePositions : benchCase.cursors.size();
-    RowResult& row = bReference ? Results()[benchCase.name].reference : Results()[benchCase.name].library;
+    Loaded loaded(benchCase, impl);
+    const std::size_t n = impl == Impl::Reference ? benchCase.nReferencePositions
+                          : impl == Impl::Scan    ? benchCase.nScanPositions
+                                                  : benchCase.cursors.size();
+    CaseResults& results = Results()[benchCase.name];
+    RowResult& row = impl == Impl::Reference ? results.reference : impl == Impl::Scan ? results.scan : results.library;
     TimeSnaps(state, loaded.manager(), benchCase.cursors, n, benchCase.dAperture, row);
     CZemSnapTracePoint::s_dAngleStep = 90.0;
 }
@@ -327,6 +347,7 @@ BenchCase TangleCase() {
     }
     for (int i = 0; i < 2000; ++i) c.cursors.push_back(D_DOT{rng.Uniform(-0.3, 0.3), rng.Uniform(-0.3, 0.3)});
     c.nReferencePositions = 500;
+    c.nScanPositions = 2000;
     return c;
 }
 
@@ -427,6 +448,46 @@ BenchCase DrawingCase(const zemref::Drawing& drawing) {
     return c;
 }
 #endif
+
+// A generated large drawing, run with the index and without it (the scan).
+BenchCase LargeCase(const std::string& name, const std::string& size, zembench::LargeDrawing drawing,
+                    std::size_t nScanPositions) {
+    BenchCase c;
+    c.name = name;
+    c.size = size;
+    c.scene = std::move(drawing.scene);
+    c.cursors = std::move(drawing.cursors);
+    c.onGeometry = std::move(drawing.onGeometry);
+    c.dAperture = drawing.dAperture;
+    c.nScanPositions = std::min(nScanPositions, c.cursors.size());
+    return c;
+}
+
+std::string Count(std::size_t n) {
+    std::string text = std::to_string(n);
+    for (int i = static_cast<int>(text.size()) - 3; i > 0; i -= 3) text.insert(static_cast<std::size_t>(i), ",");
+    return text;
+}
+
+std::size_t Segments(const Scene& scene) {
+    std::size_t n = 0;
+    for (const auto& polyline : scene.polylines) n += polyline.size() > 1 ? polyline.size() - 1 : 0;
+    return n;
+}
+
+void BuildLargeCases(std::vector<BenchCase>& cases) {
+    zembench::LargeDrawing grid = zembench::SegmentGrid(1000, 101, 2000);
+    const std::size_t nGrid = grid.scene.polylines.size();
+    cases.push_back(LargeCase("grid of short segments", Count(nGrid) + " segments", std::move(grid), 200));
+    zembench::LargeDrawing city = zembench::City(125, 103, 2000);
+    const std::string citySize =
+        Count(city.scene.polylines.size()) + " polylines, " + Count(Segments(city.scene)) + " segments";
+    cases.push_back(LargeCase("city map", citySize, std::move(city), 200));
+    cases.push_back(LargeCase("single polyline", "1,000,000 vertices", zembench::WindingRows(1000000, 107, 2000), 200));
+    zembench::LargeDrawing tracked = zembench::TrackedScatter(1000, 109, 2000);
+    cases.push_back(
+        LargeCase("7 tracking points at 1 degree, 1,000 segments", "2520 polar lines", std::move(tracked), 2000));
+}
 
 #ifdef ZEMREF_HAVE_DRAWINGS
 // ---------------------------------------------------------------------------
@@ -535,6 +596,7 @@ void RunCurveRow(benchmark::State& state, std::size_t nCase, bool bArcs) {
 
 void BuildCases() {
     std::vector<BenchCase>& cases = Cases();
+    BuildLargeCases(cases);
     cases.push_back(WindingCase(100000, false, false));
     cases.push_back(WindingCase(5000, false, true));
     cases.push_back(WindingCase(100000, true, false));
@@ -588,7 +650,8 @@ void PrintTable() {
     std::printf("|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
     for (const BenchCase& benchCase : Cases()) {
         const auto found = Results().find(benchCase.name);
-        if (found == Results().end()) continue;
+        // The large drawings have a table of their own.
+        if (found == Results().end() || (benchCase.nScanPositions > 0 && benchCase.nReferencePositions == 0)) continue;
         const RowResult& lib = found->second.library;
         const RowResult& ref = found->second.reference;
         const double lib50 = Percentile(lib.seconds, 0.50), lib99 = Percentile(lib.seconds, 0.99);
@@ -621,6 +684,134 @@ void PrintTable() {
         for (const auto& [tool, count] : found->second.library.winners) std::printf(" %s %ld;", tool.c_str(), count);
         std::printf("\n");
     }
+}
+
+// Library (index on) against the scan (index off), per case that has scan
+// rows; p50 and p99 over all cursors, on geometry and in empty space.
+void PrintScaleTable() {
+    std::printf(
+        "\n| case | size | cursors | index p50 | index p99 | scan p50 | scan p99 | ratio p50 | ratio p99 | allocations "
+        "per Snap (index / scan) | same results |\n");
+    std::printf("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---|\n");
+    for (const BenchCase& benchCase : Cases()) {
+        const auto found = Results().find(benchCase.name);
+        if (found == Results().end() || found->second.scan.seconds.empty() || found->second.library.seconds.empty())
+            continue;
+        const RowResult& lib = found->second.library;
+        const RowResult& scan = found->second.scan;
+        for (int part = 0; part < 3; ++part) {
+            const char* label = part == 0 ? "all" : part == 1 ? "on geometry" : "empty space";
+            auto select = [&](const RowResult& row, std::vector<double>* pSeconds, std::vector<long>* pAllocs) {
+                for (std::size_t i = 0; i < row.seconds.size(); ++i) {
+                    if (part != 0 && (i >= benchCase.onGeometry.size() || benchCase.onGeometry[i] != (part == 1)))
+                        continue;
+                    pSeconds->push_back(row.seconds[i]);
+                    pAllocs->push_back(row.allocations[i]);
+                }
+            };
+            std::vector<double> libSeconds, scanSeconds;
+            std::vector<long> libAllocs, scanAllocs;
+            select(lib, &libSeconds, &libAllocs);
+            select(scan, &scanSeconds, &scanAllocs);
+            if (libSeconds.empty() || scanSeconds.empty()) continue;
+            const double l50 = Percentile(libSeconds, 0.5), l99 = Percentile(libSeconds, 0.99);
+            const double s50 = Percentile(scanSeconds, 0.5), s99 = Percentile(scanSeconds, 0.99);
+            std::size_t nSame = 0, nCompared = 0;
+            for (std::size_t i = 0; i < std::min(lib.outcomes.size(), scan.outcomes.size()); ++i) {
+                if (part != 0 && (i >= benchCase.onGeometry.size() || benchCase.onGeometry[i] != (part == 1))) continue;
+                ++nCompared;
+                nSame += lib.outcomes[i] == scan.outcomes[i] ? 1 : 0;
+            }
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %.0fx | %.0fx | %.1f / %.1f | %s (%zu of %zu) |\n",
+                        benchCase.name.c_str(), benchCase.size.c_str(), label, Micro(l50).c_str(), Micro(l99).c_str(),
+                        Micro(s50).c_str(), Micro(s99).c_str(), s50 / l50, s99 / l99, Mean(libAllocs), Mean(scanAllocs),
+                        nSame == nCompared ? "yes" : "NO", nSame, nCompared);
+        }
+    }
+}
+
+// Building the index for a million entities, its memory, and one update.
+struct IndexFigures {
+    bool bMeasured = false;
+    std::size_t nEntities = 0;
+    double dBuildSeconds = 0.0;
+    double dBytesPerEntity = 0.0;
+    std::vector<double> updateSeconds;      // UpdateLineAt
+    std::vector<double> snapAfterUpdate;    // the Snap right after one update
+    std::vector<double> snapWithoutUpdate;  // the same cursors, nothing updated
+};
+
+IndexFigures& Figures() {
+    static IndexFigures s_figures;
+    return s_figures;
+}
+
+void MeasureIndex(benchmark::State& state) {
+    IndexFigures& f = Figures();
+    for (auto _ : state) {
+        zembench::LargeDrawing grid = zembench::SegmentGrid(1000, 101, 2000);
+        zemref::OwnedTool traceTool(RUNTIME_CLASS(CZemPortPntSnapTool));
+        CZemSnapManager manager;
+        CZemSnapBuffer& buffer = *manager.GetSnapBuffer();
+        buffer.SetSpatialIndex(FALSE);
+        zemref::LoadScene(manager, grid.scene, traceTool.get());
+        f.nEntities = grid.scene.polylines.size();
+        D_DOT cursor = grid.cursors[0];
+        CZemBaseSnapTool* pTool = nullptr;
+        manager.Snap(&cursor, grid.dAperture, &pTool);  // warm, without the index
+
+        // Switching on lists every entity as changed; the next Snap reads
+        // their bounds and packs the tree.
+        const long long nBytesBefore = g_nLiveBytes.load();
+        const auto t0 = std::chrono::steady_clock::now();
+        buffer.SetSpatialIndex(TRUE);
+        manager.Snap(&cursor, grid.dAperture, &pTool);
+        const auto t1 = std::chrono::steady_clock::now();
+        f.dBuildSeconds = std::chrono::duration<double>(t1 - t0).count();
+        f.dBytesPerEntity = static_cast<double>(g_nLiveBytes.load() - nBytesBefore) / static_cast<double>(f.nEntities);
+
+        // One entity moves to the cursor's cell and is reported; the next
+        // Snap reads it and puts it into the tree.
+        std::uint64_t state64 = 12345;
+        for (int k = 0; k < 1000; ++k) {
+            state64 = state64 * 6364136223846793005ULL + 1442695040888963407ULL;
+            const int i = static_cast<int>((state64 >> 33) % static_cast<std::uint64_t>(f.nEntities));
+            auto* pLine = static_cast<CZemRefPolyline*>(buffer.GetLineAt(i));
+            D_DOT at = grid.cursors[static_cast<std::size_t>(k) % grid.cursors.size()];
+            std::vector<D_DOT> moved = {D_DOT{at.x - 0.2, at.y}, D_DOT{at.x + 0.2, at.y + 0.1}};
+            D_DOT probe = at;
+            const auto s0 = std::chrono::steady_clock::now();
+            manager.Snap(&probe, grid.dAperture, &pTool);
+            const auto s1 = std::chrono::steady_clock::now();
+            pLine->Set(pLine->m_nId, moved, false);
+            const auto u0 = std::chrono::steady_clock::now();
+            buffer.UpdateLineAt(i);
+            const auto u1 = std::chrono::steady_clock::now();
+            probe = at;
+            manager.Snap(&probe, grid.dAperture, &pTool);
+            const auto u2 = std::chrono::steady_clock::now();
+            f.snapWithoutUpdate.push_back(std::chrono::duration<double>(s1 - s0).count());
+            f.updateSeconds.push_back(std::chrono::duration<double>(u1 - u0).count());
+            f.snapAfterUpdate.push_back(std::chrono::duration<double>(u2 - u1).count());
+        }
+        f.bMeasured = true;
+        state.SetIterationTime(f.dBuildSeconds);
+    }
+}
+
+void PrintIndexFigures() {
+    const IndexFigures& f = Figures();
+    if (!f.bMeasured) return;
+    std::printf("\nIndex of the %s-segment grid:\n", Count(f.nEntities).c_str());
+    std::printf("  build (switching on, then the first Snap reads every bound and packs the tree): %.0f ms\n",
+                f.dBuildSeconds * 1e3);
+    std::printf("  heap held by the index: %.1f bytes per entity\n", f.dBytesPerEntity);
+    std::printf("  UpdateLineAt: p50 %s, p99 %s\n", Micro(Percentile(f.updateSeconds, 0.5)).c_str(),
+                Micro(Percentile(f.updateSeconds, 0.99)).c_str());
+    std::printf("  Snap after one update: p50 %s, p99 %s (the same cursors without an update: p50 %s, p99 %s)\n",
+                Micro(Percentile(f.snapAfterUpdate, 0.5)).c_str(), Micro(Percentile(f.snapAfterUpdate, 0.99)).c_str(),
+                Micro(Percentile(f.snapWithoutUpdate, 0.5)).c_str(),
+                Micro(Percentile(f.snapWithoutUpdate, 0.99)).c_str());
 }
 
 #ifdef ZEMREF_HAVE_DRAWINGS
@@ -675,14 +866,21 @@ int main(int argc, char** argv) {
         const BenchCase& benchCase = Cases()[i];
         if (benchCase.bLibrary) {
             benchmark::RegisterBenchmark(("library/" + benchCase.name).c_str(),
-                                         [i](benchmark::State& state) { RunRow(state, i, false); })
+                                         [i](benchmark::State& state) { RunRow(state, i, Impl::Library); })
                 ->Iterations(static_cast<benchmark::IterationCount>(benchCase.cursors.size()))
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+        if (benchCase.nScanPositions > 0) {
+            benchmark::RegisterBenchmark(("scan/" + benchCase.name).c_str(),
+                                         [i](benchmark::State& state) { RunRow(state, i, Impl::Scan); })
+                ->Iterations(static_cast<benchmark::IterationCount>(benchCase.nScanPositions))
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
         }
         if (benchCase.nReferencePositions > 0) {
             benchmark::RegisterBenchmark(("reference/" + benchCase.name).c_str(),
-                                         [i](benchmark::State& state) { RunRow(state, i, true); })
+                                         [i](benchmark::State& state) { RunRow(state, i, Impl::Reference); })
                 ->Iterations(static_cast<benchmark::IterationCount>(benchCase.nReferencePositions))
                 ->UseManualTime()
                 ->Unit(benchmark::kMicrosecond);
@@ -690,9 +888,15 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RegisterBenchmark("index/build and update, 1M-segment grid", MeasureIndex)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    PrintScaleTable();
+    PrintIndexFigures();
 #ifdef ZEMREF_HAVE_DRAWINGS
     PrintCurveTable();
 #endif

@@ -6,9 +6,13 @@
 // The host here is deliberately hostile within the documented contract:
 // coordinates that are NaN, infinite, huge, tiny or repeated; polylines of
 // zero, one or many vertices; arcs of every sweep, full circles, and arcs the
-// library must refuse (radius 0 or negative, non-finite numbers, sweep 0); apertures of any sign and size; entities
-// that answer 0, that are inside every rectangle or none; entity, proxy and draw-trace callbacks that throw, or that
-// call back into the manager while it is walking its lists (which the manager documents: nested Snap answers
+// library must refuse (radius 0 or negative, non-finite numbers, sweep 0);
+// apertures of any sign and size; entities that answer 0, that are inside
+// every rectangle or none, that answer their bounds honestly, wrongly, as NaN
+// or not at all, and that move with or without telling the buffer; the
+// buffer's index switched off and on; entity, proxy and draw-trace callbacks
+// that throw, or that call back into the manager while it is walking its
+// lists (which the manager documents: nested Snap answers
 // SNAPTYPE_NONE, removals raise CInvalidArgException and change nothing, a
 // nested dwell step does nothing), or into the trace buffer while it
 // announces (which it refuses with CInvalidArgException). Those callbacks
@@ -57,6 +61,8 @@ constexpr int kMaxPoints = 32;
 constexpr int kMaxLines = 20;
 constexpr int kMaxArcs = 16;
 constexpr long kMaxVertices = 16;
+// A long polyline, now and then: past the size that gets a segment index.
+constexpr long kLongVertices = 300;
 constexpr int kMaxDwell = 4;
 // Estimated pairwise intersection tests allowed per input; a Snap that would
 // go past it is skipped (the polar lines of a tiny angle step multiply fast).
@@ -105,6 +111,7 @@ enum class Nested : std::uint8_t {
     RemoveAllTool,
     AppendTool,
     Dwell,
+    SwitchIndex,
     AppendPoints,
     AppendLines,
     UpdatePoint,
@@ -114,6 +121,36 @@ enum class Nested : std::uint8_t {
 constexpr int kLastNested = static_cast<int>(Nested::RemoveArc);
 // Entities one nested append adds, at most: enough to make an array grow.
 constexpr int kMaxNestedAppends = 8;
+
+// What an entity answers to GetBoundRect: nothing, its true bounds, a box
+// that misses its geometry (the host's fault: snaps may be missed), or NaN.
+enum class Bounds : std::uint8_t { None, Honest, Wrong, NaN };
+
+// The bounds an entity of the mode answers over its geometry; 0 for none.
+int AnswerBounds(Bounds mode, const D_DOT* pDots, long nCount, D_RECT* pRect) {
+    switch (mode) {
+        case Bounds::None:
+            return 0;
+        case Bounds::Wrong:
+            *pRect = D_RECT{1000.0, 1000.0, 1001.0, 1001.0};
+            return 1;
+        case Bounds::NaN:
+            *pRect = D_RECT{std::nan(""), 0.0, 1.0, 1.0};
+            return 1;
+        case Bounds::Honest:
+            break;
+    }
+    if (nCount <= 0) return 0;
+    D_RECT r{pDots[0].x, pDots[0].y, pDots[0].x, pDots[0].y};
+    for (long i = 1; i < nCount; ++i) {
+        r.minX = std::min(r.minX, pDots[i].x);
+        r.minY = std::min(r.minY, pDots[i].y);
+        r.maxX = std::max(r.maxX, pDots[i].x);
+        r.maxY = std::max(r.maxY, pDots[i].y);
+    }
+    *pRect = r;
+    return 1;
+}
 
 // What the draw-trace procedure does once when armed: a call that changes the
 // trace list, which the buffer refuses while it announces.
@@ -169,9 +206,15 @@ public:
         return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
     }
 
+    int GetBoundRect(D_RECT* pRect) override {
+        HostCallback();
+        return AnswerBounds(bounds, &position, 1, pRect);
+    }
+
     D_DOT position{0.0, 0.0};
     bool hasPosition = true;
     Inside inside = Inside::Geometry;
+    Bounds bounds = Bounds::Honest;
     int key = 0;
     static int s_live;
 
@@ -217,8 +260,14 @@ public:
     }
     bool Owns(const D_DOT* p) const { return p >= vertices.get() && p < vertices.get() + count; }
 
+    int GetBoundRect(D_RECT* pRect) override {
+        HostCallback();
+        return AnswerBounds(bounds, vertices.get(), count, pRect);
+    }
+
     std::unique_ptr<D_DOT[]> vertices{new D_DOT[0]};
     long count = 0;
+    Bounds bounds = Bounds::Honest;
     bool hasPosition = true;
     bool mutated = false;  // geometry changed after registration: stored sections may be stale
     Inside inside = Inside::Geometry;
@@ -525,6 +574,12 @@ struct FuzzHost {
         p->inside = InsideMode();
         p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
         p->key = in.ConsumeIntegralInRange<int>(0, 3);
+        p->bounds = BoundsMode();
+    }
+
+    Bounds BoundsMode() {
+        const int s = in.ConsumeIntegralInRange<int>(0, 7);
+        return s < 4 ? Bounds::Honest : s == 4 ? Bounds::Wrong : s == 5 ? Bounds::NaN : Bounds::None;
     }
 
     std::vector<D_DOT> Vertices() {
@@ -539,7 +594,20 @@ struct FuzzHost {
             }
         }
         if (v.size() >= 3 && in.ConsumeIntegralInRange<int>(0, 3) == 0) v.push_back(v.front());  // closed
+        if (v.size() >= 2 && shape == 2) Lengthen(&v);
         return v;
+    }
+
+    // Long enough for the polyline's own segment index: the vertices
+    // repeated, each repetition shifted along x by a step of the input.
+    void Lengthen(std::vector<D_DOT>* pVertices) {
+        const std::vector<D_DOT> pattern = *pVertices;
+        const double step = Dot().x;
+        for (long i = static_cast<long>(pattern.size()); i < kLongVertices; ++i) {
+            const D_DOT& d = pattern[static_cast<std::size_t>(i) % pattern.size()];
+            const double shift = step * static_cast<double>(i / static_cast<long>(pattern.size()));
+            pVertices->push_back(D_DOT{d.x + shift, d.y});
+        }
     }
 
     void AddLine() {
@@ -553,6 +621,7 @@ struct FuzzHost {
         p->inside = InsideMode();
         p->hasPosition = in.ConsumeIntegralInRange<int>(0, 15) != 0;
         p->key = in.ConsumeIntegralInRange<int>(0, 3);
+        p->bounds = BoundsMode();
     }
 
     double Radius() {
@@ -1102,10 +1171,14 @@ struct FuzzHost {
         }
     }
 
-    // Flips one of the entity's answers, or gives it new geometry.
+    // Flips one of the entity's answers (its bounds among them), or gives it
+    // new geometry.
     template <class Entity, class Reshape>
     void Change(Entity* e, Reshape reshape) {
-        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+            case 4:
+                e->bounds = BoundsMode();
+                break;
             case 0:
                 e->hasPosition = !e->hasPosition;
                 break;
@@ -1136,11 +1209,61 @@ struct FuzzHost {
     void ChangeLine() {
         CZemSnapBuffer& b = Buffer();
         if (b.GetLineCount() == 0) return;
-        FuzzLine* l = AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1)));
+        const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
+        FuzzLine* l = AsFuzzLine(b.GetLineAt(index));
         Change(l, [&] {
             l->SetVertices(Vertices());
             l->mutated = true;
         });
+        MaybeReportChange(false, index);
+    }
+
+    // Mostly the host keeps its promise and reports a change of an entity.
+    void MaybeReportChange(bool points, int index) {
+        if (in.ConsumeIntegralInRange<int>(0, 3) == 0) return;
+        if (points)
+            Buffer().UpdatePointAt(index);
+        else
+            Buffer().UpdateLineAt(index);
+    }
+
+    // The index switch, and update calls with good and bad indices.
+    void IndexOps() {
+        CZemSnapBuffer& b = Buffer();
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0: {
+                const BOOL bWas = b.IsSpatialIndexEnabled();
+                b.SetSpatialIndex(bWas ? FALSE : TRUE);
+                FUZZ_CHECK(b.IsSpatialIndexEnabled() == (bWas ? FALSE : TRUE));
+                break;
+            }
+            case 1:
+            case 2: {
+                const bool points = in.ConsumeBool();
+                const int count = points ? b.GetPointCount() : b.GetLineCount();
+                const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, count));
+                bool raised = false;
+                try {
+                    if (points) {
+                        if (index >= 0 && index < count) static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
+                        b.UpdatePointAt(index);
+                    } else {
+                        b.UpdateLineAt(index);
+                    }
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(raised == (index < 0 || index >= count));
+                break;
+            }
+            default: {
+                // A point moved without its update call.
+                if (b.GetPointCount() == 0) break;
+                static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1)))
+                    ->position = Dot();
+                break;
+            }
+        }
     }
 
     void SetMaxCount() {
@@ -1384,7 +1507,7 @@ struct FuzzHost {
         nestedAppends = 0;
         nestedPointAppends = 0;
         nestedLineAppends = 0;
-        const int op = in.ConsumeIntegralInRange<int>(0, 23);
+        const int op = in.ConsumeIntegralInRange<int>(0, 24);
         try {
             switch (op) {
                 case 0:
@@ -1446,6 +1569,9 @@ struct FuzzHost {
                         AddArc();
                     else
                         ChangeArc();
+                    break;
+                case 23:
+                    IndexOps();
                     break;
                 default:
                     switch (in.ConsumeIntegralInRange<int>(0, 2)) {
@@ -1546,6 +1672,19 @@ struct FuzzHost {
                 ++nestedDwells;
                 m.SetTracePoint();
                 break;
+            case Nested::SwitchIndex: {
+                // Refused while the buffer collects candidates, allowed
+                // otherwise; never half done.
+                const BOOL bWas = b.IsSpatialIndexEnabled();
+                bool raised = false;
+                try {
+                    b.SetSpatialIndex(bWas ? FALSE : TRUE);
+                } catch (const CInvalidArgException&) {
+                    raised = true;
+                }
+                FUZZ_CHECK(b.IsSpatialIndexEnabled() == (raised ? bWas : (bWas ? FALSE : TRUE)));
+                break;
+            }
             case Nested::AppendPoints:
             case Nested::AppendLines: {
                 const bool points = what == Nested::AppendPoints;
@@ -1561,17 +1700,22 @@ struct FuzzHost {
                 }
                 break;
             }
-            case Nested::UpdatePoint:
+            case Nested::UpdatePoint: {
                 if (b.GetPointCount() == 0) break;
                 hostUpdated = true;
-                UpdatePoint(
-                    static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1))));
+                const int index = in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1);
+                UpdatePoint(static_cast<FuzzPoint*>(b.GetPointAt(index)));
+                MaybeReportChange(true, index);
                 break;
-            case Nested::UpdateLine:
+            }
+            case Nested::UpdateLine: {
                 if (b.GetLineCount() == 0) break;
                 hostUpdated = true;
-                UpdateLineInPlace(AsFuzzLine(b.GetLineAt(in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1))));
+                const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
+                UpdateLineInPlace(AsFuzzLine(b.GetLineAt(index)));
+                MaybeReportChange(false, index);
                 break;
+            }
             case Nested::RemoveArc: {
                 const int before = b.GetArcCount();
                 if (before == 0) break;

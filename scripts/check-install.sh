@@ -46,14 +46,15 @@ build() {  # build folder
 strict=(-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Werror)
 compilers=(g++ clang++)
 
-# 1. Only a compiler and CMake, as the README's recipe is written.
+# 1. Only a compiler and CMake, as the README's recipe is written: without
+# Boost's headers the library is built without its spatial index.
 echo "== library alone, every optional dependency hidden"
 hidden=()
-for package in GTest Boost benchmark nlohmann_json CLI11 Dxflib Qt5; do
+for package in GTest benchmark nlohmann_json CLI11 Dxflib Qt5 Boost; do
   hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON")
 done
 configure "$work/lib.configure.log" -S . -B "$work/lib" -DCMAKE_BUILD_TYPE=Release -DZEMSNAP_BUILD_BENCH=ON "${hidden[@]}"
-for part in "tests" "zemsnap_snap_bench" "zemsnap" "zemsnap-viewer"; do
+for part in "spatial index" "tests" "zemsnap_snap_bench" "zemsnap" "zemsnap-viewer"; do
   grep -q -- "-- $part: not built, " "$work/lib.configure.log" || fail "no notice that $part is left out"
 done
 grep -- ": not built, " "$work/lib.configure.log" | sed 's/^-- /   /'

@@ -21,6 +21,7 @@
 #include "host/ZemOutputFile.h"
 #include "host/ZemReplay.h"
 #include "host/ZemReplayOutput.h"
+#include "host/ZemReplayTiming.h"
 #include "host/ZemScene.h"
 #include "host/ZemSvgPainter.h"
 
@@ -33,9 +34,9 @@ using zemsnap::Geometry;
 using zemsnap::Scene;
 
 // Runs the scene, printing JSON Lines or the table, and draws the picture
-// into pSvg when it is set.
+// into pSvg when it is set; with pTiming, it hears every move too.
 void Run(const Scene& scene, const Geometry& geometry, bool table, zemsnap::OutputFile* pSvg, const std::string& title,
-         std::string* pDoing) {
+         std::string* pDoing, zemsnap::IReplayListener* pTiming = nullptr) {
     zemsnap::JsonLinesWriter json(std::cout);
     zemsnap::TableWriter* pTable = nullptr;
     std::unique_ptr<zemsnap::TableWriter> tableWriter;
@@ -47,6 +48,7 @@ void Run(const Scene& scene, const Geometry& geometry, bool table, zemsnap::Outp
     std::vector<zemsnap::IReplayListener*> listeners;
     listeners.push_back(table ? static_cast<zemsnap::IReplayListener*>(pTable) : &json);
     if (pSvg != nullptr) listeners.push_back(&painter);
+    if (pTiming != nullptr) listeners.push_back(pTiming);
     zemsnap::RunReplay(scene, geometry, listeners, pSvg == nullptr ? nullptr : &painter);
     if (pTable != nullptr) pTable->Finish();
     std::cout.flush();
@@ -110,6 +112,9 @@ int main(int argc, char** argv) {
     CLI::App* replay = app.add_subcommand("replay", "Replay a scene and print one JSON object per line");
     replay->add_option("SCENE", scenePath, "Scene file (JSON)")->required();
     replay->add_option("--svg", svgPath, "Also draw the run into this SVG file");
+    bool timing = false;
+    replay->add_flag("--timing", timing,
+                     "Also print the count of moves and Snap's p50 and p99 per move to standard error");
     replay
         ->add_option("--chord-tolerance", chordTolerance,
                      "Largest distance between an arc and its chords when the scene's drawing is imported, in "
@@ -173,7 +178,9 @@ int main(int argc, char** argv) {
             std::cerr << log;
             ReleaseFreedMemory();
             doing = "replaying " + scenePath;
-            Run(scene, geometry, false, svg.get(), scenePath, &doing);
+            zemsnap::TimingListener timingListener;
+            Run(scene, geometry, false, svg.get(), scenePath, &doing, timing ? &timingListener : nullptr);
+            if (timing) timingListener.Report(std::cerr);
         } else if (import->parsed()) {
             // "-o -" is standard output, as no -o is.
             std::unique_ptr<zemsnap::OutputFile> output;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-// A host point: a position, inside a rectangle when it lies in it.
+// A host point: a position, inside a rectangle when it lies in it. It
+// answers its bounds, so the buffer's index asks it only near the cursor;
+// after moving it the host calls the buffer's UpdatePointAt.
 class HostPoint : public CZemSnapBasePoint {
     DECLARE_DYNCREATE(HostPoint)
 
@@ -16,6 +18,10 @@ public:
     }
     int IsInsideRect(D_RECT* r) override {
         return position.x >= r->minX && position.x <= r->maxX && position.y >= r->minY && position.y <= r->maxY;
+    }
+    int GetBoundRect(D_RECT* r) override {
+        *r = D_RECT{position.x, position.y, position.x, position.y};
+        return 1;
     }
     D_DOT position{0, 0};
 

@@ -1,11 +1,14 @@
 #include "ZemSnapMng/core/ZemSnapManager.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
 #include "ZemSnapMng/tools/ZemCurveSnapTool.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
+#include "model/ZemSpatialIndex.h"
+#include "tools/ZemPointTools.h"
 #include "tools/ZemToolSets.h"
 
 namespace {
@@ -118,25 +121,16 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     const double y = pCursor->y;
     D_RECT rect{x - dAperture, y - dAperture, x + dAperture, y + dAperture};
 
-    const int nPoints = m_snapBuffer.GetPointCount();
-    for (int i = 0; i < nPoints; ++i) {
-        CZemSnapBasePoint* pPoint = m_snapBuffer.GetPointAt(i);  // raises if the buffer shrank
-        if (pPoint != nullptr && pPoint->IsInsideRect(&rect) != 0) listPoint.AddTail(pPoint);
-    }
-    const int nLines = m_snapBuffer.GetLineCount();
-    for (int i = 0; i < nLines; ++i) {
-        CZemSnapBaseLine* pLine = m_snapBuffer.GetLineAt(i);
-        if (pLine != nullptr && pLine->IsInsideRect(&rect) != 0) listLine.AddTail(pLine);
-    }
+    // Points and polylines through the buffer's index, arcs by asking each;
+    // every list in buffer order.
+    m_snapBuffer.CollectPoints(&rect, &listPoint);
+    m_snapBuffer.CollectLines(&rect, &listLine);
     CollectArcs(&rect, &listArc);
 
     CZemTracePointList* pTraceList = m_snapTraceBuffer.GetTracePointList();
     if (listPoint.IsEmpty() && listLine.IsEmpty() && listArc.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
 
-    for (POSITION pos = pTraceList->GetHeadPosition(); pos != nullptr;) {
-        CZemSnapTracePoint* pTracePoint = pTraceList->GetNext(pos);
-        if (pTracePoint != nullptr) pTracePoint->RemoveAllAnalyzeLine();
-    }
+    PrepareTrackingLines(pTraceList);
 
     // A copy: host code called by a tool may set or clear the base point.
     const D_DOT base = m_dotBase;
@@ -330,12 +324,44 @@ void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int
 }
 
 // The arcs of the buffer whose IsInsideRect accepts the rectangle, in buffer
-// order; as for the other halves, the count is taken once and every access
-// raises if host code shrank the buffer meanwhile.
+// order. Arcs answer no bounds: every arc is asked. The count is taken once
+// and every access raises if host code shrank the buffer meanwhile.
 void CZemSnapManager::CollectArcs(D_RECT* pRect, CZemSnapArcList* pList) {
     const int nArcs = m_snapBuffer.GetArcCount();
     for (int i = 0; i < nArcs; ++i) {
         CZemSnapBaseArc* pArc = m_snapBuffer.GetArcAt(i);
         if (pArc != nullptr && pArc->IsInsideRect(pRect) != 0) pList->AddTail(pArc);
+    }
+}
+
+// Whether the extension lines of the tracking point, once generated, are
+// what generating them again would give as long as no polyline reports a
+// change: the tool is one of the library's two tracing tools, which fill
+// them from the result's polylines alone, and every one of those polylines
+// answers bounds, and so promises to report each change of its vertices.
+// With the index switched off nothing is kept.
+bool CZemSnapManager::MayKeepExtension(const CZemSnapResult& result) const {
+    if (!m_snapBuffer.IsSpatialIndexEnabled()) return false;
+    const CZemBaseSnapTool* pTool = result.GetBaseSnapTool();
+    if (pTool == nullptr ||
+        (typeid(*pTool) != typeid(CZemPortPntSnapTool) && typeid(*pTool) != typeid(CZemPointSnapTool)))
+        return false;
+    for (int i = 0; i < result.GetLineCount(); ++i) {
+        CZemSnapBaseLine* pLine = result.GetSnapLine(i);
+        D_RECT bounds{0.0, 0.0, 0.0, 0.0};
+        zem::IndexBox box{};
+        if (pLine == nullptr || pLine->GetBoundRect(&bounds) == 0 || !zem::ToIndexBox(bounds, &box)) return false;
+    }
+    return true;
+}
+
+// Where the tracking points' lines used to be dropped at every snap: each
+// point drops only what it would now generate differently (see
+// CZemSnapTracePoint::RefreshAnalyzeLine).
+void CZemSnapManager::PrepareTrackingLines(CZemTracePointList* pTraceList) {
+    for (POSITION pos = pTraceList->GetHeadPosition(); pos != nullptr;) {
+        CZemSnapTracePoint* pTracePoint = pTraceList->GetNext(pos);
+        if (pTracePoint != nullptr)
+            pTracePoint->RefreshAnalyzeLine(MayKeepExtension(pTracePoint->GetSnapResult()) ? TRUE : FALSE);
     }
 }

@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "model/ZemSegmentBlocks.h"
+#include "model/ZemSpatialIndex.h"
+
 namespace {
 
 // Entities have protected destructors; the buffer destroys them through the
@@ -35,13 +38,13 @@ int FindEntity(const CTypedPtrArray<CObArray, Entity*>& arr, void* pKey, CRuntim
 }
 
 // Destroys entities nIndex .. nIndex + nCount - 1 in index order. They are
-// announced and unlinked first, so no destructor sees a half-removed array.
-// The announcement gets a copy of the doomed pointers: host code it calls may
-// append entities, which can move the array's storage. Appends go to the end
-// and removals are refused meanwhile, so the range still holds exactly the
-// doomed entities afterwards.
-template <class Entity, class Announce>
-void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce) {
+// announced and unlinked (unlinked() is told, for the index) first, so no
+// destructor sees a half-removed array. The announcement gets a copy of the
+// doomed pointers: host code it calls may append entities, which can move the
+// array's storage. Appends go to the end and removals are refused meanwhile,
+// so the range still holds exactly the doomed entities afterwards.
+template <class Entity, class Announce, class Unlinked>
+void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount, Announce announce, Unlinked unlinked) {
     // Compared in 64 bits so that a huge index and count cannot wrap around.
     if (static_cast<long long>(nIndex) + nCount > arr.GetSize()) return;
     if (nIndex < 0 || nCount < 0) throw CInvalidArgException("CZemSnapBuffer: negative index or count");
@@ -49,6 +52,7 @@ void RemoveRange(CTypedPtrArray<CObArray, Entity*>& arr, int nIndex, int nCount,
     std::vector<Entity*> doomed(arr.GetData() + nIndex, arr.GetData() + nIndex + nCount);
     announce(doomed.data(), nCount);
     arr.RemoveAt(nIndex, nCount);
+    unlinked(nIndex, nCount);
     for (Entity* p : doomed) DestroyEntity(p);
 }
 
@@ -63,7 +67,9 @@ void CollectFrom(bool bChosen, const CTypedPtrArray<CObArray, Entity*>& arr, std
 
 }  // namespace
 
-CZemSnapBuffer::CZemSnapBuffer() = default;
+CZemSnapBuffer::CZemSnapBuffer() {
+    if (zem::SpatialIndexBuilt()) m_pIndex = std::make_unique<zem::SnapBufferIndex>();
+}
 
 CZemSnapBuffer::~CZemSnapBuffer() {
     // The listener is the owner being destroyed; it needs no more news.
@@ -72,11 +78,19 @@ CZemSnapBuffer::~CZemSnapBuffer() {
 }
 
 int CZemSnapBuffer::AppendPoint(CRuntimeClass* pClass) {
-    return AppendEntity(m_arrPoint, pClass, RUNTIME_CLASS(CZemSnapBasePoint));
+    if (m_pIndex != nullptr) m_pIndex->points.ReserveOne();
+    const int nBefore = m_arrPoint.GetSize();
+    const int nIndex = AppendEntity(m_arrPoint, pClass, RUNTIME_CLASS(CZemSnapBasePoint));
+    if (m_pIndex != nullptr && m_arrPoint.GetSize() > nBefore) m_pIndex->points.Append();
+    return nIndex;
 }
 
 int CZemSnapBuffer::AppendLine(CRuntimeClass* pClass) {
-    return AppendEntity(m_arrLine, pClass, RUNTIME_CLASS(CZemSnapBaseLine));
+    if (m_pIndex != nullptr) m_pIndex->lines.ReserveOne();
+    const int nBefore = m_arrLine.GetSize();
+    const int nIndex = AppendEntity(m_arrLine, pClass, RUNTIME_CLASS(CZemSnapBaseLine));
+    if (m_pIndex != nullptr && m_arrLine.GetSize() > nBefore) m_pIndex->lines.Append();
+    return nIndex;
 }
 
 int CZemSnapBuffer::AppendArc(CRuntimeClass* pClass) {
@@ -91,21 +105,38 @@ int CZemSnapBuffer::GetLineCount() const { return m_arrLine.GetSize(); }
 int CZemSnapBuffer::GetArcCount() const { return m_arrArc.GetSize(); }
 
 void CZemSnapBuffer::RemovePointAt(int nIndex, int nCount) {
-    RemoveRange(m_arrPoint, nIndex, nCount, [this](CZemSnapBasePoint* const* pp, int n) {
-        if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(pp, n, nullptr, 0, nullptr, 0);
-    });
+    RefuseWhileCollecting("CZemSnapBuffer::RemovePointAt");
+    RemoveRange(
+        m_arrPoint, nIndex, nCount,
+        [this](CZemSnapBasePoint* const* pp, int n) {
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(pp, n, nullptr, 0, nullptr, 0);
+        },
+        [this](int i, int n) {
+            if (m_pIndex != nullptr) m_pIndex->points.Remove(i, n);
+        });
 }
 
 void CZemSnapBuffer::RemoveLineAt(int nIndex, int nCount) {
-    RemoveRange(m_arrLine, nIndex, nCount, [this](CZemSnapBaseLine* const* pp, int n) {
-        if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, pp, n, nullptr, 0);
-    });
+    RefuseWhileCollecting("CZemSnapBuffer::RemoveLineAt");
+    RemoveRange(
+        m_arrLine, nIndex, nCount,
+        [this](CZemSnapBaseLine* const* pp, int n) {
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, pp, n, nullptr, 0);
+        },
+        [this](int i, int n) {
+            if (m_pIndex != nullptr) m_pIndex->lines.Remove(i, n);
+        });
 }
 
+// Arcs are not indexed: nothing to unlink.
 void CZemSnapBuffer::RemoveArcAt(int nIndex, int nCount) {
-    RemoveRange(m_arrArc, nIndex, nCount, [this](CZemSnapBaseArc* const* pp, int n) {
-        if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, nullptr, 0, pp, n);
-    });
+    RefuseWhileCollecting("CZemSnapBuffer::RemoveArcAt");
+    RemoveRange(
+        m_arrArc, nIndex, nCount,
+        [this](CZemSnapBaseArc* const* pp, int n) {
+            if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, nullptr, 0, pp, n);
+        },
+        [](int, int) {});
 }
 
 void CZemSnapBuffer::RemoveAllPoint() { RemoveAll(true, false, false); }
@@ -118,6 +149,7 @@ void CZemSnapBuffer::Clear() { RemoveAll(true, true, true); }
 // appends during an announcement are announced in turn and removed too, so
 // the chosen halves end up empty.
 void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines, bool bArcs) {
+    RefuseWhileCollecting("CZemSnapBuffer: removing every entity of a kind");
     std::vector<CZemSnapBasePoint*> points;
     std::vector<CZemSnapBaseLine*> lines;
     std::vector<CZemSnapBaseArc*> arcs;
@@ -137,8 +169,15 @@ void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines, bool bArcs) {
                                             lines.data() + nAnnouncedLines, nNewLines, arcs.data() + nAnnouncedArcs,
                                             nNewArcs);
     }
-    if (bPoints) m_arrPoint.RemoveAll();
-    if (bLines) m_arrLine.RemoveAll();
+    // The index holds a slot for every entity, announced late ones included.
+    if (bPoints) {
+        m_arrPoint.RemoveAll();
+        if (m_pIndex != nullptr) m_pIndex->points.Clear();
+    }
+    if (bLines) {
+        m_arrLine.RemoveAll();
+        if (m_pIndex != nullptr) m_pIndex->lines.Clear();
+    }
     if (bArcs) m_arrArc.RemoveAll();
     for (CZemSnapBasePoint* p : points) DestroyEntity(p);
     for (CZemSnapBaseLine* p : lines) DestroyEntity(p);
@@ -148,3 +187,116 @@ void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines, bool bArcs) {
 int CZemSnapBuffer::FindPoint(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrPoint, pKey, pClass); }
 int CZemSnapBuffer::FindLine(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrLine, pKey, pClass); }
 int CZemSnapBuffer::FindArc(void* pKey, CRuntimeClass* pClass) const { return FindEntity(m_arrArc, pKey, pClass); }
+
+// ---------------------------------------------------------------------------
+// The spatial index.
+
+namespace {
+
+template <class Entity>
+int ReadBounds(void* pContext, int nIndex, D_RECT* pBounds) {
+    auto* pArray = static_cast<CTypedPtrArray<CObArray, Entity*>*>(pContext);
+    Entity* pEntity = pArray->GetAt(nIndex);
+    return pEntity != nullptr ? pEntity->GetBoundRect(pBounds) : 0;
+}
+
+// A polyline that answers its bounds promises to report its changes, which
+// lets it keep an index over its own segments.
+template <>
+int ReadBounds<CZemSnapBaseLine>(void* pContext, int nIndex, D_RECT* pBounds) {
+    auto* pArray = static_cast<CTypedPtrArray<CObArray, CZemSnapBaseLine*>*>(pContext);
+    CZemSnapBaseLine* pLine = pArray->GetAt(nIndex);
+    if (pLine == nullptr) return 0;
+    const int nAnswer = pLine->GetBoundRect(pBounds);
+    zem::SetAnswersBounds(pLine, nAnswer != 0);
+    return nAnswer;
+}
+
+class IndexBusyScope {
+public:
+    explicit IndexBusyScope(zem::EntityIndex& index) : m_index(index) { m_index.EnterBusy(); }
+    ~IndexBusyScope() { m_index.LeaveBusy(); }
+    IndexBusyScope(const IndexBusyScope&) = delete;
+    IndexBusyScope& operator=(const IndexBusyScope&) = delete;
+
+private:
+    zem::EntityIndex& m_index;
+};
+
+template <class Entity, class List>
+void CollectInside(CTypedPtrArray<CObArray, Entity*>& arr, zem::EntityIndex* pIndex, D_RECT* pRect, List* pList) {
+    const int nCount = arr.GetSize();
+    auto ask = [&](int i) {
+        Entity* pEntity = arr.GetAt(i);  // raises if the array shrank
+        if (pEntity != nullptr && pEntity->IsInsideRect(pRect) != 0) pList->AddTail(pEntity);
+    };
+    auto scanFrom = [&](int nFirst) {
+        for (int i = nFirst; i < nCount; ++i) ask(i);
+    };
+    if (pIndex == nullptr || pIndex->IsBusy()) return scanFrom(0);
+
+    IndexBusyScope busy(*pIndex);
+    pIndex->Refresh(&ReadBounds<Entity>, &arr);
+    const std::vector<int>* pCandidates = pIndex->Query(*pRect, nCount);
+    if (pCandidates == nullptr) return scanFrom(0);
+    // Host code may report a change while it is asked; the bounds the
+    // candidates came from may then be stale, so the rest is asked in full.
+    const std::uint64_t nChanges = pIndex->GetChangeCount();
+    const std::size_t nCandidates = pCandidates->size();
+    for (std::size_t k = 0; k < nCandidates; ++k) {
+        const int i = (*pCandidates)[k];
+        ask(i);
+        if (pIndex->GetChangeCount() != nChanges) return scanFrom(i + 1);
+    }
+}
+
+}  // namespace
+
+void CZemSnapBuffer::CollectPoints(D_RECT* pRect, CZemSnapPointList* pList) {
+    CollectInside(m_arrPoint, m_pIndex != nullptr ? &m_pIndex->points : nullptr, pRect, pList);
+}
+
+void CZemSnapBuffer::CollectLines(D_RECT* pRect, CZemSnapLineList* pList) {
+    CollectInside(m_arrLine, m_pIndex != nullptr ? &m_pIndex->lines : nullptr, pRect, pList);
+}
+
+void CZemSnapBuffer::UpdatePointAt(int nIndex) {
+    m_arrPoint.GetAt(nIndex);  // a bad index raises
+    if (m_pIndex != nullptr) m_pIndex->points.MarkChanged(nIndex);
+}
+
+void CZemSnapBuffer::UpdateLineAt(int nIndex) {
+    zem::ForgetSegmentBlocks(m_arrLine.GetAt(nIndex));
+    zem::NotePolylineChange();
+    if (m_pIndex != nullptr) m_pIndex->lines.MarkChanged(nIndex);
+}
+
+void CZemSnapBuffer::SetSpatialIndex(BOOL bEnable) {
+    if (bEnable != FALSE && !zem::SpatialIndexBuilt()) return;
+    if ((bEnable != FALSE) == (m_pIndex != nullptr)) return;
+    RefuseWhileCollecting("CZemSnapBuffer::SetSpatialIndex");
+    zem::NotePolylineChange();
+    if (bEnable == FALSE) {
+        m_pIndex.reset();
+        // Off, nothing reads the bounds: the tools walk every segment.
+        for (int i = 0; i < m_arrLine.GetSize(); ++i) zem::SetAnswersBounds(m_arrLine.GetAt(i), false);
+        return;
+    }
+    auto pIndex = std::make_unique<zem::SnapBufferIndex>();
+    for (int i = 0; i < m_arrPoint.GetSize(); ++i) {
+        pIndex->points.ReserveOne();
+        pIndex->points.Append();
+    }
+    for (int i = 0; i < m_arrLine.GetSize(); ++i) {
+        pIndex->lines.ReserveOne();
+        pIndex->lines.Append();
+    }
+    m_pIndex = std::move(pIndex);
+}
+
+BOOL CZemSnapBuffer::IsSpatialIndexEnabled() const { return m_pIndex != nullptr ? TRUE : FALSE; }
+
+void CZemSnapBuffer::RefuseWhileCollecting(const char* what) const {
+    if (m_pIndex != nullptr && (m_pIndex->points.IsBusy() || m_pIndex->lines.IsBusy()))
+        throw CInvalidArgException(what);
+}

@@ -1,6 +1,7 @@
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 
 #include "model/ZemArcParts.h"
+#include "model/ZemSegmentBlocks.h"
 
 IMPLEMENT_DYNCREATE(CZemSnapBasePoint, CObject)
 
@@ -9,14 +10,16 @@ CZemSnapBasePoint::~CZemSnapBasePoint() = default;
 int CZemSnapBasePoint::GetPointPosition(D_DOT*) { return 0; }
 int CZemSnapBasePoint::IsInsideRect(D_RECT*) { return 0; }
 int CZemSnapBasePoint::Compare(void*) { return 0; }
+int CZemSnapBasePoint::GetBoundRect(D_RECT*) { return 0; }
 
 IMPLEMENT_DYNCREATE(CZemSnapBaseLine, CObject)
 
 CZemSnapBaseLine::CZemSnapBaseLine() = default;
-CZemSnapBaseLine::~CZemSnapBaseLine() = default;
+CZemSnapBaseLine::~CZemSnapBaseLine() { zem::ForgetSegmentBlocks(this); }
 int CZemSnapBaseLine::GetLinePosition(D_DOT**, long*) { return 0; }
 int CZemSnapBaseLine::IsInsideRect(D_RECT*) { return 0; }
 int CZemSnapBaseLine::Compare(void*) { return 0; }
+int CZemSnapBaseLine::GetBoundRect(D_RECT*) { return 0; }
 
 IMPLEMENT_DYNCREATE(CZemSnapBaseArc, CObject)
 

@@ -90,13 +90,17 @@ int CZemPortPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointL
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);
+    const auto near = [&](const zem::SegmentBounds& bounds) { return zem::MayReachSquared(bounds, *pCursor, dReach); };
     zem::ForEachVertexArray(pLineList, zem::kMinVertexCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-        for (long i = 0; i < nCount; ++i) {
-            const double dx = pCursor->x - pDots[i].x;
-            const double dy = pCursor->y - pDots[i].y;
-            if (dx * dx + dy * dy > dReach) continue;
-            nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
-        }
+        zem::ForEachNearRun(pLine, pDots, nCount, near, [&](long nFirst, long nLast) {
+            const long nEnd = nLast == nCount - 1 ? nCount : nLast;
+            for (long i = nFirst; i < nEnd; ++i) {
+                const double dx = pCursor->x - pDots[i].x;
+                const double dy = pCursor->y - pDots[i].y;
+                if (dx * dx + dy * dy > dReach) continue;
+                nearest.Offer(zem::CalcDotDistance(pCursor, &pDots[i]), LineCandidate{pLine, i, pDots[i]});
+            }
+        });
     });
     return FillLineResult(this, nearest, dAperture, pResult);
 }
@@ -118,15 +122,22 @@ int CZemMidPntSnapTool::OnSnap(D_DOT* pCursor, double dAperture, CZemSnapPointLi
 
     zem::NearestCandidate<LineCandidate> nearest;
     const double dReach = zem::SquaredReach(dAperture);
+    // A midpoint that can win lies between its segment's vertices: the
+    // rounded sum of two doubles lies between their doubles, and halving it
+    // keeps it between them (an overflow gives an infinite midpoint, which
+    // never passes the prefilter).
+    const auto near = [&](const zem::SegmentBounds& bounds) { return zem::MayReachSquared(bounds, *pCursor, dReach); };
     zem::ForEachVertexArray(pLineList, zem::kMinSegmentCount, [&](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-        // A zero-length segment is not skipped: its midpoint is its vertex.
-        for (long i = 0; i + 1 < nCount; ++i) {
-            const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
-            const double dx = mid.x - pCursor->x;
-            const double dy = mid.y - pCursor->y;
-            if (dx * dx + dy * dy > dReach) continue;
-            nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
-        }
+        zem::ForEachNearRun(pLine, pDots, nCount, near, [&](long nFirst, long nLast) {
+            // A zero-length segment is not skipped: its midpoint is its vertex.
+            for (long i = nFirst; i < nLast; ++i) {
+                const D_DOT mid{(pDots[i].x + pDots[i + 1].x) * 0.5, (pDots[i].y + pDots[i + 1].y) * 0.5};
+                const double dx = mid.x - pCursor->x;
+                const double dy = mid.y - pCursor->y;
+                if (dx * dx + dy * dy > dReach) continue;
+                nearest.Offer(zem::CalcDotDistance(&mid, pCursor), LineCandidate{pLine, i, mid});
+            }
+        });
     });
     return FillLineResult(this, nearest, dAperture, pResult);
 }

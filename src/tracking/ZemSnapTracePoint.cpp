@@ -1,10 +1,12 @@
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "ZemSnapMng/tools/ZemBaseSnapTool.h"
+#include "model/ZemSpatialIndex.h"
 #include "geometry/ZemTolerance.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 
@@ -31,6 +33,8 @@ void DeleteAll(CZemAnalyzeLineList& rList) {
     while (!rList.IsEmpty()) delete rList.RemoveHead();
 }
 
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Deletes the records linked to rList after it held nCount, newest first.
 void DeleteLinkedSince(CZemAnalyzeLineList& rList, int nCount) {
     while (rList.GetCount() > nCount) delete rList.RemoveTail();
@@ -51,13 +55,67 @@ CZemSnapResult& CZemSnapTracePoint::GetSnapResult() { return m_snapResult; }
 const CZemSnapResult& CZemSnapTracePoint::GetSnapResult() const { return m_snapResult; }
 
 int CZemSnapTracePoint::ExportExtension(CZemAnalyzeLineList* pList) {
+    if (m_bVerifyExtension) {
+        m_bVerifyExtension = false;
+        if (!m_bKeepExtension || !ExtensionCurrent()) DeleteAll(m_listExtension);
+    }
     if (m_listExtension.IsEmpty()) GenerateExtension();
     return AppendBorrowed(m_listExtension, pList);
 }
 
 int CZemSnapTracePoint::ExportPoleLine(CZemAnalyzeLineList* pList) {
+    if (m_bVerifyPole) {
+        m_bVerifyPole = false;
+        if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+    }
     if (m_listPoleLine.IsEmpty()) GeneratePoleLine();
     return AppendBorrowed(m_listPoleLine, pList);
+}
+
+void CZemSnapTracePoint::RefreshAnalyzeLine(BOOL bKeepExtension) {
+    m_bKeepExtension = bKeepExtension != FALSE;
+    DropStaleLines();
+    m_bVerifyExtension = true;
+    m_bVerifyPole = true;
+}
+
+void CZemSnapTracePoint::DropStaleLines() {
+    if (!m_bKeepExtension || !ExtensionCurrent()) DeleteAll(m_listExtension);
+    if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+}
+
+CZemSnapTracePoint::PoleSource CZemSnapTracePoint::CurrentPoleSource(const CZemSnapResult& result, double dStep) {
+    PoleSource source;
+    source.dStep = dStep;
+    source.position = *result.GetPosition();
+    source.pLine = result.GetSnapLine(0);
+    source.lSection = result.GetSnapLineSection(0);
+    if (result.GetLineCount() == 0) {
+        source.pArc = result.GetSnapArc(0);
+        source.lPart = result.GetSnapArcPart(0);
+    }
+    return source;
+}
+
+// Compared by their bits: the lines are a function of exactly these values.
+bool CZemSnapTracePoint::PoleLinesCurrent() const {
+    const PoleSource now = CurrentPoleSource(m_snapResult, s_dAngleStep);
+    return SameBits(now.dStep, m_poleSource.dStep) && SameBits(now.position.x, m_poleSource.position.x) &&
+           SameBits(now.position.y, m_poleSource.position.y) && now.pLine == m_poleSource.pLine &&
+           now.lSection == m_poleSource.lSection && now.pArc == m_poleSource.pArc && now.lPart == m_poleSource.lPart;
+}
+
+bool CZemSnapTracePoint::ExtensionCurrent() const {
+    const ExtensionSource& source = m_extensionSource;
+    if (source.pTool != m_snapResult.GetBaseSnapTool() || source.nVersion != zem::PolylineChangeVersion() ||
+        static_cast<int>(source.lines.size()) != m_snapResult.GetLineCount())
+        return false;
+    for (int i = 0; i < m_snapResult.GetLineCount(); ++i) {
+        const auto& line = source.lines[static_cast<std::size_t>(i)];
+        if (line.first != m_snapResult.GetSnapLine(i) || line.second != m_snapResult.GetSnapLineSection(i))
+            return false;
+    }
+    return true;
 }
 
 void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
@@ -75,6 +133,16 @@ void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
 int CZemSnapTracePoint::GenerateExtension() {
     CZemBaseSnapTool* pTool = m_snapResult.GetBaseSnapTool();
     if (pTool == nullptr) return 0;
+    // Noted only where the lines may be kept, and before the host is asked:
+    // a change reported meanwhile makes them stale at the next check.
+    m_extensionSource.pTool = nullptr;
+    ExtensionSource source;
+    if (m_bKeepExtension) {
+        source.pTool = pTool;
+        source.nVersion = zem::PolylineChangeVersion();
+        for (int i = 0; i < m_snapResult.GetLineCount(); ++i)
+            source.lines.emplace_back(m_snapResult.GetSnapLine(i), m_snapResult.GetSnapLineSection(i));
+    }
     const int nCount = pTool->ExportAnalyzeLine(&m_snapResult, nullptr);
     if (nCount < 1) return 0;
 
@@ -99,7 +167,9 @@ int CZemSnapTracePoint::GenerateExtension() {
         DeleteLinkedSince(m_listExtension, nBefore);
         throw;
     }
-    return m_listExtension.IsEmpty() ? 0 : 1;
+    if (m_listExtension.IsEmpty()) return 0;
+    if (source.pTool != nullptr) m_extensionSource = std::move(source);
+    return 1;
 }
 
 // The source polar lines name: the result's first polyline with its section;
@@ -124,6 +194,7 @@ bool CZemSnapTracePoint::PoleLineSource(CZemSnapBaseLine** ppLine, long* pSectio
 // memory deletes the lines generated so far: the list is as it was.
 int CZemSnapTracePoint::GeneratePoleLine() {
     double dStep = s_dAngleStep;
+    const PoleSource source = CurrentPoleSource(m_snapResult, dStep);
     const bool bUsableStep = std::isfinite(dStep) && dStep > 0.0;
     if (bUsableStep && dStep < zem::kMinAngleStepDegrees) dStep = zem::kMinAngleStepDegrees;
 
@@ -149,5 +220,6 @@ int CZemSnapTracePoint::GeneratePoleLine() {
         DeleteLinkedSince(m_listPoleLine, nBefore);
         throw;
     }
+    m_poleSource = source;
     return 1;
 }

@@ -2,6 +2,7 @@
 // indices and positions.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "ZemSnapMng/platform/collections.h"
@@ -112,6 +113,88 @@ TEST(CList, CopiesAndAppendsWholeLists) {
     b.GetNext(pos);
     EXPECT_EQ(b.GetAt(pos), 2);  // positions of a copy belong to the copy
     EXPECT_THROW(a.GetAt(pos), CInvalidArgException);
+}
+
+// An element that counts its live copies and can be told to refuse a copy.
+struct Counted {
+    static int s_nLive;
+    static bool s_bRefuseCopy;
+    int value;
+    explicit Counted(int v) : value(v) { ++s_nLive; }
+    Counted(const Counted& other) : value(other.value) {
+        if (s_bRefuseCopy) throw std::runtime_error("copy");
+        ++s_nLive;
+    }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --s_nLive; }
+    bool operator==(const Counted& other) const { return value == other.value; }
+};
+int Counted::s_nLive = 0;
+bool Counted::s_bRefuseCopy = false;
+
+std::vector<int> Values(CList<Counted>& list) {
+    std::vector<int> out;
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) out.push_back(list.GetNext(pos).value);
+    return out;
+}
+
+TEST(CList, ElementsDieWhenRemovedAndTheirNodesServeTheNextInsertions) {
+    for (int nBlockSize : {1, 3, 10, 0, -5, 1 << 30}) {  // out-of-range sizes are clamped
+        {
+            CList<Counted> list(nBlockSize);
+            for (int i = 0; i < 25; ++i) list.AddTail(Counted(i));
+            EXPECT_EQ(Counted::s_nLive, 25) << nBlockSize;
+            POSITION pos = list.GetHeadPosition();
+            list.GetNext(pos);
+            const POSITION removed = pos;
+            list.RemoveAt(removed);
+            list.RemoveHead();
+            EXPECT_EQ(Counted::s_nLive, 23) << nBlockSize;
+            // A removed element's position is refused, not followed.
+            EXPECT_THROW(list.GetAt(removed), CInvalidArgException) << nBlockSize;
+            list.AddHead(Counted(-1));
+            list.InsertAfter(list.GetHeadPosition(), Counted(-2));
+            EXPECT_EQ(Values(list).size(), 25u);
+            EXPECT_EQ(Values(list)[1], -2);
+            list.RemoveAll();
+            EXPECT_EQ(Counted::s_nLive, 0) << nBlockSize;
+            list.AddTail(Counted(7));  // usable after RemoveAll
+            EXPECT_EQ(Values(list), std::vector<int>{7});
+        }
+        EXPECT_EQ(Counted::s_nLive, 0) << nBlockSize;
+    }
+}
+
+TEST(CList, AnElementWhoseCopyThrowsLeavesTheListAsItWas) {
+    CList<Counted> list(2);
+    list.AddTail(Counted(1));
+    list.AddTail(Counted(2));
+    Counted three(3);
+    Counted::s_bRefuseCopy = true;
+    EXPECT_THROW(list.AddTail(three), std::runtime_error);
+    EXPECT_THROW(list.InsertBefore(list.GetHeadPosition(), three), std::runtime_error);
+    Counted::s_bRefuseCopy = false;
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2}));
+    list.AddTail(three);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(CList, ListsMadeAndDroppedInTurnKeepTheirOwnContents) {
+    // Blocks given back by one list serve the next; each sees only its own.
+    for (int round = 0; round < 50; ++round) {
+        CList<int, int> a(4);
+        CList<int, int> b(4);
+        for (int i = 0; i < 37; ++i) {
+            a.AddTail(round * 100 + i);
+            b.AddHead(-i);
+        }
+        ASSERT_EQ(a.GetCount(), 37);
+        ASSERT_EQ(a.GetHead(), round * 100);
+        ASSERT_EQ(a.GetTail(), round * 100 + 36);
+        ASSERT_EQ(b.GetHead(), -36);
+        ASSERT_EQ(b.GetTail(), 0);
+        EXPECT_THROW(a.GetAt(b.GetHeadPosition()), CInvalidArgException);
+    }
 }
 
 }  // namespace

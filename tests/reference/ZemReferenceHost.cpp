@@ -56,6 +56,12 @@ int CZemRefPoint::GetPointPosition(D_DOT* pDot) {
 
 int CZemRefPoint::IsInsideRect(D_RECT* pRect) { return InRect(m_position, *pRect) ? 1 : 0; }
 
+int CZemRefPoint::GetBoundRect(D_RECT* pRect) {
+    if (!m_bAnswerBounds) return 0;
+    *pRect = D_RECT{m_position.x, m_position.y, m_position.x, m_position.y};
+    return 1;
+}
+
 int CZemRefPolyline::GetLinePosition(D_DOT** ppDots, long* pCount) {
     if (m_vertices.empty()) return 0;
     *ppDots = m_vertices.data();
@@ -72,6 +78,12 @@ int CZemRefPolyline::IsInsideRect(D_RECT* pRect) {
     for (std::size_t i = 0; i + 1 < m_vertices.size(); ++i)
         if (SegmentTouches(m_vertices[i], m_vertices[i + 1], r)) return 1;
     return 0;
+}
+
+int CZemRefPolyline::GetBoundRect(D_RECT* pRect) {
+    if (!m_bAnswerBounds || m_bAlwaysInside || m_bNonFinite || m_vertices.empty()) return 0;
+    *pRect = m_bounds;
+    return 1;
 }
 
 void CZemRefPolyline::Set(int nId, const std::vector<D_DOT>& vertices, bool bAlwaysInside) {

@@ -12,15 +12,18 @@
 #include "ZemSnapMng/ZemSnapMng.h"
 
 // A point entity: inside a rectangle when it lies in it, borders included.
+// Its bounds are its position, unless m_bAnswerBounds is cleared.
 class CZemRefPoint : public CZemSnapBasePoint {
     DECLARE_DYNCREATE(CZemRefPoint)
 
 public:
     int GetPointPosition(D_DOT* pDot) override;
     int IsInsideRect(D_RECT* pRect) override;
+    int GetBoundRect(D_RECT* pRect) override;
 
     int m_nId = -1;
     D_DOT m_position{0.0, 0.0};
+    bool m_bAnswerBounds = true;
 
 protected:
     CZemRefPoint() = default;
@@ -30,13 +33,15 @@ protected:
 // A polyline entity. Inside a rectangle when a vertex lies in it or a segment
 // crosses or touches it (its bounding box first), or always when
 // m_bAlwaysInside is set; a polyline with a non-finite coordinate is always
-// inside, so that such geometry reaches the tools.
+// inside, so that such geometry reaches the tools. Its bounds are its
+// vertices' box, unless m_bAnswerBounds is cleared or it is always inside.
 class CZemRefPolyline : public CZemSnapBaseLine {
     DECLARE_DYNCREATE(CZemRefPolyline)
 
 public:
     int GetLinePosition(D_DOT** ppDots, long* pCount) override;
     int IsInsideRect(D_RECT* pRect) override;
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, const std::vector<D_DOT>& vertices, bool bAlwaysInside);
 
@@ -44,6 +49,7 @@ public:
     std::vector<D_DOT> m_vertices;
     bool m_bAlwaysInside = false;
     bool m_bNonFinite = false;
+    bool m_bAnswerBounds = true;
     D_RECT m_bounds{0.0, 0.0, 0.0, 0.0};
 
 protected:

@@ -47,6 +47,7 @@ int TestPoint::GetPointPosition(D_DOT* pDot) {
 }
 
 int TestPoint::IsInsideRect(D_RECT* pRect) {
+    ++nInsideCalls;
     if (onIsInsideRect) onIsInsideRect();
     return AnswerInside(inside, [&] { return InClosedRect(position, *pRect); });
 }
@@ -54,6 +55,26 @@ int TestPoint::IsInsideRect(D_RECT* pRect) {
 int TestPoint::Compare(void* pKey) {
     ++nCompareCalls;
     return pKey != nullptr && *static_cast<int*>(pKey) == nKey ? 1 : 0;
+}
+
+int TestPoint::GetBoundRect(D_RECT* pRect) {
+    if (onBounds) onBounds();
+    if (!bBounds) return 0;
+    *pRect = D_RECT{position.x, position.y, position.x, position.y};
+    return 1;
+}
+
+int TestLine::GetBoundRect(D_RECT* pRect) {
+    if (!bBounds || vertices.empty()) return 0;
+    D_RECT r{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (const D_DOT& v : vertices) {
+        r.minX = std::min(r.minX, v.x);
+        r.minY = std::min(r.minY, v.y);
+        r.maxX = std::max(r.maxX, v.x);
+        r.maxY = std::max(r.maxY, v.y);
+    }
+    *pRect = r;
+    return 1;
 }
 
 TestLine::TestLine() { ++s_nLive; }
@@ -69,6 +90,7 @@ int TestLine::GetLinePosition(D_DOT** ppDots, long* pCount) {
 }
 
 int TestLine::IsInsideRect(D_RECT* pRect) {
+    ++nInsideCalls;
     return AnswerInside(inside, [&] {
         for (const D_DOT& v : vertices)
             if (InClosedRect(v, *pRect)) return true;

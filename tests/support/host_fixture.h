@@ -25,14 +25,19 @@ public:
     int GetPointPosition(D_DOT* pDot) override;
     int IsInsideRect(D_RECT* pRect) override;
     int Compare(void* pKey) override;
+    // With bBounds: the position as a rectangle (after onBounds has run).
+    int GetBoundRect(D_RECT* pRect) override;
 
     D_DOT position{0.0, 0.0};
     bool bHasPosition = true;  // false: GetPointPosition answers 0
     Inside inside = Inside::Geometry;
     int nKey = 0;  // Compare matches an int* key of this value
     int nCompareCalls = 0;
+    bool bBounds = false;
+    int nInsideCalls = 0;
     std::function<void()> onIsInsideRect;  // host code run first by IsInsideRect
     std::function<void()> onGetPointPosition;
+    std::function<void()> onBounds;  // host code run first by GetBoundRect
 
     static int s_nLive;  // constructed and not yet destroyed
 
@@ -58,8 +63,12 @@ public:
     int GetLinePosition(D_DOT** ppDots, long* pCount) override;
     int IsInsideRect(D_RECT* pRect) override;
     int Compare(void* pKey) override;
+    // With bBounds: the vertices' box (0 without vertices).
+    int GetBoundRect(D_RECT* pRect) override;
 
     std::vector<D_DOT> vertices;
+    bool bBounds = false;
+    int nInsideCalls = 0;
     bool bHasPosition = true;  // false: GetLinePosition answers 0
     long nReportedCount = -1;  // >= 0: the count GetLinePosition reports instead of the real one
     Inside inside = Inside::Geometry;

@@ -4,6 +4,9 @@
 // cached picture of the drawing; every animation frame lets the engine's
 // dwell timer run (engine.advance), so resting on a vertex (or, with all
 // tools, an arc's center, quadrant point or end) acquires a tracking point.
+// A click (a press and release without moving) sets the base point where it
+// snapped, or under the cursor when nothing snapped; Escape clears it. With
+// all tools the engine snaps tangents and perpendiculars from it.
 import { createEngine } from './zemsnapmng/index.js';
 
 const COLORS = {
@@ -14,6 +17,7 @@ const COLORS = {
   extension: 'rgb(60, 220, 100)',
   polar: 'rgb(90, 170, 255)',
   tracePoint: 'rgb(255, 90, 220)',
+  basePoint: 'rgb(0, 215, 230)',
   crosshair: 'rgba(235, 235, 235, 0.8)',
 };
 const MARKER_PX = 6;
@@ -38,6 +42,11 @@ const KIND_LABELS = {
   arcEnd: 'arc end',
   arcMidpoint: 'arc midpoint',
   nearCurve: 'nearest on curve',
+  curveIntersection: 'intersection',
+  extensionCurveIntersection: 'extension x curve',
+  polarCurveIntersection: 'polar x curve',
+  tangent: 'tangent',
+  basePerpendicular: 'perpendicular from base',
 };
 // T steps through them.
 const TOOL_SETS = ['full', 'simple', 'all'];
@@ -48,6 +57,8 @@ const TRACKING_KINDS = new Set([
   'polar',
   'polarIntersection',
   'polarExtensionIntersection',
+  'extensionCurveIntersection',
+  'polarCurveIntersection',
 ]);
 
 const $ = (id) => document.getElementById(id);
@@ -223,6 +234,8 @@ function updateStatus() {
   else setStatus(`${kindLabel(state.hit)}   ${dot([state.hit.x, state.hit.y])}   ${involves(state.hit)}`);
   const n = state.engine?.tracePoints.length ?? 0;
   $('tracking').textContent = n === 1 ? '1 tracking point' : `${n} tracking points`;
+  const base = state.engine?.basePoint ?? null;
+  $('base').textContent = base === null ? 'no base point' : `base ${dot([base.x, base.y])}`;
 }
 
 function kindLabel(hit) {
@@ -243,9 +256,11 @@ function involves(hit) {
     return hit.entities.map((entity) => (entity.kind === 'point' ? name(entity) : `on ${name(entity)}`)).join(', ');
   }
   if (!TRACKING_KINDS.has(hit.kind)) return hit.entities.map(name).join(', ');
-  // A tracking line is named by the vertex (or the arc's point) of its tracking point.
-  const crossed = hit.entities.filter((entity) => entity.part === 'segment').map(name);
-  const from = hit.entities.filter((entity) => entity.part !== 'segment').map(name);
+  // A tracking line is named by the vertex (or the arc's point) of its
+  // tracking point; what it crosses is a segment or a curve.
+  const isCrossed = (entity) => entity.part === 'segment' || entity.part === 'curve';
+  const crossed = hit.entities.filter(isCrossed).map(name);
+  const from = hit.entities.filter((entity) => !isCrossed(entity)).map(name);
   const lines = from.length === 1 ? `tracking line from ${from[0]}` : `tracking lines from ${from.join(' and ')}`;
   return [...crossed, lines].join(', ');
 }
@@ -326,6 +341,8 @@ function render() {
     g.lineTo(px, py + MARKER_PX);
     g.stroke();
   }
+  const base = state.engine?.basePoint ?? null;
+  if (base !== null) drawBasePoint(g, base);
   for (const record of state.hit?.draw ?? []) {
     if (record.type === 'line') drawTrackingLine(g, record);
   }
@@ -345,6 +362,22 @@ function render() {
   }
 }
 
+// A small filled square with a cross through it.
+function drawBasePoint(g, { x, y }) {
+  const [px, py] = toScreen(x, y);
+  const s = MARKER_PX / 2;
+  g.fillStyle = COLORS.basePoint;
+  g.fillRect(px - s, py - s, 2 * s, 2 * s);
+  g.strokeStyle = COLORS.basePoint;
+  g.lineWidth = 1;
+  g.beginPath();
+  g.moveTo(px - 2 * s, py);
+  g.lineTo(px + 2 * s, py);
+  g.moveTo(px, py - 2 * s);
+  g.lineTo(px, py + 2 * s);
+  g.stroke();
+}
+
 function drawTrackingLine(g, { line, x1, y1, x2, y2 }) {
   const [ax, ay] = toScreen(x1, y1);
   const [bx, by] = toScreen(x2, y2);
@@ -361,9 +394,11 @@ function drawTrackingLine(g, { line, x1, y1, x2, y2 }) {
 
 // One shape per kind: a square for a vertex (with a dot for an arc's end), a
 // triangle for a midpoint (of a segment or an arc), an X for a crossing, a
-// right-angle sign for a perpendicular foot, a circle for a point entity (with
-// a cross for a center), a diamond for a point on a tracking line (with a dot
-// for a quadrant point), an hourglass for the nearest point on a curve.
+// right-angle sign for a perpendicular foot (with a dot when it is the base
+// point's), a circle for a point entity (with a cross for a center, with a
+// line along its top for a tangent point), a diamond for a point on a
+// tracking line (with a dot for a quadrant point), an hourglass for the
+// nearest point on a curve.
 function drawMarker(g, { marker, x, y }) {
   const [px, py] = toScreen(x, y);
   const s = MARKER_PX;
@@ -413,7 +448,14 @@ function drawMarker(g, { marker, x, y }) {
       g.moveTo(px + s, py - s);
       g.lineTo(px - s, py + s);
       break;
+    case 'tangent':
+      g.arc(px, py, s, 0, 2 * Math.PI);
+      g.moveTo(px - s - 3, py - s);
+      g.lineTo(px + s + 3, py - s);
+      break;
     case 'perpendicular':
+    case 'basePerpendicular':
+      if (marker === 'basePerpendicular') dot(g, px - s, py + s);
       g.moveTo(px - s, py - s);
       g.lineTo(px - s, py + s);
       g.lineTo(px + s, py + s);
@@ -484,6 +526,20 @@ function clearTracking() {
   resnap();
 }
 
+// The base point goes where the click snapped, or under the cursor.
+function setBasePointAt(px, py) {
+  if (state.engine === null) return;
+  snapAt(px, py);
+  const [x, y] = state.hit ? [state.hit.x, state.hit.y] : toDrawing(px, py);
+  state.engine.setBasePoint(x, y);
+  resnap();
+}
+
+function clearBasePoint() {
+  state.engine?.clearBasePoint();
+  resnap();
+}
+
 function pointerPosition(event) {
   const box = canvas.getBoundingClientRect();
   return { px: event.clientX - box.left, py: event.clientY - box.top };
@@ -510,11 +566,26 @@ canvas.addEventListener('pointerdown', (event) => {
   event.preventDefault();
   canvas.setPointerCapture(event.pointerId);
   const { px, py } = pointerPosition(event);
-  state.drag = { px, py, centerX: state.view.centerX, centerY: state.view.centerY, moving: false };
+  state.drag = {
+    px,
+    py,
+    centerX: state.view.centerX,
+    centerY: state.view.centerY,
+    moving: false,
+    button: event.button,
+  };
 });
-const endDrag = () => {
-  if (state.drag === null) return;
+// Pans with either button; the left one's press and release without moving
+// is a click, which sets the base point.
+const endDrag = (event) => {
+  const drag = state.drag;
+  if (drag === null) return;
   state.drag = null;
+  if (event.type === 'pointerup' && !drag.moving && drag.button === 0) {
+    const { px, py } = pointerPosition(event);
+    setBasePointAt(px, py);
+    return;
+  }
   viewChanged();
 };
 canvas.addEventListener('pointerup', endDrag);
@@ -543,6 +614,10 @@ canvas.addEventListener(
 );
 window.addEventListener('keydown', (event) => {
   if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
+  if (event.key === 'Escape') {
+    clearBasePoint();
+    return;
+  }
   const key = event.key.toLowerCase();
   if (key === 'f') fit();
   else if (key === 't') setToolSet(TOOL_SETS[(TOOL_SETS.indexOf(state.engine.toolSet) + 1) % TOOL_SETS.length]);
@@ -610,5 +685,8 @@ window.zemsnapDemo = {
   },
   get tracePoints() {
     return state.engine?.tracePoints ?? [];
+  },
+  get basePoint() {
+    return state.engine?.basePoint ?? null;
   },
 };

@@ -18,15 +18,25 @@ export type SnapKindName =
   | 'quadrant'
   | 'arcEnd'
   | 'arcMidpoint'
-  | 'nearCurve';
+  | 'nearCurve'
+  // Tool set 'all': crossings with arcs and circles (of two segments too), and
+  // those of the tracking lines.
+  | 'curveIntersection'
+  | 'extensionCurveIntersection'
+  | 'polarCurveIntersection'
+  // Tool set 'all' with a base point set: the tangent points of arcs and
+  // circles seen from it, and its perpendicular feet on segments and curves.
+  | 'tangent'
+  | 'basePerpendicular';
 
 /** Snap kinds by name, with their numbers. */
 export declare const SnapKind: Readonly<Record<SnapKindName, number>>;
 
 /**
  * The built-in tool sets: every snap kind of points and polylines ('full'),
- * points and perpendicular feet only ('simple'), or those of 'full' and the
- * five kinds of arcs ('all').
+ * points and perpendicular feet only ('simple'), or those of 'full', the
+ * five kinds of points of arcs, the crossings with arcs and circles and,
+ * with a base point set, tangent and basePerpendicular ('all').
  */
 export type ToolSetName = 'full' | 'simple' | 'all';
 
@@ -81,7 +91,9 @@ export type DrawRecord =
         | 'quadrant'
         | 'arcEnd'
         | 'arcMidpoint'
-        | 'nearCurve';
+        | 'nearCurve'
+        | 'tangent'
+        | 'basePerpendicular';
       x: number;
       y: number;
     }
@@ -166,6 +178,17 @@ export declare class Engine {
   snap(x: number, y: number, aperture: number): SnapResult | null;
   /** Lets host time pass; the dwell timer ticks every 500 ms of engine time. */
   advance(ms: number): void;
+
+  /**
+   * The base point (where the host's current command started), or null.
+   * Tool set 'all' snaps tangent and basePerpendicular from it; the other
+   * sets ignore it. Setting null clears it; coordinates must be finite.
+   */
+  basePoint: { x: number; y: number } | null;
+  /** Sets the base point; x and y must be finite. */
+  setBasePoint(x: number, y: number): void;
+  /** Clears the base point. */
+  clearBasePoint(): void;
 
   toolSet: ToolSetName;
   angleStep: number;

@@ -15,7 +15,8 @@ const WASM_FILE = new URL('./dist/zemsnap-core.wasm', import.meta.url);
 
 // Snap types by number: the kind's name and what the result's polyline
 // entries are, in the order the engine lists them (the last part repeats).
-// The curve kinds name arcs only; their parts come with each arc.
+// Arcs come with their parts; a tracking line from an arc's point names that
+// arc and point in place of a polyline and vertex.
 const SNAP_KINDS = new Map([
   [1, { kind: 'point', parts: ['vertex'] }],
   [2, { kind: 'vertex', parts: ['vertex'] }],
@@ -33,6 +34,11 @@ const SNAP_KINDS = new Map([
   [15, { kind: 'arcEnd', parts: ['vertex'] }],
   [16, { kind: 'arcMidpoint', parts: ['vertex'] }],
   [17, { kind: 'nearCurve', parts: ['vertex'] }],
+  [18, { kind: 'curveIntersection', parts: ['segment'] }],
+  [19, { kind: 'extensionCurveIntersection', parts: ['vertex'] }],
+  [20, { kind: 'polarCurveIntersection', parts: ['vertex'] }],
+  [21, { kind: 'tangent', parts: ['vertex'] }],
+  [22, { kind: 'basePerpendicular', parts: ['segment'] }],
 ]);
 
 // The points of an arc a result names, by the library's part numbers
@@ -57,6 +63,8 @@ const MARKERS = new Map([
   [11, 'quadrant'],
   [12, 'arcMidpoint'],
   [13, 'nearCurve'],
+  [14, 'tangent'],
+  [15, 'basePerpendicular'],
 ]);
 const LINES = new Map([
   [7, 'extension'],
@@ -305,9 +313,45 @@ export class Engine {
   }
 
   /**
+   * The base point: where the host's current command started (a line's first
+   * point, say), as { x, y }, or null when none is set. With one set, the
+   * tool set 'all' also snaps to the tangent points of arcs and circles seen
+   * from it and to its perpendicular feet on segments, arcs and circles
+   * (kinds 'tangent' and 'basePerpendicular'); the other sets ignore it. It
+   * holds across snaps and tool set changes until cleared.
+   */
+  get basePoint() {
+    const xy = this.#invoke('basePoint', 'basePoint');
+    return xy === null ? null : { x: xy[0], y: xy[1] };
+  }
+  set basePoint(point) {
+    if (point === null) {
+      this.clearBasePoint();
+      return;
+    }
+    if (typeof point !== 'object' || Array.isArray(point)) {
+      throw new TypeError(`basePoint: expected { x, y } or null, got ${describe(point)}`);
+    }
+    this.#setBasePoint('basePoint', point.x, point.y);
+  }
+
+  /** Sets the base point (see basePoint); x and y must be finite. */
+  setBasePoint(x, y) {
+    this.#setBasePoint('setBasePoint', x, y);
+  }
+
+  /** Clears the base point; without one set, does nothing. */
+  clearBasePoint() {
+    this.#invoke('clearBasePoint', 'clearBasePoint');
+  }
+
+  /**
    * The tool set by name: 'full' (every snap kind of points and polylines),
    * 'simple' (point and perpendicular) or 'all' (those of 'full' and the
-   * arcs' center, quadrant, arcEnd, arcMidpoint and nearCurve).
+   * arcs' center, quadrant, arcEnd, arcMidpoint and nearCurve, crossings
+   * with arcs and circles (curveIntersection, and extensionCurveIntersection
+   * and polarCurveIntersection of the tracking lines), and, with a base
+   * point set, tangent and basePerpendicular).
    */
   get toolSet() {
     return this.#invoke('toolSet', 'toolSet');
@@ -382,6 +426,11 @@ export class Engine {
 
   get disposed() {
     return this.#core === null;
+  }
+
+  #setBasePoint(operation, x, y) {
+    checkCoordinates(operation, x, y);
+    this.#check(operation, this.#invoke(operation, 'setBasePoint', x, y));
   }
 
   #live(operation) {

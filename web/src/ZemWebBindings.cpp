@@ -40,6 +40,15 @@ emscripten::val TracePoints(CZemWebEngine& e) {
     return emscripten::val(emscripten::typed_memory_view(xy.size(), xy.data()));
 }
 
+// The base point as [x, y], or null when none is set.
+emscripten::val BasePoint(const CZemWebEngine& e) {
+    D_DOT base{0.0, 0.0};
+    if (!e.GetBasePoint(&base)) return emscripten::val::null();
+    emscripten::val xy = emscripten::val::array();
+    xy.call<void>("push", base.x, base.y);
+    return xy;
+}
+
 // Addresses in bytes into the module's memory.
 double InputAddress(CZemWebEngine& e, std::uint32_t nDoubles) {
     return static_cast<double>(reinterpret_cast<std::uintptr_t>(e.InputBuffer(nDoubles)));
@@ -71,6 +80,9 @@ EMSCRIPTEN_BINDINGS(zemsnap) {
         .function("entityCount", &EntityCount)
         .function("snap", kStatusOf<&CZemWebEngine::Snap>)
         .function("advance", kStatusOf<&CZemWebEngine::Advance>)
+        .function("setBasePoint", kStatusOf<&CZemWebEngine::SetBasePoint>)
+        .function("clearBasePoint", &CZemWebEngine::ClearBasePoint)
+        .function("basePoint", &BasePoint)
         .function("setToolSet", kStatusOf<&CZemWebEngine::SetToolSet>)
         .function("toolSet", &GetToolSet)
         .function("setAngleStep", kStatusOf<&CZemWebEngine::SetAngleStep>)

@@ -232,6 +232,10 @@ CZemWebEngine::Status CZemWebEngine::UpdatePoint(int nId, double x, double y) {
     if (!std::isfinite(x) || !std::isfinite(y)) return kNotFinite;
     ReleaseTracePointsOn(it->second);
     it->second.pPoint->Set(nId, D_DOT{x, y});
+    // The host entities answer their bounds, and so report every change.
+    CZemSnapBuffer& buffer = *m_manager.GetSnapBuffer();
+    buffer.UpdatePointAt(
+        IndexOf(it->second.pPoint, buffer.GetPointCount(), [&](int i) { return buffer.GetPointAt(i); }));
     FinishOutput();
     return kOk;
 }
@@ -245,6 +249,8 @@ CZemWebEngine::Status CZemWebEngine::UpdatePolyline(int nId, const double* xy, s
     std::vector<D_DOT> vertices = ToVertices(xy, nVertices);
     ReleaseTracePointsOn(it->second);
     it->second.pLine->Set(nId, std::move(vertices));
+    CZemSnapBuffer& buffer = *m_manager.GetSnapBuffer();
+    buffer.UpdateLineAt(IndexOf(it->second.pLine, buffer.GetLineCount(), [&](int i) { return buffer.GetLineAt(i); }));
     FinishOutput();
     return kOk;
 }
@@ -332,6 +338,21 @@ CZemWebEngine::Status CZemWebEngine::Advance(double dMs) {
     FinishOutput();
     return kOk;
 }
+
+CZemWebEngine::Status CZemWebEngine::SetBasePoint(double x, double y) {
+    BeginCall();
+    if (!std::isfinite(x) || !std::isfinite(y)) return kNotFinite;
+    const D_DOT base{x, y};
+    m_manager.SetBasePoint(&base);
+    return kOk;
+}
+
+void CZemWebEngine::ClearBasePoint() {
+    BeginCall();
+    m_manager.ClearBasePoint();
+}
+
+bool CZemWebEngine::GetBasePoint(D_DOT* pBase) const { return m_manager.GetBasePoint(pBase) != 0; }
 
 CZemWebEngine::Status CZemWebEngine::SetToolSet(const std::string& name) {
     BeginCall();

@@ -75,6 +75,8 @@ public:
         kDrawQuadrant = 11,
         kDrawArcMidpoint = 12,
         kDrawNearCurve = 13,
+        kDrawTangent = 14,
+        kDrawBasePerpendicular = 15,
     };
 
     // A polyline of more vertices is refused (kTooManyVertices).
@@ -117,6 +119,13 @@ public:
     // Host time passes: the dwell timer ticks every kDwellPeriodMs of engine
     // time (counted from construction), each tick one dwell step.
     Status Advance(double dMs);
+
+    // The base point the set of all tools snaps tangents and perpendiculars
+    // from; it must be finite. It holds across snaps and tool set changes
+    // until cleared. GetBasePoint: true with *pBase written when one is set.
+    Status SetBasePoint(double x, double y);
+    void ClearBasePoint();
+    bool GetBasePoint(D_DOT* pBase) const;
 
     // Installs a tool set by name; the same name again does nothing.
     Status SetToolSet(const std::string& name);
@@ -186,6 +195,8 @@ private:
         int PaintQuadrantPnt(D_DOT* pPos) override { return Add(kDrawQuadrant, pPos, pPos); }
         int PaintArcMidPnt(D_DOT* pPos) override { return Add(kDrawArcMidpoint, pPos, pPos); }
         int PaintNearCurvePnt(D_DOT* pPos) override { return Add(kDrawNearCurve, pPos, pPos); }
+        int PaintTangentPnt(D_DOT* pPos) override { return Add(kDrawTangent, pPos, pPos); }
+        int PaintPerpendicularPnt(D_DOT* pPos) override { return Add(kDrawBasePerpendicular, pPos, pPos); }
 
     private:
         int Add(int nShape, const D_DOT* pFrom, const D_DOT* pTo);

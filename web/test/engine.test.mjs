@@ -347,6 +347,78 @@ describe('settings and events', () => {
     }));
 });
 
+describe('the base point', () => {
+  // From (10, 0) a line touches the circle of radius 5 about the origin at
+  // (2.5, 4.33...); the cursor rests next to that point.
+  const nearTangent = [2.6, 4.4];
+
+  test('set, read and cleared; it holds across snaps and tool set changes', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      engine.addArc(0, 0, 5);
+      assert.equal(engine.basePoint, null);
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'nearCurve');
+      engine.setBasePoint(10, 0);
+      assert.deepEqual(engine.basePoint, { x: 10, y: 0 });
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      engine.toolSet = 'full';
+      engine.toolSet = 'all';
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      engine.clearBasePoint();
+      assert.equal(engine.basePoint, null);
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'nearCurve');
+      engine.clearBasePoint(); // clearing none is nothing
+      engine.basePoint = { x: 10, y: 0 };
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      engine.basePoint = null;
+      assert.equal(engine.basePoint, null);
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'nearCurve');
+    }));
+
+  test('inside the circle there is no tangent, and on it the base point itself', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      engine.addArc(0, 0, 5);
+      engine.setBasePoint(1, 1);
+      assert.notEqual(engine.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      engine.setBasePoint(3, 4);
+      const hit = engine.snap(3.1, 4.1, 0.5);
+      assert.equal(hit?.kind, 'tangent');
+      assert.deepEqual([hit.x, hit.y], [3, 4]);
+    }));
+
+  test('an arc offers only the tangent points it covers', () =>
+    withEngine({ toolSet: 'all' }, (engine) => {
+      engine.addArc(0, 0, 5, 0, 90);
+      engine.setBasePoint(10, 0);
+      assert.equal(engine.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      assert.notEqual(engine.snap(nearTangent[0], -nearTangent[1], 0.5)?.kind, 'tangent');
+    }));
+
+  test('the full and simple sets ignore it', () =>
+    withEngine({}, (engine) => {
+      engine.addPolyline([0, 0, 10, 0]);
+      engine.setBasePoint(3, 5);
+      for (const toolSet of ['full', 'simple']) {
+        engine.toolSet = toolSet;
+        const hit = engine.snap(3.1, 0.1, 0.5); // the foot of the cursor, not of the base point
+        assert.deepEqual([hit?.kind, hit?.x], ['perpendicular', 3.1], toolSet);
+      }
+    }));
+
+  test('each engine has its own', async () => {
+    const [a, b] = [await createEngine({ toolSet: 'all' }), await createEngine({ toolSet: 'all' })];
+    try {
+      a.setBasePoint(10, 0);
+      for (const engine of [a, b]) engine.addArc(0, 0, 5);
+      assert.equal(a.snap(...nearTangent, 0.5)?.kind, 'tangent');
+      assert.equal(b.snap(...nearTangent, 0.5)?.kind, 'nearCurve');
+      assert.equal(b.basePoint, null);
+    } finally {
+      a.dispose();
+      b.dispose();
+    }
+  });
+});
+
 describe('errors', () => {
   // Each bad call throws its class and message and changes nothing: the
   // engine answers a probe as before and holds the same entities.
@@ -392,6 +464,13 @@ describe('errors', () => {
     [(e) => (e.angleStep = NaN), RangeError, /angleStep: expected a finite number/],
     [(e) => (e.maxTrace = 0), RangeError, /maxTrace: expected a whole number of 1 or more, got 0/],
     [(e) => (e.maxTrace = 2.5), RangeError, /maxTrace: expected a whole number/],
+    [(e) => e.setBasePoint(NaN, 0), RangeError, /setBasePoint: x must be a finite number, got NaN/],
+    [(e) => e.setBasePoint(0, -Infinity), RangeError, /setBasePoint: y must be a finite number, got -Infinity/],
+    [(e) => e.setBasePoint('1', 0), TypeError, /setBasePoint: x must be a number, got "1"/],
+    [(e) => e.setBasePoint(1), TypeError, /setBasePoint: y must be a number, got undefined/],
+    [(e) => (e.basePoint = { x: 0, y: NaN }), RangeError, /basePoint: y must be a finite number, got NaN/],
+    [(e) => (e.basePoint = [1, 2]), TypeError, /basePoint: expected \{ x, y \} or null, got an array of 2/],
+    [(e) => (e.basePoint = undefined), TypeError, /basePoint: expected \{ x, y \} or null, got undefined/],
     [(e) => e.on('move', () => {}), TypeError, /on: unknown event "move"/],
     [(e) => e.on('trace', 'not a function'), TypeError, /the listener must be a function/],
   ];
@@ -401,8 +480,15 @@ describe('errors', () => {
       const ids = { point: engine.addPoint(3, 3), line: engine.addPolyline([0, 0, 10, 0]), arc: engine.addArc(20, 20, 2) };
       engine.snap(10, 0, 0.5);
       engine.advance(1000);
+      engine.setBasePoint(1, 1);
       const probe = () =>
-        JSON.stringify([engine.size, engine.tracePoints, engine.snap(3, 3.1, 0.5), engine.snap(15, 0.1, 0.5)]);
+        JSON.stringify([
+          engine.size,
+          engine.tracePoints,
+          engine.basePoint,
+          engine.snap(3, 3.1, 0.5),
+          engine.snap(15, 0.1, 0.5),
+        ]);
       const before = probe();
       for (const [call, type, message] of bad) {
         assert.throws(() => call(engine, ids), (error) => error instanceof type && message.test(error.message));

@@ -147,6 +147,40 @@ describe('the page in Chromium', () => {
     assert.deepEqual(page.failures, []);
   });
 
+  test('a click sets the base point, a tangent snaps from it, Escape clears it; a drag still pans', async () => {
+    await open('arcs.json');
+    const baseAt = await onScreen(92, 35); // off every entity, 32 from the bore's center
+    await page.mouse.click(baseAt.x, baseAt.y);
+    const base = await page.evaluate(() => window.zemsnapDemo.basePoint);
+    assert.ok(Math.hypot(base.x - 92, base.y - 35) < 0.2, `the base point, got ${JSON.stringify(base)}`);
+    assert.match(await page.textContent('#base'), /^base \(/);
+    assert.deepEqual(await pixel({ x: baseAt.x + 2, y: baseAt.y + 2 }), [0, 215, 230]); // off the crosshair
+
+    // Seen from (92, 35), the bore (radius 16 about (60, 35)) is touched 60
+    // degrees from +x: at (68, 48.86).
+    const touch = await onScreen(68, 35 + 16 * Math.sin(Math.PI / 3));
+    await page.mouse.move(touch.x + 2, touch.y - 1);
+    assert.match(await status(), /^tangent {3}\(68\.0+, 48\.\d+\) {3}arc 8 curve$/);
+    const [r, g, b] = await pixel({ x: Math.round(touch.x + 8), y: Math.round(touch.y - 6) });
+    assert.ok(r > 180 && g > 120 && b < 100, `the tangent marker's colour, got ${[r, g, b]}`);
+
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.zemsnapDemo.basePoint), null);
+    assert.equal(await page.textContent('#base'), 'no base point');
+    assert.match(await status(), /^nearest on curve/);
+
+    // A press, a move and a release pans and sets nothing.
+    const before = await onScreen(60, 35);
+    await page.mouse.move(baseAt.x, baseAt.y);
+    await page.mouse.down();
+    await page.mouse.move(baseAt.x + 40, baseAt.y + 10, { steps: 4 });
+    await page.mouse.up();
+    const moved = await onScreen(60, 35);
+    assert.ok(Math.abs(moved.x - before.x - 40) < 1 && Math.abs(moved.y - before.y - 10) < 1, 'the view pans');
+    assert.equal(await page.evaluate(() => window.zemsnapDemo.basePoint), null);
+    assert.deepEqual(page.failures, []);
+  });
+
   test('a scene file opens; one that names a DXF drawing is refused with the reason', async () => {
     await open('demo.json');
     const scene = { angleStep: 30, points: [[5, 5]], polylines: [[[0, 0], [10, 0], [10, 10]]] };

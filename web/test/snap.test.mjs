@@ -27,6 +27,11 @@ const [cos30, sin30] = [10 * Math.cos(Math.PI / 6), 10 * Math.sin(Math.PI / 6)];
 const cos45 = 10 * Math.SQRT1_2;
 // The foot of (3, 4.2) on the circle of radius 5 about the origin.
 const foot = [3, 4.2].map((c) => (5 * c) / Math.hypot(3, 4.2));
+// From (10, 0) the lines touching the circle of radius 5 about the origin
+// touch it 60 degrees from +x (cos 60 = 5 / 10).
+const tangent = [2.5, 5 * Math.sin(Math.PI / 3)];
+// From (10, 10) the line through the origin meets that circle at 45 degrees.
+const diagonal = [5 * Math.SQRT1_2, 5 * Math.SQRT1_2];
 
 // A slanted segment ends at (10, 10): its tracking lines run at 45 and -45
 // degrees, apart from the 90-degree polar lines. A second one ends at (30, 0).
@@ -36,6 +41,40 @@ function twoSlantedEnds(engine) {
   acquire(engine, 10, 10);
   acquire(engine, 30, 0);
   return [a, b];
+}
+
+// Two segments crossing at (3.6, 3.6).
+const twoSegmentsCrossing = {
+    setup: (e) => [e.addPolyline([[0, 0], [10, 10]]), e.addPolyline([[0, 6], [9, 0]])],
+    cursor: [3.7, 3.5],
+    expect: ([a, b]) => ({
+      x: 3.6,
+      y: 3.6,
+      entities: [polyline(a, 'segment', 0), polyline(b, 'segment', 0)],
+      draw: [marker('intersection', 3.6, 3.6)],
+    }),
+};
+
+// The tracking line of a segment's end, acquired, crossing a circle at
+// `crossing`: the case of that kind, with the cursor just off the crossing.
+function lineAcrossCircle(kind, lineName, segment, circle, crossing) {
+  const end = segment.slice(2);
+  return {
+    kind,
+    options: all,
+    setup: (e) => {
+      const ids = [e.addPolyline(segment), e.addArc(...circle)];
+      acquire(e, ...end);
+      return ids;
+    },
+    cursor: [crossing[0] + 0.1, crossing[1] + 0.1],
+    expect: ([l, c]) => ({
+      x: crossing[0],
+      y: crossing[1],
+      entities: [polyline(l, 'vertex', 1), arc(c, 'curve')],
+      draw: [marker('intersection', ...crossing), line(lineName, ...end, ...crossing)],
+    }),
+  };
 }
 
 // Each case: a drawing (returning the ids the expectation names), the cursor
@@ -64,17 +103,7 @@ const cases = [
     cursor: [10.2, 3.1],
     expect: ([l]) => ({ x: 10, y: 3, entities: [polyline(l, 'segment', 1)], draw: [marker('midpoint', 10, 3)] }),
   },
-  {
-    kind: 'intersection',
-    setup: (e) => [e.addPolyline([[0, 0], [10, 10]]), e.addPolyline([[0, 6], [9, 0]])],
-    cursor: [3.7, 3.5],
-    expect: ([a, b]) => ({
-      x: 3.6,
-      y: 3.6,
-      entities: [polyline(a, 'segment', 0), polyline(b, 'segment', 0)],
-      draw: [marker('intersection', 3.6, 3.6)],
-    }),
-  },
+  { kind: 'intersection', ...twoSegmentsCrossing },
   {
     kind: 'perpendicular',
     setup: (e) => [e.addPolyline([0, 0, 10, 0])],
@@ -265,6 +294,90 @@ const cases = [
       y: 3,
       entities: [polyline(wall, 'segment', 0), arc(a, 'start')],
       draw: [marker('intersection', 25, 3), line('extension', 25, 0, 25, 3)],
+    }),
+  },
+  // Crossings with curves (tool set 'all'), segment crossings among them.
+  {
+    kind: 'curveIntersection',
+    name: 'a segment and a circle',
+    options: all,
+    setup: (e) => [e.addPolyline([-10, 3, 10, 3]), e.addArc(0, 0, 5)],
+    cursor: [4.1, 3.1],
+    expect: ([l, c]) => ({
+      x: 4,
+      y: 3,
+      entities: [polyline(l, 'segment', 0), arc(c, 'curve')],
+      draw: [marker('intersection', 4, 3)],
+    }),
+  },
+  {
+    kind: 'curveIntersection',
+    name: 'two circles',
+    options: all,
+    setup: (e) => [e.addArc(0, 0, 5), e.addArc(8, 0, 5)],
+    cursor: [3.9, 2.9],
+    expect: ([a, b]) => ({ x: 4, y: 3, entities: [arc(a, 'curve'), arc(b, 'curve')], draw: [marker('intersection', 4, 3)] }),
+  },
+  // The same crossing under the set of all tools, named the same way.
+  { kind: 'curveIntersection', name: 'two segments', options: all, ...twoSegmentsCrossing },
+  // y = 0 from (10, 0) meets the circle about (20, 3) at (16, 0); x = 10
+  // from (10, 10) meets the circle about (13, 18) at (10, 14).
+  lineAcrossCircle('extensionCurveIntersection', 'extension', [0, 0, 10, 0], [20, 3, 5], [16, 0]),
+  lineAcrossCircle('polarCurveIntersection', 'polar', [0, 0, 10, 10], [13, 18, 5], [10, 14]),
+  {
+    kind: 'polarCurveIntersection',
+    name: 'from a center',
+    options: all,
+    setup: (e) => {
+      const c = e.addArc(0, 0, 5);
+      const d = e.addArc(3, 12, 5);
+      acquire(e, 0, 0);
+      return [c, d];
+    },
+    cursor: [0.1, 8.1],
+    expect: ([c, d]) => ({
+      x: 0,
+      y: 8,
+      entities: [arc(c, 'center'), arc(d, 'curve')],
+      draw: [marker('intersection', 0, 8), line('polar', 0, 0, 0, 8)],
+    }),
+  },
+  // Seen from the base point (tool set 'all').
+  {
+    kind: 'tangent',
+    options: all,
+    setup: (e) => {
+      e.setBasePoint(10, 0);
+      return [e.addArc(0, 0, 5)];
+    },
+    cursor: [tangent[0] + 0.1, tangent[1] + 0.1],
+    expect: ([c]) => ({ x: tangent[0], y: tangent[1], entities: [arc(c, 'curve')], draw: [marker('tangent', ...tangent)] }),
+  },
+  {
+    kind: 'basePerpendicular',
+    name: 'on a segment, before the foot of the cursor',
+    options: all,
+    setup: (e) => {
+      e.setBasePoint(3, 5);
+      return [e.addPolyline([0, 0, 10, 0])];
+    },
+    cursor: [3.1, 0.1],
+    expect: ([l]) => ({ x: 3, y: 0, entities: [polyline(l, 'segment', 0)], draw: [marker('basePerpendicular', 3, 0)] }),
+  },
+  {
+    kind: 'basePerpendicular',
+    name: 'on a circle',
+    options: all,
+    setup: (e) => {
+      e.basePoint = { x: 10, y: 10 };
+      return [e.addArc(0, 0, 5)];
+    },
+    cursor: [diagonal[0] + 0.1, diagonal[1] - 0.1],
+    expect: ([c]) => ({
+      x: diagonal[0],
+      y: diagonal[1],
+      entities: [arc(c, 'curve')],
+      draw: [marker('basePerpendicular', ...diagonal)],
     }),
   },
 ];

@@ -65,6 +65,18 @@ void CZemHostPolyline::Set(int nId, std::vector<D_DOT> vertices) {
     }
 }
 
+int CZemHostPoint::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr) return 0;
+    *pRect = D_RECT{m_position.x, m_position.y, m_position.x, m_position.y};
+    return 1;
+}
+
+int CZemHostPolyline::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr || m_vertices.empty()) return 0;
+    *pRect = m_bounds;
+    return 1;
+}
+
 int CZemHostArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) {
     if (pCenter == nullptr || pRadius == nullptr || pStartDeg == nullptr || pSweepDeg == nullptr) return 0;
     *pCenter = m_center;

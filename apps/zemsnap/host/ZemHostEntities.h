@@ -9,6 +9,10 @@
 //  - an arc (a circle included) is inside when its center lies in the closed
 //    rectangle or the closed arc shares a point with it (ZemExactArc.h);
 // all decided exactly (no rounding error changes the answer).
+// Points and polylines answer their bounds (the position; the vertices'
+// box), so the library's spatial index narrows every snap down to what is
+// near the cursor. They are filled once, right after they are appended,
+// which the buffer takes in before the next snap without an update call.
 //
 // Entities are created by CZemSnapBuffer from their runtime class; use
 // AddHostPoint / AddHostPolyline / AddHostArc to register and fill one.
@@ -32,6 +36,7 @@ public:
     int IsInsideRect(D_RECT* pRect) override;
     // The key is an int*: matches when it points at this entity's id.
     int Compare(void* pKey) override;
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, D_DOT position);
     int GetId() const { return m_nId; }
@@ -56,6 +61,8 @@ public:
     int IsInsideRect(D_RECT* pRect) override;
     // The key is an int*: matches when it points at this entity's id.
     int Compare(void* pKey) override;
+    // The vertices' box; 0 (unknown) for a polyline without vertices.
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, std::vector<D_DOT> vertices);
     int GetId() const { return m_nId; }

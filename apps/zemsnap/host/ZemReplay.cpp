@@ -1,6 +1,7 @@
 #include "host/ZemReplay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "host/ZemHostEntities.h"
@@ -140,7 +141,9 @@ private:
         record.aperture = e.aperture.value_or(scene.aperture);
         D_DOT cursor = e.position;
         CZemBaseSnapTool* pTool = nullptr;
+        const auto start = std::chrono::steady_clock::now();
         record.type = manager.Snap(&cursor, record.aperture, &pTool);
+        record.snapSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (pTool != nullptr) {
             record.snapped = true;
             record.tool = pTool->GetRuntimeClass()->m_lpszClassName;

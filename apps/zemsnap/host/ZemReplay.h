@@ -43,6 +43,7 @@ struct MoveRecord {
     std::vector<int> points;                 // scene ids; -1 for an entity that is not the host's
     std::vector<LineRef> lines;              // in the result's order
     std::vector<std::pair<int, long>> arcs;  // scene id, part (enum_ZemArcPart)
+    double snapSeconds = 0.0;                // how long the Snap call took
 };
 
 // The record's result part (position, points, lines, arcs) from a result.

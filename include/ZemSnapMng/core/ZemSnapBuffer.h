@@ -2,8 +2,17 @@
 // for snapping, each kind in its own half (the arcs' half is the third), kept
 // in registration order. The buffer creates every entity from a runtime class
 // and destroys each exactly once.
+//
+// It also keeps a spatial index of the point and polyline entities that
+// answer GetBoundRect, so that a snap asks IsInsideRect only of the entities
+// near the cursor (and of every entity without bounds), with the same
+// candidates, in the same order, as asking them all. The index is on by
+// default. Arcs are not indexed: a snap asks every arc.
 #pragma once
 
+#include <memory>
+
+#include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/collections.h"
@@ -19,6 +28,11 @@ public:
 protected:
     ~IZemSnapBufferListener() = default;
 };
+
+namespace zem {
+struct SnapBufferIndex;
+}
+class CZemSnapManager;
 
 class ZEMSNAP_API CZemSnapBuffer {
 public:
@@ -72,6 +86,26 @@ public:
     int FindLine(void* pKey, zem::CRuntimeClass* pClass) const;
     int FindArc(void* pKey, zem::CRuntimeClass* pClass) const;
 
+    // Tells the buffer that the entity at nIndex changed its geometry (or its
+    // bounds): what an entity that answers GetBoundRect promises to do after
+    // every change except the first filling of a newly appended entity,
+    // which the buffer reads before the next snap anyway. A bad index raises
+    // CInvalidArgException. Calling it for an entity without bounds is
+    // harmless.
+    void UpdatePointAt(int nIndex);
+    void UpdateLineAt(int nIndex);
+
+    // Switches the spatial index on (the default) or off. Off, every snap
+    // asks every entity's IsInsideRect, the tools walk every segment of
+    // long polylines (which keep no index over their own segments), and
+    // tracking points regenerate the extension lines of polylines at every
+    // snap. Switching it from host code that a snap calls while it collects
+    // candidates raises CInvalidArgException and changes nothing. A library
+    // built without the index (see its README) never makes one: switching it
+    // on changes nothing, and IsSpatialIndexEnabled answers FALSE.
+    void SetSpatialIndex(zem::BOOL bEnable);
+    zem::BOOL IsSpatialIndexEnabled() const;
+
 protected:
     zem::CTypedPtrArray<zem::CObArray, CZemSnapBasePoint*> m_arrPoint;  // owned
     zem::CTypedPtrArray<zem::CObArray, CZemSnapBaseLine*> m_arrLine;    // owned
@@ -84,7 +118,18 @@ private:
     friend class CZemSnapManager;
     void SetListener(IZemSnapBufferListener* pListener) { m_pListener = pListener; }
 
+    // Appends to *pList, in buffer order, every entity among the first
+    // count (taken once at the start) whose IsInsideRect accepts pRect: with
+    // the index, only those whose bounds meet it and those without bounds
+    // are asked. Removing entities from host code called meanwhile raises
+    // CInvalidArgException; an entity reported changed meanwhile makes the
+    // rest of the walk ask every entity.
+    void CollectPoints(D_RECT* pRect, CZemSnapPointList* pList);
+    void CollectLines(D_RECT* pRect, CZemSnapLineList* pList);
+    void RefuseWhileCollecting(const char* what) const;
+
     void RemoveAll(bool bPoints, bool bLines, bool bArcs);
 
-    IZemSnapBufferListener* m_pListener = nullptr;  // not owned; null for none
+    IZemSnapBufferListener* m_pListener = nullptr;   // not owned; null for none
+    std::unique_ptr<zem::SnapBufferIndex> m_pIndex;  // null while switched off
 };

@@ -133,6 +133,8 @@ private:
     void ReleaseTools(CZemBaseSnapTool* const* ppTools, int nTools);
     void RefuseWhileBusy(const char* what) const;
     void DeleteAllToolsUnannounced();
+    bool MayKeepExtension(const CZemSnapResult& result) const;
+    void PrepareTrackingLines(CZemTracePointList* pTraceList);
     void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
 
     int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)

@@ -6,12 +6,17 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/platform/types.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace zem {
 
@@ -102,23 +107,53 @@ namespace detail {
 struct ListNodeBase {
     ListNodeBase* pNext = nullptr;
     ListNodeBase* pPrev = nullptr;
-    const void* pOwner = nullptr;  // the list the node belongs to
+    const void* pOwner = nullptr;  // the list the node belongs to; null while free
 };
+
+// Raw storage for the node blocks of lists, at least nBytes, aligned for any
+// node. Blocks a list gives back are kept per thread, up to a bound, and
+// handed to the next list that asks for a block of the same size, so lists
+// made and dropped on every call do not reach the heap once warm.
+ZEMSNAP_API void* AllocateNodeBlock(std::size_t nBytes);
+ZEMSNAP_API void FreeNodeBlock(void* pBlock, std::size_t nBytes) noexcept;
+
+// Marks free node storage unreadable to AddressSanitizer (nothing otherwise).
+inline void PoisonNodeStorage(const volatile void* p, std::size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+inline void UnpoisonNodeStorage(const volatile void* p, std::size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(p, n);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
 }  // namespace detail
 
 // Doubly linked list of TYPE. Positions stay valid until their own element is
-// removed. The node block size is accepted for interface compatibility; nodes
-// are allocated one by one.
+// removed. Nodes are allocated in blocks of nBlockSize (at least 1, at most
+// kMaxBlockSize); a removed element's node is reused by the next insertion,
+// and the blocks are given back by RemoveAll and the destructor.
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList {
     struct Node : detail::ListNodeBase {
         explicit Node(ARG_TYPE value) : data(value) {}
         TYPE data;
     };
+    static_assert(alignof(Node) <= alignof(std::max_align_t), "list nodes need no extended alignment");
 
 public:
-    explicit CList(int nBlockSize = 10) { (void)nBlockSize; }
-    CList(const CList& other) : CList() { AddTail(&other); }
+    static constexpr int kMaxBlockSize = 65536;
+
+    explicit CList(int nBlockSize = 10)
+        : m_nBlockSize(nBlockSize < 1 ? 1 : (nBlockSize > kMaxBlockSize ? kMaxBlockSize : nBlockSize)) {}
+    CList(const CList& other) : CList(other.m_nBlockSize) { AddTail(&other); }
     CList& operator=(const CList& other) {
         if (this != &other) {
             RemoveAll();
@@ -137,8 +172,8 @@ public:
     TYPE& GetTail() { return NonEmpty(m_pTail)->data; }
     const TYPE& GetTail() const { return NonEmpty(m_pTail)->data; }
 
-    POSITION AddHead(ARG_TYPE newElement) { return Link(new Node(newElement), nullptr, m_pHead); }
-    POSITION AddTail(ARG_TYPE newElement) { return Link(new Node(newElement), m_pTail, nullptr); }
+    POSITION AddHead(ARG_TYPE newElement) { return Link(NewNode(newElement), nullptr, m_pHead); }
+    POSITION AddTail(ARG_TYPE newElement) { return Link(NewNode(newElement), m_pTail, nullptr); }
     void AddTail(const CList* pNewList) {
         if (pNewList == nullptr) throw CInvalidArgException("CList::AddTail");
         if (pNewList == this) {
@@ -150,11 +185,11 @@ public:
     }
     POSITION InsertBefore(POSITION position, ARG_TYPE newElement) {
         Node* p = Checked(position);
-        return Link(new Node(newElement), Prev(p), p);
+        return Link(NewNode(newElement), Prev(p), p);
     }
     POSITION InsertAfter(POSITION position, ARG_TYPE newElement) {
         Node* p = Checked(position);
-        return Link(new Node(newElement), p, Next(p));
+        return Link(NewNode(newElement), p, Next(p));
     }
 
     TYPE RemoveHead() {
@@ -176,8 +211,15 @@ public:
         m_nCount = 0;
         while (p != nullptr) {
             Node* pNext = Next(p);
-            delete p;
+            p->~Node();
             p = pNext;
+        }
+        m_pFree = nullptr;
+        while (m_pBlocks != nullptr) {
+            BlockHeader* pBlock = m_pBlocks;
+            m_pBlocks = pBlock->pNext;
+            detail::UnpoisonNodeStorage(pBlock, BlockBytes());
+            detail::FreeNodeBlock(pBlock, BlockBytes());
         }
     }
 
@@ -219,6 +261,18 @@ public:
     }
 
 private:
+    // A block: this header, then m_nBlockSize nodes.
+    struct alignas(std::max_align_t) BlockHeader {
+        BlockHeader* pNext;
+    };
+    // The part of a node past its links, unreadable while the node is free.
+    static constexpr std::size_t kPayloadOffset = sizeof(detail::ListNodeBase);
+    static constexpr std::size_t kPayloadBytes = sizeof(Node) - kPayloadOffset;
+
+    std::size_t BlockBytes() const {
+        return sizeof(BlockHeader) + sizeof(Node) * static_cast<std::size_t>(m_nBlockSize);
+    }
+
     static Node* Next(detail::ListNodeBase* p) { return static_cast<Node*>(p->pNext); }
     static Node* Prev(detail::ListNodeBase* p) { return static_cast<Node*>(p->pPrev); }
     static POSITION ToPosition(Node* p) { return reinterpret_cast<POSITION>(static_cast<detail::ListNodeBase*>(p)); }
@@ -234,6 +288,51 @@ private:
         if (pBase == nullptr) throw CInvalidArgException("CList position is null");
         if (pBase->pOwner != this) throw CInvalidArgException("CList position is not in this list");
         return static_cast<Node*>(pBase);
+    }
+
+    // Adds a block's nodes to the free chain.
+    void Grow() {
+        void* pMemory = detail::AllocateNodeBlock(BlockBytes());
+        auto* pBlock = static_cast<BlockHeader*>(pMemory);
+        pBlock->pNext = m_pBlocks;
+        m_pBlocks = pBlock;
+        auto* pNodes = reinterpret_cast<unsigned char*>(pBlock + 1);
+        for (int i = m_nBlockSize - 1; i >= 0; --i) {
+            auto* pFree = reinterpret_cast<detail::ListNodeBase*>(pNodes + sizeof(Node) * static_cast<std::size_t>(i));
+            pFree->pOwner = nullptr;
+            pFree->pPrev = nullptr;
+            pFree->pNext = m_pFree;
+            m_pFree = pFree;
+            detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+        }
+    }
+    // A node holding a copy of value, taken from the free chain; nothing
+    // changes when the copy throws.
+    Node* NewNode(ARG_TYPE value) {
+        if (m_pFree == nullptr) Grow();
+        detail::ListNodeBase* pFree = m_pFree;
+        detail::UnpoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+        detail::ListNodeBase* pNextFree = pFree->pNext;
+        Node* pNode;
+        try {
+            pNode = ::new (static_cast<void*>(pFree)) Node(value);
+        } catch (...) {
+            pFree->pOwner = nullptr;
+            pFree->pNext = pNextFree;
+            detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
+            throw;
+        }
+        m_pFree = pNextFree;
+        return pNode;
+    }
+    void FreeNode(Node* p) {
+        p->~Node();
+        auto* pFree = static_cast<detail::ListNodeBase*>(static_cast<void*>(p));
+        pFree->pOwner = nullptr;
+        pFree->pPrev = nullptr;
+        pFree->pNext = m_pFree;
+        m_pFree = pFree;
+        detail::PoisonNodeStorage(reinterpret_cast<unsigned char*>(pFree) + kPayloadOffset, kPayloadBytes);
     }
 
     POSITION Link(Node* pNode, Node* pAfter, Node* pBefore) {
@@ -261,11 +360,14 @@ private:
         else
             m_pTail = Prev(p);
         --m_nCount;
-        delete p;
+        FreeNode(p);
     }
     Node* m_pHead = nullptr;
     Node* m_pTail = nullptr;
     int m_nCount = 0;
+    int m_nBlockSize;
+    detail::ListNodeBase* m_pFree = nullptr;  // unused nodes of the blocks
+    BlockHeader* m_pBlocks = nullptr;         // every block, newest first
 };
 
 // List of CObject pointers; the list never owns what they point to.

@@ -2,10 +2,16 @@
 // from, and the extension and polar lines generated from it on demand.
 //
 // The lines are a cache: generated at the first export after
-// RemoveAllAnalyzeLine (the snap manager drops them at every Snap) from the
-// current host geometry and the current angle step, and shared by every
-// export until then. Exports hand out borrowed pointers.
+// RemoveAllAnalyzeLine from the current host geometry and the current angle
+// step, and shared by every export until then. At every Snap the snap
+// manager calls RefreshAnalyzeLine, which drops exactly the lines that
+// generating them now would give differently. Exports hand out borrowed
+// pointers, which the caller neither deletes nor changes.
 #pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemSnapResult.h"
@@ -44,6 +50,19 @@ public:
     // Deletes every extension line, then every polar line.
     void RemoveAllAnalyzeLine();
 
+    // Called by the snap manager at the start of each Snap in place of
+    // RemoveAllAnalyzeLine: what the exports hand out afterwards is what they
+    // would hand out after RemoveAllAnalyzeLine. The polar lines are kept
+    // while the angle step, the position and the first line and section of
+    // the result are what they were generated from. The extension lines are
+    // kept only when bKeepExtension (the caller vouches that the result's
+    // tool fills them from the result's polylines alone, and that each of
+    // those reports every change of its vertices to its buffer) and while
+    // the tool, the lines and sections, and the count of reported polyline
+    // changes are what they were. Both are checked now and again at the
+    // first export after this call, since host code may run in between.
+    void RefreshAnalyzeLine(zem::BOOL bKeepExtension);
+
 protected:
     int GenerateExtension();  // 1 when the result's tool reported at least one line
     int GeneratePoleLine();   // 1 when the result has a usable first line, or names a point of an arc
@@ -54,4 +73,29 @@ protected:
 
 private:
     bool PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection);
+    // What the polar lines were generated from.
+    struct PoleSource {
+        double dStep = 0.0;  // s_dAngleStep as read
+        D_DOT position{0.0, 0.0};
+        CZemSnapBaseLine* pLine = nullptr;
+        long lSection = -1;
+        CZemSnapBaseArc* pArc = nullptr;  // for a result without polylines
+        long lPart = -1;
+    };
+    // What the extension lines were generated from.
+    struct ExtensionSource {
+        CZemBaseSnapTool* pTool = nullptr;
+        std::vector<std::pair<CZemSnapBaseLine*, long>> lines;
+        std::uint64_t nVersion = 0;  // polyline changes reported before generation
+    };
+    static PoleSource CurrentPoleSource(const CZemSnapResult& result, double dStep);
+    bool PoleLinesCurrent() const;
+    bool ExtensionCurrent() const;
+    void DropStaleLines();
+
+    PoleSource m_poleSource;
+    ExtensionSource m_extensionSource;
+    bool m_bKeepExtension = false;    // as the last RefreshAnalyzeLine was told
+    bool m_bVerifyExtension = false;  // check at the next export
+    bool m_bVerifyPole = false;
 };

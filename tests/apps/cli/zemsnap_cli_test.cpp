@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -191,6 +192,23 @@ TEST_F(Zemsnap, DemoSceneReplaysToTheDemosOwnOutput) {
     const Result demo = Run({"demo", "--json"});
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.out, demo.out);
+}
+
+TEST_F(Zemsnap, ReplayTimingAddsOneLineToStandardErrorOnly) {
+    const Result scene = Run({"demo", "--scene"});
+    ASSERT_EQ(scene.status, 0);
+    WriteFile(Path("demo.json"), scene.out);
+    const Result plain = Run({"replay", Path("demo.json").string()});
+    const Result timed = Run({"replay", Path("demo.json").string(), "--timing"});
+    ASSERT_EQ(timed.status, 0) << timed.err;
+    EXPECT_EQ(timed.out, plain.out);
+    const std::regex line(R"(timing: (\d+) moves, Snap p50 [0-9.]+ us, p99 [0-9.]+ us\n)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(timed.err, match, line)) << timed.err;
+    std::size_t nMoveEvents = 0;
+    const json parsed = json::parse(scene.out);
+    for (const json& e : parsed.at("events")) nMoveEvents += e.contains("move") ? 1 : 0;
+    EXPECT_EQ(std::stoul(match[1].str()), nMoveEvents);
 }
 
 TEST_F(Zemsnap, DemoSvgDrawsTheRun) {

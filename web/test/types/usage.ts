@@ -37,6 +37,13 @@ export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<
     console.log(type, ids, parts, onCurve, hit.kind, hit.tool);
   }
   engine.advance(16.7);
+  engine.setBasePoint(0, 0);
+  const base: { x: number; y: number } | null = engine.basePoint;
+  engine.basePoint = { x: 1, y: 2 };
+  engine.basePoint = null;
+  engine.clearBasePoint();
+  const fromBase: boolean = hit?.kind === 'tangent' || hit?.kind === 'basePerpendicular';
+  console.log(base, fromBase);
   engine.toolSet = 'simple';
   engine.toolSet = 'all';
   engine.angleStep = 15;
@@ -58,6 +65,8 @@ export async function drawingProgram(canvas: CanvasRenderingContext2D): Promise<
   engine.on('move', () => {});
   // @ts-expect-error: an arc takes both angles or none
   engine.addArc(0, 0, 1, 90);
+  // @ts-expect-error: a base point is an { x, y } object
+  engine.basePoint = [1, 2];
   // @ts-expect-error: engines come from createEngine
   new Engine();
 }

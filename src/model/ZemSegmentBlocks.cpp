@@ -1,0 +1,85 @@
+#include "model/ZemSegmentBlocks.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "geometry/ZemTolerance.h"
+
+namespace zem {
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr Interval kEmpty{kInfinity, -kInfinity};
+
+}  // namespace
+
+void SegmentBounds::Clear() { x = y = footX = footY = kEmpty; }
+
+void SegmentBounds::Add(const SegmentBounds& other) {
+    x.Add(other.x);
+    y.Add(other.y);
+    footX.Add(other.footX);
+    footY.Add(other.footY);
+}
+
+SegmentBlocks::SegmentBlocks(const D_DOT* pDots, long nCount) : m_pDots(pDots), m_nCount(nCount) {
+    const long nSegments = nCount - 1;
+    const long nBlocks = (nSegments + kSegmentsPerBlock - 1) / kSegmentsPerBlock;
+    m_blocks.resize(static_cast<std::size_t>(nBlocks));
+    m_groups.resize(static_cast<std::size_t>((nBlocks + kBlocksPerGroup - 1) / kBlocksPerGroup));
+    for (SegmentBounds& group : m_groups) group.Clear();
+    for (long b = 0; b < nBlocks; ++b) {
+        SegmentBounds& block = m_blocks[static_cast<std::size_t>(b)];
+        block.Clear();
+        const long nFirst = b * kSegmentsPerBlock;
+        const long nLast = nFirst + kSegmentsPerBlock < nSegments ? nFirst + kSegmentsPerBlock : nSegments;
+        for (long i = nFirst; i <= nLast; ++i) {
+            block.x.Add(pDots[i].x);
+            block.y.Add(pDots[i].y);
+        }
+        for (long i = nFirst; i < nLast; ++i) {
+            // The axis and the extent the foot tool's inside test uses.
+            const D_DOT& a = pDots[i];
+            const D_DOT& z = pDots[i + 1];
+            if (std::fabs(a.y - z.y) < kAxisTolerance) {
+                block.footX.Add(a.x);
+                block.footX.Add(z.x);
+            } else {
+                block.footY.Add(a.y);
+                block.footY.Add(z.y);
+            }
+        }
+        m_groups[static_cast<std::size_t>(b / kBlocksPerGroup)].Add(block);
+    }
+}
+
+struct SegmentBlocksAccess {
+    static SegmentBlocks*& Blocks(CZemSnapBaseLine* pLine) { return pLine->m_pSegmentBlocks; }
+    static bool& AnswersBounds(CZemSnapBaseLine* pLine) { return pLine->m_bAnswersBounds; }
+};
+
+const SegmentBlocks* SegmentBlocksOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount) {
+    if (pLine == nullptr || !SegmentBlocksAccess::AnswersBounds(pLine) || nCount < SegmentBlocks::kMinVertices)
+        return nullptr;
+    SegmentBlocks*& pBlocks = SegmentBlocksAccess::Blocks(pLine);
+    if (pBlocks != nullptr && pBlocks->IsOver(pDots, nCount)) return pBlocks;
+    auto pNew = std::make_unique<SegmentBlocks>(pDots, nCount);
+    delete pBlocks;
+    pBlocks = pNew.release();
+    return pBlocks;
+}
+
+void SetAnswersBounds(CZemSnapBaseLine* pLine, bool bAnswers) {
+    SegmentBlocksAccess::AnswersBounds(pLine) = bAnswers;
+    if (!bAnswers) ForgetSegmentBlocks(pLine);
+}
+
+void ForgetSegmentBlocks(CZemSnapBaseLine* pLine) {
+    SegmentBlocks*& pBlocks = SegmentBlocksAccess::Blocks(pLine);
+    delete pBlocks;
+    pBlocks = nullptr;
+}
+
+}  // namespace zem

@@ -1,0 +1,621 @@
+// Snap with the buffer's spatial index against Snap without it: managers get
+// the same host calls, one with the index (the default), one with it
+// switched off, and one with the index and the reference tool set; every
+// Snap must give the same outcome (tool, entities and sections in order,
+// position to the last bit, snap type), and the first two must offer the
+// tools the same candidates in the same order.
+//
+// Generated sessions append entities (appended first, then filled, as hosts
+// do), move them with the update call and without it, switch their bounds
+// on and off, remove ranges, remove all and clear, switch the index off and
+// on, acquire tracking points and change the polar step, all between snaps.
+// While an entity has moved without its update call the two may differ (the
+// host broke its promise): nothing is compared then, but everything runs,
+// under the sanitizers too, and once the host makes the call the two agree
+// again. The real drawings under ZEMSNAP_DRAWINGS are snapped near their
+// vertices and segments, with tracking points.
+//
+// Size, by environment variables:
+//   ZEMSNAP_INDEX_SESSIONS   generated sessions (default 400)
+//   ZEMSNAP_INDEX_OPERATIONS operations per session (default 80)
+//   ZEMSNAP_INDEX_POSITIONS  cursors per real drawing (default 300)
+//   ZEMSNAP_INDEX_SEED       base seed (default 20260116)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZemSnapMng/ZemSnapMng.h"
+#include "differential/differential_support.h"
+#include "reference/ZemReferenceHost.h"
+#include "reference/ZemReferenceTools.h"
+#include "tools/ZemPointTools.h"
+#include "tools/ZemToolSets.h"
+#ifdef ZEMREF_HAVE_DRAWINGS
+#include "reference/ZemReferenceDrawings.h"
+#endif
+
+// Placed first in the library tool lists: records, by scene id, what the manager
+// offers, and never snaps.
+class CZemIndexRecorderTool : public CZemBaseSnapTool {
+    DECLARE_DYNCREATE(CZemIndexRecorderTool)
+
+public:
+    int OnSnap(D_DOT*, double, CZemSnapPointList* pPoints, CZemSnapLineList* pLines, CZemTracePointList*,
+               CZemSnapResult*) override {
+        offered.clear();
+        for (POSITION pos = pPoints->GetHeadPosition(); pos != nullptr;)
+            offered.push_back(static_cast<CZemRefPoint*>(pPoints->GetNext(pos))->m_nId);
+        offered.push_back(-1);
+        for (POSITION pos = pLines->GetHeadPosition(); pos != nullptr;)
+            offered.push_back(static_cast<CZemRefPolyline*>(pLines->GetNext(pos))->m_nId);
+        return 0;
+    }
+    std::vector<int> offered;
+
+protected:
+    CZemIndexRecorderTool() = default;
+    ~CZemIndexRecorderTool() override = default;
+};
+IMPLEMENT_DYNCREATE(CZemIndexRecorderTool, CZemBaseSnapTool)
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+using zemdiff::EnvCount;
+using zemdiff::Hex;
+using zemdiff::Rng;
+
+// One entity's geometry and answers, as every manager gets it.
+struct PointSpec {
+    D_DOT position{0.0, 0.0};
+    bool bBounds = true;
+};
+struct LineSpec {
+    std::vector<D_DOT> vertices;
+    bool bBounds = true;
+    bool bAlwaysInside = false;
+};
+
+void Fill(CZemRefPoint* p, int nId, const PointSpec& spec) {
+    p->m_nId = nId;
+    p->m_position = spec.position;
+    p->m_bAnswerBounds = spec.bBounds;
+}
+void Fill(CZemRefPolyline* p, int nId, const LineSpec& spec) {
+    p->Set(nId, spec.vertices, spec.bAlwaysInside);
+    p->m_bAnswerBounds = spec.bBounds;
+}
+
+// Three managers that get the same calls: the library's tools with the
+// index, the library's tools without it, and the reference tool set (every
+// pair tested) with the index.
+class IndexedAndScanned {
+public:
+    static constexpr int kManagers = 3;
+
+    IndexedAndScanned() {
+        m_scanned.GetSnapBuffer()->SetSpatialIndex(FALSE);
+        for (CZemSnapManager* pManager : {&m_indexed, &m_scanned}) {
+            pManager->RemoveAllTool();
+            pManager->AppendTool(RUNTIME_CLASS(CZemIndexRecorderTool));
+            std::size_t nClasses = 0;
+            CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+            for (std::size_t i = 0; i < nClasses; ++i) pManager->AppendTool(ppClasses[i]);
+        }
+        zemref::SetReferenceFullSnapTool(m_reference);
+        for (int k = 0; k < kManagers; ++k) Manager(k).GetSnapTraceBuffer()->SetMaxCount(7);
+    }
+    ~IndexedAndScanned() {
+        for (int k = 0; k < kManagers; ++k) Manager(k).GetSnapTraceBuffer()->RemoveAllTracePoint();
+    }
+
+    CZemSnapManager& Manager(int k) { return k == 0 ? m_indexed : k == 1 ? m_scanned : m_reference; }
+    CZemSnapManager& indexed() { return m_indexed; }
+    CZemSnapManager& scanned() { return m_scanned; }
+    CZemSnapManager& reference() { return m_reference; }
+    CZemSnapBuffer& Buffer(int k) { return *Manager(k).GetSnapBuffer(); }
+
+    void AppendPoint(const PointSpec& spec) {
+        const int nId = m_nNextId++;
+        for (int k = 0; k < kManagers; ++k) {
+            const int i = Buffer(k).AppendPoint(RUNTIME_CLASS(CZemRefPoint));
+            Fill(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i)), nId, spec);
+        }
+    }
+    void AppendLine(const LineSpec& spec) {
+        const int nId = m_nNextId++;
+        for (int k = 0; k < kManagers; ++k) {
+            const int i = Buffer(k).AppendLine(RUNTIME_CLASS(CZemRefPolyline));
+            Fill(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i)), nId, spec);
+        }
+    }
+    // Changes entity i; with bReport the host tells the buffers.
+    void ChangePoint(int i, const PointSpec& spec, bool bReport) {
+        for (int k = 0; k < kManagers; ++k) {
+            auto* p = static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i));
+            Fill(p, p->m_nId, spec);
+            if (bReport) Buffer(k).UpdatePointAt(i);
+        }
+        if (!bReport) m_unreported.insert(static_cast<CZemRefPoint*>(Buffer(0).GetPointAt(i))->m_nId);
+    }
+    void ChangeLine(int i, const LineSpec& spec, bool bReport) {
+        for (int k = 0; k < kManagers; ++k) {
+            auto* p = static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i));
+            Fill(p, p->m_nId, spec);
+            if (bReport) Buffer(k).UpdateLineAt(i);
+        }
+        if (!bReport) m_unreported.insert(static_cast<CZemRefPolyline*>(Buffer(0).GetLineAt(i))->m_nId);
+    }
+    // The host makes every update call it owes.
+    void ReportAll() {
+        for (int k = 0; k < kManagers; ++k) {
+            for (int i = 0; i < Buffer(k).GetPointCount(); ++i)
+                if (m_unreported.count(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i))->m_nId) != 0)
+                    Buffer(k).UpdatePointAt(i);
+            for (int i = 0; i < Buffer(k).GetLineCount(); ++i)
+                if (m_unreported.count(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i))->m_nId) != 0)
+                    Buffer(k).UpdateLineAt(i);
+        }
+        m_unreported.clear();
+    }
+    bool Promised() const { return m_unreported.empty(); }
+    bool bLastSnapAgreed = false;
+
+    void RemovePoints(int i, int n) {
+        for (int k = 0; k < kManagers; ++k) Buffer(k).RemovePointAt(i, n);
+    }
+    void RemoveLines(int i, int n) {
+        for (int k = 0; k < kManagers; ++k) Buffer(k).RemoveLineAt(i, n);
+    }
+    void Clear(int nWhat) {
+        for (int k = 0; k < kManagers; ++k) {
+            if (nWhat == 0) Buffer(k).RemoveAllPoint();
+            if (nWhat == 1) Buffer(k).RemoveAllLine();
+            if (nWhat == 2) Buffer(k).Clear();
+        }
+    }
+    // A tracking point at vertex lSection of line i, in every manager.
+    void Track(int i, long lSection) {
+        for (int k = 0; k < kManagers; ++k) {
+            CZemSnapBaseLine* pLine = Buffer(k).GetLineAt(i);
+            const auto& vertices = static_cast<CZemRefPolyline*>(pLine)->m_vertices;
+            CZemSnapResult result;
+            result.SetBaseSnapTool(m_traceTool.get());
+            result.AppendLine(pLine, lSection);
+            result.SetPosition(&vertices[static_cast<std::size_t>(lSection)]);
+            Manager(k).GetSnapTraceBuffer()->AppendTracePoint(result);
+        }
+    }
+    // A tracking point at a random vertex of a random polyline, if any.
+    void TrackSomeVertex(Rng& rng) {
+        const int nLines = Buffer(0).GetLineCount();
+        if (nLines == 0) return;
+        const int i = rng.Int(0, nLines - 1);
+        const auto& vertices = static_cast<CZemRefPolyline*>(Buffer(0).GetLineAt(i))->m_vertices;
+        if (!vertices.empty()) Track(i, rng.Int(0, static_cast<int>(vertices.size()) - 1));
+    }
+    // The indexed manager's buffer switches its index.
+    void SwitchIndex() {
+        CZemSnapBuffer* pBuffer = m_indexed.GetSnapBuffer();
+        pBuffer->SetSpatialIndex(pBuffer->IsSpatialIndexEnabled() ? FALSE : TRUE);
+    }
+    // Acquires the last snap's result, when the managers agreed on it.
+    void Dwell() {
+        if (!bLastSnapAgreed) return;
+        for (int k = 0; k < kManagers; ++k) {
+            Manager(k).SetTracePoint();
+            Manager(k).SetTracePoint();
+        }
+    }
+
+    std::vector<int> Offered(int k) {
+        auto* pRecorder = static_cast<CZemIndexRecorderTool*>((k == 0 ? m_indexed : m_scanned).GetToolAt(0));
+        std::vector<int> offered;
+        offered.swap(pRecorder->offered);
+        return offered;
+    }
+
+private:
+    zemref::OwnedTool m_traceTool{RUNTIME_CLASS(CZemPortPntSnapTool)};  // outlives the managers' tracking points
+    CZemSnapManager m_indexed;
+    CZemSnapManager m_scanned;
+    CZemSnapManager m_reference;
+    int m_nNextId = 0;
+    std::set<int> m_unreported;
+};
+
+// Compares one Snap of the three; counts and reports mismatches.
+class Checker {
+public:
+    explicit Checker(std::string context) : m_context(std::move(context)) {}
+
+    void Snap(IndexedAndScanned& pair, D_DOT cursor, double dAperture, const std::string& where) {
+        const zemref::Outcome indexed = zemref::SnapOnce(pair.indexed(), cursor, dAperture);
+        const zemref::Outcome scanned = zemref::SnapOnce(pair.scanned(), cursor, dAperture);
+        const zemref::Outcome reference = zemref::SnapOnce(pair.reference(), cursor, dAperture);
+        const std::vector<int> offeredIndexed = pair.Offered(0);
+        const std::vector<int> offeredScanned = pair.Offered(1);
+        pair.bLastSnapAgreed = false;
+        if (!pair.Promised()) return;
+        ++m_nChecks;
+        pair.bLastSnapAgreed = indexed == scanned && indexed == reference && offeredIndexed == offeredScanned;
+        if (pair.bLastSnapAgreed) return;
+        ++m_nMismatches;
+        ADD_FAILURE() << m_context << ", " << where << ": cursor (" << Hex(cursor.x) << ", " << Hex(cursor.y)
+                      << ") aperture " << Hex(dAperture) << "\n  indexed: " << indexed.Describe()
+                      << "\n  scanned: " << scanned.Describe() << "\n  reference: " << reference.Describe()
+                      << "\n  offered the same: " << (offeredIndexed == offeredScanned ? "yes" : "no");
+    }
+    long checks() const { return m_nChecks; }
+    long mismatches() const { return m_nMismatches; }
+
+private:
+    std::string m_context;
+    long m_nChecks = 0;
+    long m_nMismatches = 0;
+};
+
+// Geometry of a session: short figures in a square, now and then one with a
+// non-finite or huge coordinate, one without bounds or inside everything.
+D_DOT SomeDot(Rng& rng) {
+    if (rng.Chance(0.02)) return D_DOT{rng.Pick(std::vector<double>{kNaN, kInf, -kInf, 1e39, -1e300}), 0.0};
+    return D_DOT{rng.Int(-40, 40) / 2.0 + (rng.Chance(0.5) ? rng.Uniform(-0.5, 0.5) : 0.0),
+                 rng.Int(-40, 40) / 2.0 + (rng.Chance(0.5) ? rng.Uniform(-0.5, 0.5) : 0.0)};
+}
+
+PointSpec SomePoint(Rng& rng) {
+    PointSpec spec;
+    spec.position = SomeDot(rng);
+    spec.bBounds = !rng.Chance(0.1);
+    return spec;
+}
+
+LineSpec SomeLine(Rng& rng) {
+    LineSpec spec;
+    const int n = rng.Chance(0.05) ? rng.Int(0, 1) : rng.Int(2, 8);
+    D_DOT at = SomeDot(rng);
+    for (int i = 0; i < n; ++i) {
+        spec.vertices.push_back(at);
+        at = D_DOT{at.x + rng.Uniform(-4.0, 4.0), at.y + rng.Uniform(-4.0, 4.0)};
+        if (rng.Chance(0.05)) at = spec.vertices.front();  // closing or folding back
+    }
+    spec.bBounds = !rng.Chance(0.1);
+    spec.bAlwaysInside = rng.Chance(0.03);
+    return spec;
+}
+
+// A cursor near the geometry (on a vertex, exactly an aperture away from one
+// along an axis, so that a bound touches the rectangle's border, or near
+// it), or anywhere.
+D_DOT SomeCursor(Rng& rng, IndexedAndScanned& pair, double dAperture) {
+    CZemSnapBuffer& buffer = pair.Buffer(0);
+    std::vector<D_DOT> near;
+    for (int i = 0; i < buffer.GetLineCount(); ++i)
+        for (const D_DOT& v : static_cast<CZemRefPolyline*>(buffer.GetLineAt(i))->m_vertices) near.push_back(v);
+    for (int i = 0; i < buffer.GetPointCount(); ++i)
+        near.push_back(static_cast<CZemRefPoint*>(buffer.GetPointAt(i))->m_position);
+    if (near.empty() || rng.Chance(0.15)) return SomeDot(rng);
+    const D_DOT v = rng.Pick(near);
+    const double a = std::isfinite(dAperture) ? dAperture : 1.0;
+    switch (rng.Int(0, 3)) {
+        case 0:
+            return v;
+        case 1:
+            return rng.Chance(0.5) ? D_DOT{v.x + a, v.y} : D_DOT{v.x, v.y - a};
+        default:
+            return D_DOT{v.x + rng.Uniform(-2.0, 2.0) * a, v.y + rng.Uniform(-2.0, 2.0) * a};
+    }
+}
+
+double SomeAperture(Rng& rng) {
+    if (rng.Chance(0.1)) return rng.Pick(std::vector<double>{0.0, -1.0, kNaN, kInf, 1e-300, 1e30, 1e-7});
+    return rng.Uniform(0.05, 3.0);
+}
+
+void RunSession(std::uint64_t seed, long nOperations, long* pChecks) {
+    Rng rng(seed);
+    IndexedAndScanned pair;
+    Checker checker("session seed " + std::to_string(seed));
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    CZemSnapTracePoint::s_dAngleStep = 90.0;
+    const int nStart = rng.Int(0, 40);
+    for (int i = 0; i < nStart; ++i)
+        rng.Chance(0.4) ? pair.AppendPoint(SomePoint(rng)) : pair.AppendLine(SomeLine(rng));
+
+    for (long op = 0; op < nOperations; ++op) {
+        CZemSnapBuffer& buffer = pair.Buffer(0);
+        const int nPoints = buffer.GetPointCount();
+        const int nLines = buffer.GetLineCount();
+        const std::string where = "operation " + std::to_string(op);
+        switch (rng.Int(0, 19)) {
+            case 0:
+            case 1:
+                pair.AppendPoint(SomePoint(rng));
+                break;
+            case 2:
+            case 3:
+                pair.AppendLine(SomeLine(rng));
+                break;
+            case 4:
+                if (nPoints > 0) pair.ChangePoint(rng.Int(0, nPoints - 1), SomePoint(rng), !rng.Chance(0.2));
+                break;
+            case 5:
+            case 6:
+                if (nLines > 0) pair.ChangeLine(rng.Int(0, nLines - 1), SomeLine(rng), !rng.Chance(0.2));
+                break;
+            case 7:
+                pair.ReportAll();
+                break;
+            case 8:
+                if (nPoints > 0) {
+                    const int i = rng.Int(0, nPoints - 1);
+                    pair.RemovePoints(i, rng.Int(0, std::min(3, nPoints - i)));
+                }
+                break;
+            case 9:
+                if (nLines > 0) {
+                    const int i = rng.Int(0, nLines - 1);
+                    pair.RemoveLines(i, rng.Int(0, std::min(nLines - i, rng.Chance(0.2) ? nLines : 3)));
+                }
+                break;
+            case 10:
+                if (rng.Chance(0.3)) pair.Clear(rng.Int(0, 2));
+                break;
+            case 11:
+                if (rng.Chance(0.3)) pair.SwitchIndex();
+                break;
+            case 12:
+                pair.TrackSomeVertex(rng);
+                break;
+            case 13:
+                CZemSnapTracePoint::s_dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0, 30.0, 15.0, 7.0});
+                break;
+            case 14:
+                pair.Dwell();
+                break;
+            default: {
+                const double dAperture = SomeAperture(rng);
+                checker.Snap(pair, SomeCursor(rng, pair, dAperture), dAperture, where);
+                break;
+            }
+        }
+    }
+    // Once every promise is kept the two agree again.
+    pair.ReportAll();
+    for (int k = 0; k < 20; ++k) {
+        const double dAperture = SomeAperture(rng);
+        checker.Snap(pair, SomeCursor(rng, pair, dAperture), dAperture, "final " + std::to_string(k));
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    *pChecks += checker.checks();
+    ASSERT_EQ(checker.mismatches(), 0);
+}
+
+TEST(IndexDifferential, GeneratedSessionsSnapAsTheScan) {
+    const long nSessions = EnvCount("ZEMSNAP_INDEX_SESSIONS", 400);
+    const long nOperations = EnvCount("ZEMSNAP_INDEX_OPERATIONS", 80);
+    const std::uint64_t base = static_cast<std::uint64_t>(EnvCount("ZEMSNAP_INDEX_SEED", 20260116));
+    long nChecks = 0;
+    for (long s = 0; s < nSessions; ++s) {
+        RunSession(base + static_cast<std::uint64_t>(s), nOperations, &nChecks);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("[ index ] %ld sessions, %ld snaps compared\n", nSessions, nChecks);
+    EXPECT_GT(nChecks, nSessions * 10);
+}
+
+// Many entities at once, so that the index packs its tree in bulk, then
+// removes a large range (a rebuild) and single entities (one by one).
+TEST(IndexDifferential, BulkLoadsAndLargeRemovalsSnapAsTheScan) {
+    Rng rng(7);
+    IndexedAndScanned pair;
+    Checker checker("bulk");
+    for (int i = 0; i < 3000; ++i) {
+        LineSpec spec;
+        const D_DOT at{rng.Int(0, 99) * 1.0, rng.Int(0, 29) * 1.0};
+        spec.vertices = {at, D_DOT{at.x + rng.Uniform(0.0, 0.9), at.y + rng.Uniform(0.0, 0.9)}};
+        pair.AppendLine(spec);
+    }
+    auto snapAround = [&](const std::string& where) {
+        for (int k = 0; k < 200; ++k) {
+            const double dAperture = rng.Uniform(0.1, 1.5);
+            checker.Snap(pair, SomeCursor(rng, pair, dAperture), dAperture, where);
+        }
+    };
+    snapAround("after the bulk load");
+    pair.RemoveLines(500, 1500);
+    snapAround("after a large removal");
+    for (int k = 0; k < 50; ++k) pair.RemoveLines(rng.Int(0, pair.Buffer(0).GetLineCount() - 1), 1);
+    for (int k = 0; k < 100; ++k) pair.ChangeLine(rng.Int(0, pair.Buffer(0).GetLineCount() - 1), SomeLine(rng), true);
+    snapAround("after single removals and moves");
+    EXPECT_EQ(checker.mismatches(), 0);
+    EXPECT_GT(checker.checks(), 500);
+}
+
+// A long polyline, so that it gets an index over its own segments: a random
+// walk of short steps with runs along the axes (the foot tool's two kinds of
+// inside test), repeated vertices, turns back over itself and now and then a
+// non-finite vertex.
+LineSpec LongLine(Rng& rng, int nVertices) {
+    LineSpec spec;
+    D_DOT at{rng.Uniform(-20.0, 20.0), rng.Uniform(-20.0, 20.0)};
+    for (int i = 0; i < nVertices; ++i) {
+        spec.vertices.push_back(rng.Chance(0.002) ? SomeDot(rng) : at);
+        switch (rng.Int(0, 9)) {
+            case 0:
+                at.x += rng.Uniform(-1.0, 1.0);  // along x
+                break;
+            case 1:
+                at.y += rng.Uniform(-1.0, 1.0);  // along y
+                break;
+            case 2:
+                break;  // the same vertex again
+            case 3:
+                at.y += rng.Uniform(-1e-9, 1e-9);  // tested along x by the foot tool
+                at.x += rng.Uniform(-1.0, 1.0);
+                break;
+            default:
+                at = D_DOT{at.x + rng.Uniform(-0.7, 0.7), at.y + rng.Uniform(-0.7, 0.7)};
+                break;
+        }
+    }
+    spec.bBounds = !rng.Chance(0.1);
+    return spec;
+}
+
+// Cursors near a vertex of the buffer's polylines, or on a segment between
+// two, at the aperture's scale.
+D_DOT CursorOnSegments(Rng& rng, IndexedAndScanned& pair, double dAperture) {
+    CZemSnapBuffer& buffer = pair.Buffer(0);
+    if (buffer.GetLineCount() == 0 || rng.Chance(0.1)) return SomeDot(rng);
+    const auto& vertices =
+        static_cast<CZemRefPolyline*>(buffer.GetLineAt(rng.Int(0, buffer.GetLineCount() - 1)))->m_vertices;
+    if (vertices.size() < 2) return SomeDot(rng);
+    const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(vertices.size()) - 2));
+    const double t = rng.Chance(0.3) ? rng.Pick(std::vector<double>{0.0, 0.5, 1.0}) : rng.Uniform(0.0, 1.0);
+    const D_DOT on{vertices[i].x + t * (vertices[i + 1].x - vertices[i].x),
+                   vertices[i].y + t * (vertices[i + 1].y - vertices[i].y)};
+    const double a = std::isfinite(dAperture) ? dAperture : 1.0;
+    return D_DOT{on.x + rng.Uniform(-1.2, 1.2) * a, on.y + rng.Uniform(-1.2, 1.2) * a};
+}
+
+// Long polylines (each with its segment index) against the walk over the
+// whole array: appended, changed in place (the same array and count, so an
+// index left over would be stale) or anew, with and without the update
+// call, the buffer's index switched, tracking points on them.
+TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
+    const long nSessions = EnvCount("ZEMSNAP_INDEX_LONG_SESSIONS", 12);
+    long nChecks = 0;
+    for (long s = 0; s < nSessions; ++s) {
+        Rng rng(static_cast<std::uint64_t>(9100 + s));
+        IndexedAndScanned pair;
+        Checker checker("long polylines, session " + std::to_string(s));
+        const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+        CZemSnapTracePoint::s_dAngleStep = 45.0;
+        for (int i = 0; i < 3; ++i) pair.AppendLine(LongLine(rng, rng.Int(256, 700)));
+        for (int i = 0; i < 5; ++i) pair.AppendLine(SomeLine(rng));
+        for (int op = 0; op < 60; ++op) {
+            const int nLines = pair.Buffer(0).GetLineCount();
+            const std::string where = "operation " + std::to_string(op);
+            switch (rng.Int(0, 11)) {
+                case 0: {
+                    // In place: same count, new values.
+                    const int i = rng.Int(0, nLines - 1);
+                    LineSpec spec = LongLine(
+                        rng, static_cast<int>(
+                                 static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices.size()));
+                    pair.ChangeLine(i, spec, !rng.Chance(0.3));
+                    break;
+                }
+                case 1:
+                    pair.ChangeLine(rng.Int(0, nLines - 1), LongLine(rng, rng.Int(256, 700)), !rng.Chance(0.3));
+                    break;
+                case 2:
+                    pair.ReportAll();
+                    break;
+                case 3:
+                    if (rng.Chance(0.3)) pair.SwitchIndex();
+                    break;
+                case 4:
+                    pair.TrackSomeVertex(rng);
+                    break;
+                case 5:
+                    pair.Dwell();
+                    break;
+                default: {
+                    const double dAperture = rng.Chance(0.1) ? SomeAperture(rng) : rng.Uniform(0.01, 1.5);
+                    checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, where);
+                    break;
+                }
+            }
+        }
+        pair.ReportAll();
+        for (int k = 0; k < 20; ++k) {
+            const double dAperture = rng.Uniform(0.01, 1.5);
+            checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, "final " + std::to_string(k));
+        }
+        CZemSnapTracePoint::s_dAngleStep = savedStep;
+        nChecks += checker.checks();
+        ASSERT_EQ(checker.mismatches(), 0);
+    }
+    EXPECT_GT(nChecks, nSessions * 20);
+}
+
+#ifdef ZEMREF_HAVE_DRAWINGS
+
+using zemdiff::DrawingNames;
+
+class IndexedDrawings : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(IndexedDrawings, SnapAsTheScan) {
+    const std::string folder = zemref::DrawingsFolder();
+    std::vector<std::string> refused;
+    std::vector<zemref::Drawing> drawings = zemref::LoadDrawings(folder, &refused, GetParam());
+    if (drawings.empty()) GTEST_SKIP() << "no drawing " << GetParam() << " under '" << folder << "'";
+    const zemref::Drawing& drawing = drawings.front();
+    IndexedAndScanned pair;
+    for (const D_DOT& p : drawing.scene.points) pair.AppendPoint(PointSpec{p, true});
+    for (const auto& polyline : drawing.scene.polylines) {
+        LineSpec spec;
+        spec.vertices = polyline;
+        pair.AppendLine(spec);
+    }
+    const double savedStep = CZemSnapTracePoint::s_dAngleStep;
+    Checker checker(drawing.name);
+    Rng rng(std::hash<std::string>()(drawing.name));
+    const double size = std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
+    const double pixel = size / 1000.0;
+    std::vector<int> usable;
+    for (std::size_t i = 0; i < drawing.scene.polylines.size(); ++i)
+        if (drawing.scene.polylines[i].size() >= 2) usable.push_back(static_cast<int>(i));
+    ASSERT_FALSE(usable.empty());
+    const long nPositions = EnvCount("ZEMSNAP_INDEX_POSITIONS", 300);
+    for (long k = 0; k < nPositions; ++k) {
+        if (k % 50 == 0) {
+            for (int m = 0; m < IndexedAndScanned::kManagers; ++m)
+                pair.Manager(m).GetSnapTraceBuffer()->RemoveAllTracePoint();
+            CZemSnapTracePoint::s_dAngleStep = rng.Pick(std::vector<double>{90.0, 45.0, 15.0});
+            const int nTraces = rng.Int(0, 7);
+            for (int t = 0; t < nTraces; ++t) {
+                const int i = rng.Pick(usable);
+                pair.Track(
+                    i, rng.Int(0, static_cast<int>(drawing.scene.polylines[static_cast<std::size_t>(i)].size()) - 1));
+            }
+        }
+        const auto& polyline = drawing.scene.polylines[static_cast<std::size_t>(rng.Pick(usable))];
+        const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+        const double t = rng.Chance(0.4) ? 0.0 : rng.Uniform(0.0, 1.0);
+        const D_DOT on{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
+                       polyline[i].y + t * (polyline[i + 1].y - polyline[i].y)};
+        const double dAperture = pixel * rng.Pick(std::vector<double>{5.0, 5.0, 2.0, 20.0});
+        const double r = rng.Uniform(0.0, 1.5) * dAperture, w = rng.Uniform(0.0, 6.283185307179586);
+        checker.Snap(pair, D_DOT{on.x + r * std::cos(w), on.y + r * std::sin(w)}, dAperture,
+                     "position " + std::to_string(k));
+    }
+    CZemSnapTracePoint::s_dAngleStep = savedStep;
+    std::printf("[ index ] %s: %ld snaps compared\n", drawing.name.c_str(), checker.checks());
+    EXPECT_EQ(checker.mismatches(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawings, IndexedDrawings, ::testing::ValuesIn(DrawingNames()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             return zemdiff::TestNameOf(param.param);
+                         });
+
+#endif
+
+}  // namespace
