@@ -90,14 +90,14 @@ struct LineSpec {
     bool bAlwaysInside = false;
 };
 
-void Fill(CZemRefPoint* p, int nId, const PointSpec& spec) {
+void Fill(CZemRefPoint* p, int nId, const PointSpec& shape) {
     p->m_nId = nId;
-    p->m_position = spec.position;
-    p->m_bAnswerBounds = spec.bBounds;
+    p->m_position = shape.position;
+    p->m_bAnswerBounds = shape.bBounds;
 }
-void Fill(CZemRefPolyline* p, int nId, const LineSpec& spec) {
-    p->Set(nId, spec.vertices, spec.bAlwaysInside);
-    p->m_bAnswerBounds = spec.bBounds;
+void Fill(CZemRefPolyline* p, int nId, const LineSpec& shape) {
+    p->Set(nId, shape.vertices, shape.bAlwaysInside);
+    p->m_bAnswerBounds = shape.bBounds;
 }
 
 // Three managers that get the same calls: the library's tools with the
@@ -129,33 +129,33 @@ public:
     CZemSnapManager& reference() { return m_reference; }
     CZemSnapBuffer& Buffer(int k) { return *Manager(k).GetSnapBuffer(); }
 
-    void AppendPoint(const PointSpec& spec) {
+    void AppendPoint(const PointSpec& shape) {
         const int nId = m_nNextId++;
         for (int k = 0; k < kManagers; ++k) {
             const int i = Buffer(k).AppendPoint(RUNTIME_CLASS(CZemRefPoint));
-            Fill(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i)), nId, spec);
+            Fill(static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i)), nId, shape);
         }
     }
-    void AppendLine(const LineSpec& spec) {
+    void AppendLine(const LineSpec& shape) {
         const int nId = m_nNextId++;
         for (int k = 0; k < kManagers; ++k) {
             const int i = Buffer(k).AppendLine(RUNTIME_CLASS(CZemRefPolyline));
-            Fill(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i)), nId, spec);
+            Fill(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i)), nId, shape);
         }
     }
     // Changes entity i; with bReport the host tells the buffers.
-    void ChangePoint(int i, const PointSpec& spec, bool bReport) {
+    void ChangePoint(int i, const PointSpec& shape, bool bReport) {
         for (int k = 0; k < kManagers; ++k) {
             auto* p = static_cast<CZemRefPoint*>(Buffer(k).GetPointAt(i));
-            Fill(p, p->m_nId, spec);
+            Fill(p, p->m_nId, shape);
             if (bReport) Buffer(k).UpdatePointAt(i);
         }
         if (!bReport) m_unreported.insert(static_cast<CZemRefPoint*>(Buffer(0).GetPointAt(i))->m_nId);
     }
-    void ChangeLine(int i, const LineSpec& spec, bool bReport) {
+    void ChangeLine(int i, const LineSpec& shape, bool bReport) {
         for (int k = 0; k < kManagers; ++k) {
             auto* p = static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i));
-            Fill(p, p->m_nId, spec);
+            Fill(p, p->m_nId, shape);
             if (bReport) Buffer(k).UpdateLineAt(i);
         }
         if (!bReport) m_unreported.insert(static_cast<CZemRefPolyline*>(Buffer(0).GetLineAt(i))->m_nId);
@@ -278,24 +278,24 @@ D_DOT SomeDot(Rng& rng) {
 }
 
 PointSpec SomePoint(Rng& rng) {
-    PointSpec spec;
-    spec.position = SomeDot(rng);
-    spec.bBounds = !rng.Chance(0.1);
-    return spec;
+    PointSpec shape;
+    shape.position = SomeDot(rng);
+    shape.bBounds = !rng.Chance(0.1);
+    return shape;
 }
 
 LineSpec SomeLine(Rng& rng) {
-    LineSpec spec;
+    LineSpec shape;
     const int n = rng.Chance(0.05) ? rng.Int(0, 1) : rng.Int(2, 8);
     D_DOT at = SomeDot(rng);
     for (int i = 0; i < n; ++i) {
-        spec.vertices.push_back(at);
+        shape.vertices.push_back(at);
         at = D_DOT{at.x + rng.Uniform(-4.0, 4.0), at.y + rng.Uniform(-4.0, 4.0)};
-        if (rng.Chance(0.05)) at = spec.vertices.front();  // closing or folding back
+        if (rng.Chance(0.05)) at = shape.vertices.front();  // closing or folding back
     }
-    spec.bBounds = !rng.Chance(0.1);
-    spec.bAlwaysInside = rng.Chance(0.03);
-    return spec;
+    shape.bBounds = !rng.Chance(0.1);
+    shape.bAlwaysInside = rng.Chance(0.03);
+    return shape;
 }
 
 // A cursor near the geometry (on a vertex, exactly an aperture away from one
@@ -425,10 +425,10 @@ TEST(IndexDifferential, BulkLoadsAndLargeRemovalsSnapAsTheScan) {
     IndexedAndScanned pair;
     Checker checker("bulk");
     for (int i = 0; i < 3000; ++i) {
-        LineSpec spec;
+        LineSpec shape;
         const D_DOT at{rng.Int(0, 99) * 1.0, rng.Int(0, 29) * 1.0};
-        spec.vertices = {at, D_DOT{at.x + rng.Uniform(0.0, 0.9), at.y + rng.Uniform(0.0, 0.9)}};
-        pair.AppendLine(spec);
+        shape.vertices = {at, D_DOT{at.x + rng.Uniform(0.0, 0.9), at.y + rng.Uniform(0.0, 0.9)}};
+        pair.AppendLine(shape);
     }
     auto snapAround = [&](const std::string& where) {
         for (int k = 0; k < 200; ++k) {
@@ -451,10 +451,10 @@ TEST(IndexDifferential, BulkLoadsAndLargeRemovalsSnapAsTheScan) {
 // inside test), repeated vertices, turns back over itself and now and then a
 // non-finite vertex.
 LineSpec LongLine(Rng& rng, int nVertices) {
-    LineSpec spec;
+    LineSpec shape;
     D_DOT at{rng.Uniform(-20.0, 20.0), rng.Uniform(-20.0, 20.0)};
     for (int i = 0; i < nVertices; ++i) {
-        spec.vertices.push_back(rng.Chance(0.002) ? SomeDot(rng) : at);
+        shape.vertices.push_back(rng.Chance(0.002) ? SomeDot(rng) : at);
         switch (rng.Int(0, 9)) {
             case 0:
                 at.x += rng.Uniform(-1.0, 1.0);  // along x
@@ -473,8 +473,8 @@ LineSpec LongLine(Rng& rng, int nVertices) {
                 break;
         }
     }
-    spec.bBounds = !rng.Chance(0.1);
-    return spec;
+    shape.bBounds = !rng.Chance(0.1);
+    return shape;
 }
 
 // Cursors near a vertex of the buffer's polylines, or on a segment between
@@ -515,10 +515,10 @@ TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
                 case 0: {
                     // In place: same count, new values.
                     const int i = rng.Int(0, nLines - 1);
-                    LineSpec spec = LongLine(
+                    LineSpec shape = LongLine(
                         rng, static_cast<int>(
                                  static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices.size()));
-                    pair.ChangeLine(i, spec, !rng.Chance(0.3));
+                    pair.ChangeLine(i, shape, !rng.Chance(0.3));
                     break;
                 }
                 case 1:
@@ -570,9 +570,9 @@ TEST_P(IndexedDrawings, SnapAsTheScan) {
     IndexedAndScanned pair;
     for (const D_DOT& p : drawing.scene.points) pair.AppendPoint(PointSpec{p, true});
     for (const auto& polyline : drawing.scene.polylines) {
-        LineSpec spec;
-        spec.vertices = polyline;
-        pair.AppendLine(spec);
+        LineSpec shape;
+        shape.vertices = polyline;
+        pair.AppendLine(shape);
     }
     const double savedStep = CZemSnapTracePoint::s_dAngleStep;
     Checker checker(drawing.name);
