@@ -12,7 +12,9 @@ namespace {
 // foot a right-angle sign, point a circle, point on a tracking line a
 // diamond; arc end a square with a dot, center a circle with a dot, quadrant
 // a diamond with a plus, arc midpoint a triangle pointing down, nearest on
-// curve an hourglass.
+// curve an hourglass; tangent a circle with a line touching its top,
+// perpendicular from the base point an upright perpendicular sign with a
+// right-angle square in its corner.
 void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c) {
     const double r = CZemQtPainter::kMarkerRadius;
     const auto dot = [&] { painter.drawRect(QRectF(c.x() - 1.0, c.y() - 1.0, 2.0, 2.0)); };
@@ -43,6 +45,16 @@ void DrawMarker(QPainter& painter, CZemQtPainter::Marker kind, const QPointF& c)
             painter.drawPolyline(QPolygonF(QVector<QPointF>{
                 QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() - r), QPointF(c.x() - r, c.y() + r),
                 QPointF(c.x() + r, c.y() + r), QPointF(c.x() - r, c.y() - r)}));
+            break;
+        case CZemQtPainter::Marker::Tangent:
+            painter.drawEllipse(c, r, r);
+            painter.drawLine(QPointF(c.x() - r, c.y() - r), QPointF(c.x() + r, c.y() - r));
+            break;
+        case CZemQtPainter::Marker::Perpendicular:
+            painter.drawLine(QPointF(c.x() - r, c.y() + r), QPointF(c.x() + r, c.y() + r));
+            painter.drawLine(QPointF(c.x(), c.y() - r), QPointF(c.x(), c.y() + r));
+            painter.drawLine(QPointF(c.x(), c.y() + r / 2), QPointF(c.x() + r / 2, c.y() + r / 2));
+            painter.drawLine(QPointF(c.x() + r / 2, c.y() + r / 2), QPointF(c.x() + r / 2, c.y() + r));
             break;
         case CZemQtPainter::Marker::Vertex:
             painter.drawRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r));

@@ -1,5 +1,7 @@
 #include "host/ZemDemoScene.h"
 
+#include <optional>
+
 namespace zemsnap {
 
 namespace {
@@ -23,6 +25,14 @@ Event Wait(long long ms) {
     Event e;
     e.kind = EventKind::Wait;
     e.count = ms;
+    return e;
+}
+
+// The base point set at a position, or cleared.
+Event Base(std::optional<D_DOT> base) {
+    Event e;
+    e.kind = EventKind::Base;
+    e.base = base;
     return e;
 }
 
@@ -80,6 +90,15 @@ Scene DemoScene() {
         Move(5.95, 1.45),                // the nearest point of the swing to the cursor
         Move(2.2, 4.1),                  // the swing's end (2, 4)
         Move(45.0, 31.0),                // outside: nothing to snap to
+        // A line command starts at (4, 14): from there, the round column's
+        // tangent points, and the perpendiculars to the door swing and the
+        // north wall. Narrow apertures keep the column's quadrant points out.
+        Base(D_DOT{4.0, 14.0}), ApertureMove(7.78, 13.05, 0.1),  // tangent (7.75, 13.03), below the column's center
+        ApertureMove(7.77, 14.99, 0.1),                          // the other tangent (7.75, 14.97), above it
+        ApertureMove(2.6, 4.0, 0.2),                             // perpendicular to the door swing (2.57, 3.96)
+        Move(4.1, 23.8),                                         // perpendicular to the north wall (4, 24)
+        Base(std::nullopt),                                      // the command ends ...
+        ApertureMove(7.78, 13.05, 0.1),  // ... and the tangent is gone: the nearest point on the column
     };
     return scene;
 }

@@ -17,7 +17,11 @@ namespace zemsnap {
 // column (a circle) and a door swing (a quarter arc): the column's center,
 // rested on to acquire it, its quadrant point and the center's polar line;
 // the swing's start, rested on, and the tangent there as its extension line;
-// the swing's midpoint, the nearest point on it, and its end.
+// the swing's midpoint, the nearest point on it, and its end. Last, a base
+// point (where a line command started): the column's two tangent points seen
+// from it, the perpendiculars from it to the swing and to the north wall,
+// and, once it is cleared, the nearest point on the column where a tangent
+// point was.
 Scene DemoScene();
 
 }  // namespace zemsnap

@@ -1,8 +1,8 @@
 // A painting proxy that records what the library asks it to paint: a marker
-// for each kind of snap (the curve snaps' too) at its position, and the
-// tracking lines from their vertex to the snapped position. The library
-// paints from inside Snap, when a host has nothing to paint on; a host draws
-// the record afterwards. zemsnap's SVG picture and the viewer's overlay are
+// for each kind of snap (the curve and base-point snaps' too) at its
+// position, and the tracking lines from their vertex to the snapped
+// position. The library paints from inside Snap, when a host has nothing to
+// paint on; a host draws the record afterwards. zemsnap's SVG picture and the viewer's overlay are
 // drawn from it.
 #pragma once
 
@@ -26,7 +26,9 @@ public:
         Center,
         Quadrant,
         ArcMidpoint,
-        NearCurve
+        NearCurve,
+        Tangent,       // a tangent point, seen from the base point
+        Perpendicular  // the perpendicular from the base point; Foot is the cursor's
     };
     struct MarkerRecord {
         Marker kind;
@@ -51,6 +53,8 @@ public:
     int PaintQuadrantPnt(D_DOT* pPos) override { return AddMarker(Marker::Quadrant, pPos); }
     int PaintArcMidPnt(D_DOT* pPos) override { return AddMarker(Marker::ArcMidpoint, pPos); }
     int PaintNearCurvePnt(D_DOT* pPos) override { return AddMarker(Marker::NearCurve, pPos); }
+    int PaintTangentPnt(D_DOT* pPos) override { return AddMarker(Marker::Tangent, pPos); }
+    int PaintPerpendicularPnt(D_DOT* pPos) override { return AddMarker(Marker::Perpendicular, pPos); }
 
     // Forgets the record.
     void Clear() {

@@ -124,6 +124,12 @@ private:
             case EventKind::ClearTrace:
                 manager.GetSnapTraceBuffer()->RemoveAllTracePoint();
                 break;
+            case EventKind::Base:
+                if (e.base)
+                    manager.SetBasePoint(&*e.base);
+                else
+                    manager.ClearBasePoint();
+                break;
         }
         std::vector<D_DOT> tracePoints;
         CZemTracePointList* pList = manager.GetSnapTraceBuffer()->GetTracePointList();

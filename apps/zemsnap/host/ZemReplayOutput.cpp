@@ -101,9 +101,10 @@ void JsonLinesWriter::OnMove(const MoveRecord& r) {
     m_out << OneLine(j) << '\n';
 }
 
-void JsonLinesWriter::OnEventDone(int event, const Event& /*e*/, const std::vector<D_DOT>& tracePoints) {
+void JsonLinesWriter::OnEventDone(int event, const Event& e, const std::vector<D_DOT>& tracePoints) {
     ordered_json j;
     j["event"] = event;
+    if (e.kind == EventKind::Base) j["base"] = e.base ? DotJson(*e.base) : ordered_json(nullptr);
     j["tracePoints"] = ordered_json::array();
     for (const D_DOT& d : tracePoints) j["tracePoints"].push_back(DotJson(d));
     m_out << OneLine(j) << '\n';
@@ -125,7 +126,11 @@ void TableWriter::OnMove(const MoveRecord& r) {
           << Pad(r.snapped ? DotText(r.position) : "-", 20) << Involves(r) << '\n';
 }
 
-void TableWriter::OnEventDone(int, const Event&, const std::vector<D_DOT>&) {}
+void TableWriter::OnEventDone(int event, const Event& e, const std::vector<D_DOT>& /*tracePoints*/) {
+    if (e.kind != EventKind::Base) return;
+    m_out << Pad(std::to_string(event), 7)
+          << (e.base ? "base point set at " + DotText(*e.base) : std::string("base point cleared")) << '\n';
+}
 
 void TableWriter::Finish() {
     m_out << "snap kinds shown:";

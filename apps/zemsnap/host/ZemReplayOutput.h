@@ -10,7 +10,9 @@
 //  - every call of DrawTraceProc, when it happens:
 //    {"event": i, "trace": "add" or "remove", "pos": [x, y]};
 //  - every other event, after it ran: {"event": i, "tracePoints": [[x, y], ...]},
-//    the trace buffer oldest first.
+//    the trace buffer oldest first; a base event also names the base point
+//    it left, before the trace buffer: {"event": i, "base": [x, y] or null,
+//    "tracePoints": [...]}.
 // Doubles print with enough digits to read back the same value.
 #pragma once
 
@@ -35,8 +37,9 @@ private:
     bool m_bArcs = false;  // moves print "arcs"
 };
 
-// One row per move (cursor, snap kind, snapped position, what it involves)
-// and a line for each tracking point acquired or released; Finish adds a
+// One row per move (cursor, snap kind, snapped position, what it involves),
+// a line for each tracking point acquired or released and one for each base
+// point set or cleared; Finish adds a
 // count of the snap kinds seen.
 class TableWriter : public IReplayListener {
 public:

@@ -369,8 +369,9 @@ private:
     Event ReadEvent(const json& value, const std::string& where) const {
         if (!value.is_object()) Fail(where, "an event is a JSON object");
         if (value.empty()) Fail(where, "empty event");
-        static const char* const kKinds[] = {"move",     "dwell",        "wait",        "angleStep",  "tools",
-                                             "maxTrace", "removePoints", "removeLines", "removeArcs", "clearTrace"};
+        static const char* const kKinds[] = {"move",       "dwell",      "wait",         "angleStep",
+                                             "tools",      "maxTrace",   "removePoints", "removeLines",
+                                             "removeArcs", "clearTrace", "base"};
         std::string kind;
         for (auto it = value.begin(); it != value.end(); ++it) {
             bool known = false;
@@ -415,6 +416,14 @@ private:
             if (!v.is_array() || v.size() != 2) Fail(at, "needs [index, count]");
             event.index = static_cast<int>(Integer(v[0], at + "[0]", 0, INT_MAX));
             event.removeCount = static_cast<int>(Integer(v[1], at + "[1]", 0, INT_MAX));
+        } else if (kind == "base") {
+            // A point as a move's, or null: no base point from now on.
+            event.kind = EventKind::Base;
+            if (!v.is_null()) {
+                const bool bPair = v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number();
+                if (!bPair) Fail(at, "needs [x, y] with two numbers, or null");
+                event.base = Dot(v, at);
+            }
         } else {
             event.kind = EventKind::ClearTrace;
             if (!v.is_boolean() || !v.get<bool>()) Fail(at, "needs true");
@@ -473,6 +482,8 @@ std::string EventText(const Event& e) {
             return "{\"removeArcs\": [" + std::to_string(e.index) + ", " + std::to_string(e.removeCount) + "]}";
         case EventKind::ClearTrace:
             return "{\"clearTrace\": true}";
+        case EventKind::Base:
+            return "{\"base\": " + (e.base ? DotText(*e.base) : std::string("null")) + "}";
     }
     return "{}";
 }

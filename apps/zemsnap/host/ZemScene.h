@@ -24,7 +24,7 @@
 //   {"move": [x, y]}, {"dwell": n}, {"wait": ms}, {"angleStep": v},
 //   {"tools": ...}, {"maxTrace": n}, {"removePoints": [index, count]},
 //   {"removeLines": [index, count]}, {"removeArcs": [index, count]},
-//   {"clearTrace": true}.
+//   {"clearTrace": true}, {"base": [x, y]}, {"base": null}.
 // Numbers must be finite, coordinates within the supported range, radii
 // above 0 and within it too, and no object may hold a key twice.
 #pragma once
@@ -77,7 +77,8 @@ enum class EventKind {
     RemovePoints,
     RemoveLines,
     RemoveArcs,
-    ClearTrace
+    ClearTrace,
+    Base
 };
 
 struct Event {
@@ -89,6 +90,7 @@ struct Event {
     ToolChoice tools;                // Tools
     int index = 0;                   // RemovePoints, RemoveLines, RemoveArcs
     int removeCount = 0;             // RemovePoints, RemoveLines, RemoveArcs
+    std::optional<D_DOT> base;       // Base: the manager's base point from now on; none clears it
 };
 
 // A circle, or an arc running counterclockwise from startDeg to endDeg

@@ -90,15 +90,24 @@ const char* MarkerColour(CZemSvgPainter::Marker kind) {
             return "#7b4173";
         case CZemSvgPainter::Marker::NearCurve:
             return "#636363";
+        case CZemSvgPainter::Marker::Tangent:
+            return "#3182bd";
+        case CZemSvgPainter::Marker::Perpendicular:
+            return "#a55194";
     }
     return "#000";
 }
+
+// The base point: a small filled diamond, in a colour no marker has.
+constexpr const char* kBasePointColour = "#252525";
 
 // One marker shape per kind, centred on the position: vertex a square,
 // midpoint a triangle, crossing an X, foot a perpendicular sign, point a
 // circle, tracking position a plus; arc end a square with a dot, center a
 // circle with a dot, quadrant a diamond with a plus, arc midpoint a triangle
-// pointing down, nearest on curve an hourglass.
+// pointing down, nearest on curve an hourglass; tangent a circle with a line
+// touching its top, perpendicular from the base point a perpendicular sign
+// with a right-angle square in its corner.
 void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, const D_DOT& p) {
     const double s = v.Unit() * 2.0;
     const std::string colour = MarkerColour(kind);
@@ -132,6 +141,16 @@ void DrawMarker(std::ostream& out, const View& v, CZemSvgPainter::Marker kind, c
         case CZemSvgPainter::Marker::NearCurve:
             out << "<path d=\"M" << v.XY(a) << " L" << v.XY({b.x, a.y}) << " L" << v.XY({a.x, b.y}) << " L" << v.XY(b)
                 << " Z\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Tangent:
+            out << "<circle cx=\"" << v.X(p.x) << "\" cy=\"" << v.Y(p.y) << "\" r=\"" << View::Num(s) << "\"" << stroke
+                << "/>\n";
+            out << "<path d=\"M" << v.XY({a.x, b.y}) << " L" << v.XY(b) << "\"" << stroke << "/>\n";
+            return;
+        case CZemSvgPainter::Marker::Perpendicular:
+            out << "<path d=\"M" << v.XY(a) << " L" << v.XY({b.x, a.y}) << " M" << v.XY({p.x, a.y}) << " L"
+                << v.XY({p.x, b.y}) << " M" << v.XY({p.x, a.y + s / 2}) << " L" << v.XY({p.x + s / 2, a.y + s / 2})
+                << " L" << v.XY({p.x + s / 2, a.y}) << "\"" << stroke << "/>\n";
             return;
         case CZemSvgPainter::Marker::Vertex:
             out << "<rect x=\"" << v.X(a.x) << "\" y=\"" << v.Y(b.y) << "\" width=\"" << View::Num(2 * s)
@@ -183,6 +202,10 @@ void CZemSvgPainter::OnTrace(int /*event*/, bool bAdded, const D_DOT& position) 
     m_traces.push_back({bAdded, position});
 }
 
+void CZemSvgPainter::OnEventDone(int /*event*/, const Event& e, const std::vector<D_DOT>& /*tracePoints*/) {
+    if (e.kind == EventKind::Base && e.base) m_bases.push_back(*e.base);
+}
+
 void CZemSvgPainter::OnMove(const MoveRecord& record) {
     m_cursors.push_back(record.cursor);
     if (record.snapped) m_jumps.emplace_back(record.cursor, record.position);
@@ -199,6 +222,7 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
         bounds.Add(D_DOT{arc.center.x + arc.radius, arc.center.y + arc.radius});
     }
     for (const D_DOT& d : m_cursors) bounds.Add(d);
+    for (const D_DOT& d : m_bases) bounds.Add(d);
     for (const auto& m : Markers()) bounds.Add(m.position);
     for (const auto& l : Lines()) {
         bounds.Add(l.from);
@@ -207,7 +231,11 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     const View v(bounds);
     const double u = v.Unit();
     const std::string thin = View::Num(u / 4);
-    const int legendRows = geometry.arcs.empty() ? 1 : 2;
+    bool bBaseSnaps = !m_bases.empty();
+    for (const auto& m : Markers())
+        bBaseSnaps = bBaseSnaps || m.kind == Marker::Tangent || m.kind == Marker::Perpendicular;
+    const bool bCurveRow = !geometry.arcs.empty() || bBaseSnaps;
+    const int legendRows = bCurveRow ? 2 : 1;
     const double legendBand = View::LegendBand(u) * legendRows;
 
     std::ostringstream out;
@@ -270,7 +298,17 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     }
     out << "</g>\n<g id=\"markers\">\n";
     for (const auto& m : Markers()) DrawMarker(out, v, m.kind, m.position);
-    out << "</g>\n<g id=\"tracking-points\" stroke=\"#2ca02c\" stroke-width=\"" << View::Num(u / 3) << "\">\n";
+    out << "</g>\n";
+    if (!m_bases.empty()) {
+        out << "<g id=\"base-points\" fill=\"" << kBasePointColour << "\">\n";
+        const double r = u * 1.2;
+        for (const D_DOT& p : m_bases) {
+            out << "<polygon points=\"" << v.XY({p.x, p.y + r}) << " " << v.XY({p.x + r, p.y}) << " "
+                << v.XY({p.x, p.y - r}) << " " << v.XY({p.x - r, p.y}) << "\"/>\n";
+        }
+        out << "</g>\n";
+    }
+    out << "<g id=\"tracking-points\" stroke=\"#2ca02c\" stroke-width=\"" << View::Num(u / 3) << "\">\n";
     for (const auto& t : m_traces) {
         if (!t.bAdded) continue;
         out << "<circle fill=\"#2ca02c\" fill-opacity=\"0.35\" cx=\"" << v.X(t.position.x) << "\" cy=\""
@@ -285,24 +323,31 @@ std::string CZemSvgPainter::Render(const Geometry& geometry, const std::string& 
     out << "</g>\n";
 
     // Legend: a row in the band below the drawing, and one for the curve
-    // snaps when there are arcs.
+    // snaps when there are arcs and the base-point snaps when the run set a
+    // base point or snapped from one.
     struct Entry {
         const char* colour;
         const char* label;
     };
-    const std::vector<Entry> rows[2] = {{{MarkerColour(Marker::Point), "point"},
-                                         {MarkerColour(Marker::Vertex), "vertex"},
-                                         {MarkerColour(Marker::Midpoint), "midpoint"},
-                                         {MarkerColour(Marker::Intersection), "intersection"},
-                                         {MarkerColour(Marker::Foot), "foot"},
-                                         {MarkerColour(Marker::Trace), "tracking position"},
-                                         {"#17becf", "extension line"},
-                                         {"#e377c2", "polar line"}},
-                                        {{MarkerColour(Marker::ArcEnd), "arc end"},
-                                         {MarkerColour(Marker::ArcMidpoint), "arc midpoint"},
-                                         {MarkerColour(Marker::Center), "center"},
-                                         {MarkerColour(Marker::Quadrant), "quadrant"},
-                                         {MarkerColour(Marker::NearCurve), "nearest on curve"}}};
+    std::vector<Entry> rows[2] = {{{MarkerColour(Marker::Point), "point"},
+                                   {MarkerColour(Marker::Vertex), "vertex"},
+                                   {MarkerColour(Marker::Midpoint), "midpoint"},
+                                   {MarkerColour(Marker::Intersection), "intersection"},
+                                   {MarkerColour(Marker::Foot), "foot"},
+                                   {MarkerColour(Marker::Trace), "tracking position"},
+                                   {"#17becf", "extension line"},
+                                   {"#e377c2", "polar line"}},
+                                  {{MarkerColour(Marker::ArcEnd), "arc end"},
+                                   {MarkerColour(Marker::ArcMidpoint), "arc midpoint"},
+                                   {MarkerColour(Marker::Center), "center"},
+                                   {MarkerColour(Marker::Quadrant), "quadrant"},
+                                   {MarkerColour(Marker::NearCurve), "nearest on curve"}}};
+    if (geometry.arcs.empty()) rows[1].clear();
+    if (bBaseSnaps) {
+        rows[1].push_back({MarkerColour(Marker::Tangent), "tangent"});
+        rows[1].push_back({MarkerColour(Marker::Perpendicular), "perpendicular"});
+        rows[1].push_back({kBasePointColour, "base point"});
+    }
     out << "<g id=\"legend\" font-family=\"sans-serif\" font-size=\"" << View::Num(u * 2.6) << "\">\n";
     for (int row = 0; row < legendRows; ++row) {
         double x = u * 2;

@@ -138,7 +138,9 @@ const char* const kEveryKind[] = {"point",
                                   "quadrant",
                                   "arc end",
                                   "arc midpoint",
-                                  "nearest on curve"};
+                                  "nearest on curve",
+                                  "tangent",
+                                  "perpendicular  "};  // not the foot
 
 TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
     const Result r = Run({"demo"});
@@ -155,6 +157,14 @@ TEST_F(Zemsnap, DemoShowsEverySnapKindAndTracking) {
               std::string::npos);
     EXPECT_NE(r.out.find("extension trace                              (6, -3)             tracking line from arc 1 "
                          "start"),
+              std::string::npos);
+    // From the base point: the column's tangent points and a perpendicular
+    // to the north wall, until the base point is cleared.
+    EXPECT_NE(r.out.find("33     base point set at (4, 14)\n34     (7.78, 13.05)       tangent        "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("perpendicular                                (4, 24)             polyline 0 segment 2\n"
+                         "38     base point cleared\n"),
               std::string::npos);
 }
 
@@ -179,7 +189,7 @@ TEST_F(Zemsnap, DemoJsonHasEveryTypeAndAcquiresThroughTheTimer) {
     }
     // With the set of all tools the walls' crossing comes from the crossing
     // tool for segments and arcs (18).
-    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18}));
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 21, 22}));
     EXPECT_EQ(adds, 6);
     EXPECT_EQ(removes, 1);
 }
@@ -228,10 +238,14 @@ TEST_F(Zemsnap, DemoSvgDrawsTheRun) {
     // picture), and a marker of each curve snap.
     EXPECT_NE(svg.find("<path d=\"M10.35,33.35 A4,4 0 0,1 6.35,29.35\"/>"), std::string::npos);
     EXPECT_NE(svg.find("r=\"1\"/>"), std::string::npos) << "the round column";
-    for (const char* colour : {"#bcbd22", "#e6550d", "#31a354", "#7b4173", "#636363"}) {
+    for (const char* colour : {"#bcbd22", "#e6550d", "#31a354", "#7b4173", "#636363", "#3182bd", "#a55194"}) {
         EXPECT_NE(svg.find(std::string("fill=\"none\" stroke=\"") + colour + "\""), std::string::npos) << colour;
     }
     EXPECT_NE(svg.find(">nearest on curve</text>"), std::string::npos);
+    // The base point the run set, and the legend of its snaps.
+    EXPECT_NE(svg.find("<g id=\"base-points\" fill=\"#252525\">\n<polygon points="), std::string::npos);
+    for (const char* label : {">tangent</text>", ">perpendicular</text>", ">base point</text>"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
     for (const auto& entry : fs::directory_iterator(m_dir)) {
         EXPECT_EQ(entry.path().filename(), "demo.svg") << "no temporary file is left behind";
     }

@@ -197,7 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Squared distances overflow beyond about 1e154.
         BadScene{"{\"points\": [[1e151, 0]]}", "points[0]: coordinates must lie within -1e150 and 1e150"},
         BadScene{"{\"polylines\": [[[0, 0], [0, -2e150]]]}", "polylines[0][1]: coordinates must lie within"},
-        BadScene{"{\"events\": [{\"move\": [1e200, 0]}]}", "events[0].move: coordinates must lie within"}));
+        BadScene{"{\"events\": [{\"move\": [1e200, 0]}]}", "events[0].move: coordinates must lie within"},
+        // A base point reads as a move's position does; null clears it.
+        BadScene{"{\"events\": [{\"base\": [0]}]}", "events[0].base: needs [x, y] with two numbers, or null"},
+        BadScene{"{\"events\": [{\"base\": [0, 1, 2]}]}", "events[0].base: needs [x, y] with two numbers, or null"},
+        BadScene{"{\"events\": [{\"base\": [0, \"1\"]}]}", "events[0].base: needs [x, y] with two numbers, or null"},
+        BadScene{"{\"events\": [{\"base\": true}]}", "events[0].base: needs [x, y] with two numbers, or null"},
+        BadScene{"{\"events\": [{\"base\": {}}]}", "events[0].base: needs [x, y] with two numbers, or null"},
+        BadScene{"{\"events\": [{\"wait\": 1}, {\"base\": [-1e151, 0]}]}",
+                 "events[1].base: coordinates must lie within -1e150 and 1e150"},
+        BadScene{"{\"events\": [{\"base\": [0, 1e999]}]}", "s.json:1:26: malformed JSON: number overflow"},
+        BadScene{"{\"events\": [{\"base\": [0, 0], \"move\": [1, 1]}]}", "holds both \"base\" and \"move\""},
+        BadScene{"{\"events\": [{\"base\": null, \"aperture\": 1}]}", "unknown key \"aperture\" in a base event"},
+        BadScene{"{\"events\": [{\"move\": [0, 0]},\n  {\"base\": [0, 0], \"base\": null}]}",
+                 "s.json:2:20: events[1]: duplicate key \"base\""}));
 
 TEST(SceneReader, TakesCoordinatesUpToTheRangesEdgeAndAnyAperture) {
     const Scene scene = ReadSceneText(
@@ -219,7 +232,8 @@ TEST(SceneWriter, WritesWhatReadsBackTheSame) {
         "arcs": [[0.1, 0.2, 0.30000000000000004], [1, 2, 3, -45.5, 1e-7]],
         "events": [{"move": [1, 2], "aperture": 0.25}, {"dwell": 3}, {"wait": 500}, {"angleStep": 15},
                    {"tools": "full"}, {"maxTrace": 4}, {"removePoints": [1, 2]}, {"removeLines": [0, 1]},
-                   {"removeArcs": [0, 1]}, {"tools": "all"}, {"clearTrace": true}]})",
+                   {"removeArcs": [0, 1]}, {"tools": "all"}, {"clearTrace": true},
+                   {"base": [0.1, -1e150]}, {"base": null}]})",
                                 "s.json");
     const std::string text = zemsnap::WriteSceneText(scene);
     const Scene again = ReadSceneText(text, "again.json");
@@ -242,6 +256,13 @@ TEST(SceneWriter, WritesWhatReadsBackTheSame) {
     EXPECT_EQ(again.geometry.arcs[1].endDeg, 1e-7);
     EXPECT_EQ(again.events[8].kind, EventKind::RemoveArcs);
     EXPECT_EQ(again.events[9].tools.kind, ToolChoice::Kind::All);
+    EXPECT_EQ(again.events[11].kind, EventKind::Base);
+    ASSERT_TRUE(again.events[11].base.has_value());
+    EXPECT_EQ(again.events[11].base->x, 0.1);
+    EXPECT_EQ(again.events[11].base->y, -1e150);
+    EXPECT_EQ(again.events[12].kind, EventKind::Base);
+    EXPECT_FALSE(again.events[12].base.has_value());
+    EXPECT_NE(text.find("{\"base\": [0.1, -1e+150]},\n    {\"base\": null}"), std::string::npos) << text;
 }
 
 }  // namespace
