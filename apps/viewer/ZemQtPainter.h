@@ -26,6 +26,7 @@ struct OverlayColors {
     static QColor PolarLine() { return QColor(90, 170, 255); }
     static QColor TracePoint() { return QColor(255, 90, 220); }
     static QColor Crosshair() { return QColor(235, 235, 235); }
+    static QColor BasePoint() { return QColor(120, 230, 230); }
 };
 
 class CZemQtPainter : public zemsnap::CZemPaintRecorder {

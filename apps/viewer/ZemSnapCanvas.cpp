@@ -30,6 +30,7 @@ constexpr double kPointRadius = 2.5;  // pixels, a point entity in the picture
 constexpr double kArrowMargin = 4.0;  // pixels between the widget's edge and the tip of an arrow
 constexpr double kArrowLength = 14.0;
 constexpr double kArrowHalfWidth = 6.0;
+constexpr double kBasePointRadius = 4.0;  // pixels, half the diagonal of the base point's diamond
 
 struct Bounds {
     double minX = std::numeric_limits<double>::infinity();
@@ -136,6 +137,7 @@ void SnapCanvas::SetDocument(const Document& document) {
 
     m_bFitPending = true;
     ZoomToFit();
+    emit BasePointChanged();
     emit TracePointsChanged();
     emit SettingsChanged();
     emit SnapChanged();
@@ -256,6 +258,33 @@ void SnapCanvas::ClearTracePoints() {
     Resnap();
 }
 
+void SnapCanvas::SetBasePointAt(const QPointF& widgetPos) {
+    m_bMouseInside = true;
+    m_mousePos = widgetPos;
+    SnapAt(widgetPos);
+    const D_DOT base = m_lastSnap.position;  // the cursor's when nothing snapped
+    if (!std::isfinite(base.x) || !std::isfinite(base.y)) return;
+    m_pManager->SetBasePoint(&base);
+    emit BasePointChanged();
+    // What the cursor snaps to may come from the new base point.
+    Resnap();
+}
+
+void SnapCanvas::ClearBasePoint() {
+    if (!GetBasePoint(nullptr)) return;
+    m_pManager->ClearBasePoint();
+    emit BasePointChanged();
+    Resnap();
+    update();
+}
+
+bool SnapCanvas::GetBasePoint(D_DOT* pBase) const {
+    D_DOT base{0.0, 0.0};
+    if (m_pManager->GetBasePoint(&base) == 0) return false;
+    if (pBase != nullptr) *pBase = base;
+    return true;
+}
+
 void SnapCanvas::SnapAt(const QPointF& widgetPos) {
     D_DOT cursor = m_view.ToDrawing(widgetPos);
     const double aperture = m_view.ToDrawingLength(m_nAperturePixels);
@@ -371,6 +400,8 @@ void SnapCanvas::paintEvent(QPaintEvent* /*event*/) {
             DrawTraceCross(painter, p);
         }
     }
+    D_DOT base{0.0, 0.0};
+    if (GetBasePoint(&base)) DrawBasePoint(painter, m_view.ToScreen(base));
     // The library's marker of the last snap, on top of everything.
     if (bOverlay) m_painter.RenderMarkers(painter, m_view);
 }
@@ -390,6 +421,18 @@ void SnapCanvas::DrawEdgeArrow(QPainter& painter, const QPointF& tip, const QPoi
     painter.setPen(Qt::NoPen);
     painter.setBrush(OverlayColors::TracePoint());
     painter.drawPolygon(triangle, 3);
+    painter.restore();
+}
+
+void SnapCanvas::DrawBasePoint(QPainter& painter, const QPointF& p) {
+    const double r = kBasePointRadius;
+    const QPointF diamond[4] = {QPointF(p.x(), p.y() - r), QPointF(p.x() + r, p.y()), QPointF(p.x(), p.y() + r),
+                                QPointF(p.x() - r, p.y())};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(OverlayColors::BasePoint());
+    painter.drawPolygon(diamond, 4);
     painter.restore();
 }
 
@@ -423,6 +466,11 @@ void SnapCanvas::mouseMoveEvent(QMouseEvent* event) {
 void SnapCanvas::mousePressEvent(QMouseEvent* event) {
     const bool bPan = event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && m_bSpaceDown);
     if (!bPan) {
+        if (event->button() == Qt::LeftButton && !m_bPanning) {
+            SetBasePointAt(event->localPos());
+            event->accept();
+            return;
+        }
         QWidget::mousePressEvent(event);
         return;
     }

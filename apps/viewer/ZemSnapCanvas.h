@@ -16,7 +16,10 @@
 // edge, on the line from the widget's centre towards it.
 //
 // Mouse: wheel zooms around the cursor; middle drag, or left drag with the
-// space bar held, pans.
+// space bar held, pans; a left click sets the manager's base point where the
+// cursor snaps (where it is when nothing snaps), shown as a small diamond,
+// for the tangent and perpendicular snaps of the set of all tools. A new
+// drawing starts without one.
 #pragma once
 
 #include <memory>
@@ -92,6 +95,13 @@ public:
     double GetPolarStep() const;
     // Releases every tracking point, each announced through DrawTraceProc.
     void ClearTracePoints();
+    // The base point at the snap of the widget position (or at the cursor's
+    // drawing position when nothing snaps there); snaps again with it.
+    void SetBasePointAt(const QPointF& widgetPos);
+    // No base point from now on (nothing happens when none is set).
+    void ClearBasePoint();
+    // Whether a base point is set, and where (into *pBase).
+    bool GetBasePoint(D_DOT* pBase) const;
 
     const ViewTransform& View() const { return m_view; }
     const SnapInfo& LastSnap() const { return m_lastSnap; }
@@ -107,6 +117,7 @@ signals:
     void TracePointsChanged();  // a tracking point acquired or released
     void SettingsChanged();     // tool set, polar step or aperture
     void ViewChanged();         // zoom, pan or size
+    void BasePointChanged();    // the base point set, cleared, or gone with the drawing
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -129,6 +140,7 @@ private:
     void RebuildPicture();
     void UpdateCursorShape();
     static void DrawEdgeArrow(QPainter& painter, const QPointF& tip, const QPointF& direction);
+    static void DrawBasePoint(QPainter& painter, const QPointF& p);
 
     std::unique_ptr<CZemSnapManager> m_pManager;
     CZemQtPainter m_painter;

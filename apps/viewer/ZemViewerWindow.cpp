@@ -66,6 +66,7 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent) {
     connect(m_pCanvas, &SnapCanvas::SettingsChanged, this, &ViewerWindow::UpdateSettings);
     connect(m_pCanvas, &SnapCanvas::TracePointsChanged, this, &ViewerWindow::UpdateSettings);
     connect(m_pCanvas, &SnapCanvas::ViewChanged, this, &ViewerWindow::UpdateSettings);
+    connect(m_pCanvas, &SnapCanvas::BasePointChanged, this, &ViewerWindow::AnnounceBasePoint);
 
     SetDocument(m_pCanvas->GetDocument());
     m_pCanvas->setFocus();
@@ -99,7 +100,8 @@ void ViewerWindow::BuildToolBar() {
     }
     m_pAllTools->setToolTip(
         tr("Every snap tool: the full set's and the curve snaps (centers, quadrant points, arc ends and midpoints, "
-           "the nearest point on a curve, crossings with curves) (T: next set)"));
+           "the nearest point on a curve, crossings with curves), and tangent and perpendicular points from the "
+           "base point a click sets (T: next set)"));
     m_pFullTools->setToolTip(tr("The twelve snap tools of straight geometry, tracking included (T: next set)"));
     m_pSimpleTools->setToolTip(tr("Point entities and perpendicular feet only (T: next set)"));
     auto* nextTools = new QAction(tr("Next tool set (all, full, simple)"), this);
@@ -137,6 +139,13 @@ void ViewerWindow::BuildToolBar() {
     m_pClear->setShortcut(Qt::Key_C);
     m_pClear->setToolTip(tr("Release every tracking point (C)"));
 
+    m_pClearBase = new QAction(tr("Clear the base point"), this);
+    m_pClearBase->setObjectName(QStringLiteral("clearBase"));
+    m_pClearBase->setShortcut(Qt::Key_Escape);
+    m_pClearBase->setToolTip(tr("No base point: no tangent and perpendicular snaps (Esc)"));
+    connect(m_pClearBase, &QAction::triggered, m_pCanvas, &SnapCanvas::ClearBasePoint);
+    addAction(m_pClearBase);
+
     m_pQuit = new QAction(tr("Quit"), this);
     // QKeySequence::Quit is empty on some platforms.
     m_pQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -156,6 +165,7 @@ void ViewerWindow::BuildMenus() {
     view->addAction(m_pFullTools);
     view->addAction(m_pSimpleTools);
     view->addAction(m_pClear);
+    view->addAction(m_pClearBase);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     m_pKeysHelp = help->addAction(tr("Keys and mouse…"), this, &ViewerWindow::ShowKeysHelp);
@@ -189,6 +199,9 @@ QString ViewerWindow::KeysHelpText() const {
         row(keys.join(tr(" or ")), what);
     }
     row(tr("Mouse move"), tr("snap: the crosshair jumps to what the cursor snaps to, the status bar names it"));
+    row(tr("Left click"),
+        tr("set the base point where the cursor snaps (or where it is): with all tools, snap to tangent and "
+           "perpendicular points from it"));
     row(tr("Rest about 1 s"),
         tr("on a vertex, a point, an arc's end, center or quadrant point: acquire it as a tracking point; rest on it "
            "again to release it"));
@@ -235,6 +248,16 @@ void ViewerWindow::NextToolSet() {
     // A document's own tool list comes before the first set.
     const Kind current = m_pCanvas->GetToolSet();
     SetToolSet(current == Kind::All ? Kind::Full : (current == Kind::Full ? Kind::Simple : Kind::All));
+}
+
+void ViewerWindow::AnnounceBasePoint() {
+    D_DOT base{0.0, 0.0};
+    const bool bSet = m_pCanvas->GetBasePoint(&base);
+    // A drawing that opens without one, after none was set, is no news.
+    if (!bSet && !m_bBaseShown) return;
+    m_bBaseShown = bSet;
+    ShowNotice(bSet ? tr("base point %1").arg(DotText(base, DecimalsFor(m_pCanvas->View().scale)))
+                    : tr("base point cleared"));
 }
 
 void ViewerWindow::ShowNotice(const QString& text) {

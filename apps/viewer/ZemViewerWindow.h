@@ -4,8 +4,9 @@
 // tracking points.
 //
 // Keys: Ctrl+O open, F zoom to fit, T next tool set (all, full, simple), P
-// next polar step (90, 45, 30, 15, 5 degrees), C clear tracking points, F1 or
-// ? the keys and mouse actions, Ctrl+Q quit.
+// next polar step (90, 45, 30, 15, 5 degrees), C clear tracking points, Esc
+// clear the base point (a left click sets it), F1 or ? the keys and mouse
+// actions, Ctrl+Q quit.
 #pragma once
 
 #include <QMainWindow>
@@ -74,6 +75,8 @@ private:
     void NextPolarStep();
     void UpdateSnapStatus();
     void UpdateSettings();
+    // The status bar's notice of a base point set or cleared.
+    void AnnounceBasePoint();
 
     SnapCanvas* m_pCanvas = nullptr;
     QLabel* m_pSnapLabel = nullptr;
@@ -83,6 +86,7 @@ private:
     QAction* m_pOpen = nullptr;
     QAction* m_pFit = nullptr;
     QAction* m_pClear = nullptr;
+    QAction* m_pClearBase = nullptr;
     QAction* m_pQuit = nullptr;
     QAction* m_pKeysHelp = nullptr;
     QDialog* m_pKeysDialog = nullptr;
@@ -93,6 +97,7 @@ private:
     QSpinBox* m_pAperture = nullptr;
     zemsnap::DxfImportOptions m_importOptions{zemsnap::kDefaultChordTolerance, zemsnap::Curves::Arcs};
     QString m_lastFolder;
+    bool m_bBaseShown = false;  // the last notice told of a base point set
 };
 
 }  // namespace zemviewer

@@ -544,10 +544,80 @@ private slots:
             }
         }
         QVERIFY2(nShortcuts >= 8, qPrintable(help));  // open, fit, tools, polar, clear, quit, help twice
-        for (const char* mouse : {"Mouse move", "Rest about 1 s", "Wheel", "Middle drag, or Space + left drag"}) {
+        for (const char* mouse :
+             {"Mouse move", "Left click", "Rest about 1 s", "Wheel", "Middle drag, or Space + left drag"}) {
             QVERIFY2(help.contains(QString::fromUtf8(mouse).toHtmlEscaped()), mouse);
         }
         QVERIFY(m_pWindow->menuBar()->actions().size() >= 3);
+    }
+
+    // A click sets the base point where the cursor snaps, and the set of all
+    // tools snaps tangent and perpendicular points from it; Escape clears it.
+    void clickSetsTheBasePointAndEscapeClearsIt() {
+        QVERIFY(OpenCurves());
+        QVERIFY(!Canvas()->GetBasePoint(nullptr));
+        const auto click = [&](const D_DOT& d, QPoint offset) {
+            QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::NoModifier,
+                              Canvas()->View().ToScreen(d).toPoint() + offset);
+            QApplication::processEvents();
+        };
+        const auto basePixels = [&](const D_DOT& d) {
+            return FindColor(Grab(), OverlayColors::BasePoint(), Canvas()->View().ToScreen(d), 8);
+        };
+        // On the line's start: the vertex, exactly.
+        click(D_DOT{0, 0}, QPoint(3, -2));
+        D_DOT base{1, 1};
+        QVERIFY(Canvas()->GetBasePoint(&base));
+        QVERIFY(Near(base, D_DOT{0, 0}, 0.0));
+        QVERIFY2(m_pWindow->NoticeText().startsWith(QStringLiteral("base point (0.0")),
+                 qPrintable(m_pWindow->NoticeText()));
+        const PixelBox diamond = basePixels(base);
+        QVERIFY(diamond.count > 0);
+        QVERIFY(std::abs(diamond.Center().x() - Canvas()->View().ToScreen(base).x()) <= 1.5);
+
+        // The circle about (10, 10) of radius 3 seen from (0, 0): a tangent
+        // point below the center's line to it, and the perpendicular on it.
+        const double pi = std::acos(-1.0);
+        const double t = 5 * pi / 4 + std::acos(3 / std::sqrt(200.0));
+        const D_DOT tangent{10 + 3 * std::cos(t), 10 + 3 * std::sin(t)};
+        MoveTo(tangent);
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_TANGENT));
+        QVERIFY(Near(Canvas()->LastSnap().position, tangent, 1e-12));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("tangent   (11.6")) &&
+                     m_pWindow->SnapStatusText().endsWith(QStringLiteral("arc 0")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        CheckMarkerAt(Canvas()->LastSnap().position);
+        const D_DOT foot{10 - 3 * std::sqrt(0.5), 10 - 3 * std::sqrt(0.5)};
+        MoveTo(foot, QPoint(2, 1));
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_PERPENDICULAR));
+        QVERIFY(Near(Canvas()->LastSnap().position, foot, 1e-12));
+        QVERIFY2(m_pWindow->SnapStatusText().startsWith(QStringLiteral("perpendicular   (7.8")),
+                 qPrintable(m_pWindow->SnapStatusText()));
+        CheckMarkerAt(Canvas()->LastSnap().position);
+
+        // Escape: no base point, no diamond, and the cursor there snaps to the curve.
+        MoveTo(tangent);
+        QTest::keyClick(m_pWindow, Qt::Key_Escape);
+        QVERIFY(!Canvas()->GetBasePoint(nullptr));
+        QCOMPARE(m_pWindow->NoticeText(), QStringLiteral("base point cleared"));
+        QCOMPARE(Canvas()->LastSnap().type, static_cast<int>(SNAPTYPE_NEARCURVE));
+        QCOMPARE(basePixels(base).count, 0);
+
+        // Where nothing snaps, the click's own position; a new drawing has none.
+        click(D_DOT{20, 12}, QPoint());
+        QVERIFY(!Canvas()->LastSnap().snapped);
+        QVERIFY(Canvas()->GetBasePoint(&base));
+        QVERIFY(Near(base, D_DOT{20, 12}, 1 / Canvas()->View().scale));
+        QVERIFY(basePixels(base).count > 0);
+        QString error;
+        QVERIFY2(m_pWindow->Open(m_dir.filePath(QStringLiteral("plan.json")), &error), qPrintable(error));
+        QVERIFY(!Canvas()->GetBasePoint(nullptr));
+        QCOMPARE(m_pWindow->NoticeText(), QStringLiteral("base point cleared"));
+        // Space + left drag pans and sets none.
+        QTest::keyPress(Canvas(), Qt::Key_Space);
+        click(D_DOT{20, 12}, QPoint());
+        QTest::keyRelease(Canvas(), Qt::Key_Space);
+        QVERIFY(!Canvas()->GetBasePoint(nullptr));
     }
 
     void switchingToolSetsSaysWhenItReleasesTrackingPoints() {
