@@ -117,8 +117,9 @@ enum class Nested : std::uint8_t {
     UpdatePoint,
     UpdateLine,
     RemoveArc,
+    BasePoint,  // set (anywhere) or cleared
 };
-constexpr int kLastNested = static_cast<int>(Nested::RemoveArc);
+constexpr int kLastNested = static_cast<int>(Nested::BasePoint);
 // Entities one nested append adds, at most: enough to make an array grow.
 constexpr int kMaxNestedAppends = 8;
 
@@ -742,6 +743,9 @@ struct FuzzHost {
         const ResultSnapshot before(*m.GetSnapResult());
         const BOOL snappedBefore = m.IsSnapped();
         const int dwellBefore = m.GetDwellCount();
+        // The base point the tools see: a callback may change the manager's
+        // during the Snap, the tools keep the one it started with.
+        snapHasBase = m.GetBasePoint(&snapBase) != 0;
         proxy.expectedPosition = nullptr;
         inManagerWalk = true;
         inSnap = true;
@@ -897,7 +901,6 @@ struct FuzzHost {
             FUZZ_CHECK(a != nullptr && a->hasGeometry && a->radius > 0.0);
             FUZZ_CHECK(r.GetSnapArcPart(k) == ARCPART_CURVE);
         }
-        D_DOT base{0.0, 0.0};
         switch (type) {
             case SNAPTYPE_CURVEINTERSECT:
                 FUZZ_CHECK((nLines == 2 && nArcs == 0) || (nLines == 1 && nArcs == 1) || (nLines == 0 && nArcs == 2));
@@ -908,11 +911,11 @@ struct FuzzHost {
                 break;
             case SNAPTYPE_TANGENT:
                 FUZZ_CHECK(nLines == 0 && nArcs == 1);
-                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                FUZZ_CHECK(snapHasBase && std::isfinite(snapBase.x) && std::isfinite(snapBase.y));
                 break;
             default:
                 FUZZ_CHECK(nLines + nArcs == 1);
-                FUZZ_CHECK(manager->GetBasePoint(&base) == 1 && std::isfinite(base.x) && std::isfinite(base.y));
+                FUZZ_CHECK(snapHasBase && std::isfinite(snapBase.x) && std::isfinite(snapBase.y));
                 break;
         }
     }
@@ -1728,6 +1731,19 @@ struct FuzzHost {
                 FUZZ_CHECK(raised && b.GetArcCount() == before);
                 break;
             }
+            case Nested::BasePoint: {
+                // Allowed at any time; it reads back bit for bit at once.
+                D_DOT got{1.0, 2.0};
+                if (in.ConsumeBool()) {
+                    const D_DOT base = Dot();
+                    m.SetBasePoint(&base);
+                    FUZZ_CHECK(m.GetBasePoint(&got) == 1 && Bits(got.x) == Bits(base.x) && Bits(got.y) == Bits(base.y));
+                } else {
+                    m.ClearBasePoint();
+                    FUZZ_CHECK(m.GetBasePoint(&got) == 0 && got.x == 1.0 && got.y == 2.0);
+                }
+                break;
+            }
             case Nested::None:
                 break;
         }
@@ -1760,6 +1776,8 @@ struct FuzzHost {
     }
 
     const CZemSnapResult* currentPainted = nullptr;  // the result a direct Paint paints
+    bool snapHasBase = false;                        // the base point as the current Snap started
+    D_DOT snapBase{0.0, 0.0};
     int nestedDwells = 0;
     int nestedAppends = 0;       // tools the host appended from a callback during this operation
     int nestedPointAppends = 0;  // entities likewise

@@ -2,10 +2,10 @@
 //
 // Any text must either read as a scene or raise InputError with one line that
 // names the input; no other exception, no fault. A scene that reads holds
-// only finite numbers, writes out as text that reads back as the same scene,
-// and replays (with the SVG painter as proxy and both output writers) without
-// raising. Replays are run only while their work stays small, so that the
-// fuzzer keeps its speed.
+// only finite numbers (base points within the coordinate range), writes out
+// as text that reads back as the same scene, and replays (with the SVG
+// painter as proxy and both output writers) without raising. Replays are run
+// only while their work stays small, so that the fuzzer keeps its speed.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +44,7 @@ void CheckFinite(const zemsnap::Scene& scene) {
             if (e.aperture) FUZZ_CHECK(std::isfinite(*e.aperture));
         }
         if (e.kind == zemsnap::EventKind::AngleStep) FUZZ_CHECK(std::isfinite(e.value));
+        if (e.kind == zemsnap::EventKind::Base && e.base) FUZZ_CHECK(zemsnap::InCoordinateRange(*e.base));
     }
 }
 
