@@ -1,8 +1,9 @@
 // The engine through the JavaScript API against zemsnap replay (the native
 // library under the command-line host) on the same scenes: generated ones,
 // and every shared drawing with a cursor path over it. Every record must
-// agree: each move's kind, tool, position, points and polyline sections, each
-// tracking point acquired and released, and the trace list after each event
+// agree: each move's kind, tool, position, points, polyline sections and arcs
+// with their parts, each tracking point acquired and released, each base
+// point set or cleared, and the trace list after each event
 // (positions on polar lines within the few units in the last place that the
 // two C libraries' sin and cos differ by; see support/replay.mjs).
 import assert from 'node:assert/strict';
@@ -22,7 +23,7 @@ const GENERATED_SCENES = Number(process.env.ZEMSNAP_WEB_SCENES ?? 300);
 const DRAWING_EVENTS = 600;
 
 describe('the JavaScript engine replays as zemsnap replay does', () => {
-  test('the comparison sees a wrong id, section, kind or position', async () => {
+  test('the comparison sees a wrong id, section, part, kind, position or base point', async () => {
     const scene = generatedScene(3);
     const native = replayNatively(scene);
     const at = native.findIndex((r) => r.type === 2);
@@ -38,6 +39,20 @@ describe('the JavaScript engine replays as zemsnap replay does', () => {
       assert.equal(differences(native, js).length, 1, String(tamper));
     }
     assert.equal(differences(native, native.slice(0, -1)).length, 1);
+    // On a scene with arcs: an arc's id or part, and a base point.
+    const curved = replayNatively(generatedScene(4));
+    const onArc = curved.findIndex((r) => r.arcs?.length > 0);
+    const base = curved.findIndex((r) => Array.isArray(r.base));
+    for (const [at, tamper] of [
+      [onArc, (r) => (r.arcs[0][0] += 1)],
+      [onArc, (r) => (r.arcs[0][1] += 1)],
+      [base, (r) => (r.base[1] += 1e-12)],
+    ]) {
+      assert.ok(at >= 0);
+      const js = structuredClone(curved);
+      tamper(js[at]);
+      assert.equal(differences(curved, js).length, 1, String(tamper));
+    }
   });
 
   test(`on ${GENERATED_SCENES} generated scenes`, async () => {
@@ -49,8 +64,13 @@ describe('the JavaScript engine replays as zemsnap replay does', () => {
       assert.deepEqual(found, [], `seed ${seed}:\n${found.join('\n')}`);
       for (const r of native) if ('move' in r) kinds.add(r.type);
     }
-    // The scenes reach every snap kind of the full tool set.
-    assert.deepEqual([...kinds].sort((a, b) => a - b), [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12]);
+    // The scenes reach every snap kind of the full tool set, and those with
+    // arcs every kind of the set of all tools, tangent and perpendicular
+    // from the base point included.
+    assert.deepEqual(
+      [...kinds].sort((a, b) => a - b),
+      [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22],
+    );
   });
 
   const files = existsSync(drawings)

@@ -31,20 +31,21 @@ export function replayNatively(scene) {
 export async function replayInJs(createEngine, scene) {
   const engine = await createEngine({ toolSet: scene.tools, angleStep: scene.angleStep, maxTrace: scene.maxTrace });
   try {
-    // Ids: points first, then polylines, so that a polyline's replay id is
-    // its engine id less the number of points.
+    // Ids: points first, then polylines, then arcs, so that a polyline's
+    // replay id is its engine id less the number of points, and an arc's its
+    // engine id less the number of points and polylines.
     const pointIds = scene.points.map(([x, y]) => engine.addPoint(x, y));
     const lineIds = scene.polylines.map((line) => engine.addPolyline(line));
-    // Arcs, when a scene has them, come last. zemsnap replay compares only
-    // points and polylines so far: arcs offer nothing to the full and simple
-    // tool sets, and scenes with the set of all tools are compared once
-    // zemsnap reads arcs.
-    for (const arc of scene.arcs ?? []) engine.addArc(...arc);
+    const arcIds = (scene.arcs ?? []).map((arc) => engine.addArc(...arc));
+    const hasArcs = arcIds.length > 0; // moves print "arcs", also once they are removed
     const lineBase = scene.points.length;
+    const arcBase = lineBase + scene.polylines.length;
+    const arcId = (n) => (n.id === null ? null : n.id - arcBase);
     const records = [];
     let event = 0;
     engine.on('trace', ({ type, x, y }) => records.push({ event, trace: type, pos: [x, y] }));
-    const afterEvent = () => records.push({ event, tracePoints: engine.tracePoints.map(({ x, y }) => [x, y]) });
+    const tracePoints = () => engine.tracePoints.map(({ x, y }) => [x, y]);
+    const afterEvent = () => records.push({ event, tracePoints: tracePoints() });
     const removeRange = (live, [index, count]) => {
       if (index + count > live.length) return;
       engine.remove(live.splice(index, count));
@@ -55,17 +56,38 @@ export async function replayInJs(createEngine, scene) {
         const [x, y] = e.move;
         const hit = engine.snap(x, y, e.aperture ?? scene.aperture);
         const entities = hit?.entities ?? [];
-        records.push({
+        const type = hit?.type ?? 0;
+        // An arc's point that is the source of a tracking line stands among
+        // the lines; the arcs of the result follow them.
+        const isLine = (n) => n.kind === 'polyline' || (TRACKING_TYPES.has(type) && n.part !== 'curve');
+        const record = {
           event,
           move: [x, y],
-          type: hit?.type ?? 0,
+          type,
           tool: hit?.tool ?? null,
           pos: hit ? [hit.x, hit.y] : null,
           points: entities.filter((n) => n.kind === 'point').map((n) => n.id ?? -1),
           lines: entities
-            .filter((n) => n.kind === 'polyline')
-            .map((n) => [n.id === null ? -1 : n.id - lineBase, n.index]),
-        });
+            .filter((n) => n.kind !== 'point' && isLine(n))
+            .map((n) =>
+              n.kind === 'polyline'
+                ? [n.id === null ? -1 : n.id - lineBase, n.index]
+                : { arc: arcId(n), part: ARC_PARTS.indexOf(n.part) },
+            ),
+        };
+        if (hasArcs) {
+          record.arcs = entities
+            .filter((n) => n.kind === 'arc' && !isLine(n))
+            .map((n) => [arcId(n), ARC_PARTS.indexOf(n.part)]);
+        }
+        records.push(record);
+        continue;
+      }
+      if ('base' in e) {
+        if (e.base === null) engine.clearBasePoint();
+        else engine.setBasePoint(...e.base);
+        const base = engine.basePoint;
+        records.push({ event, base: base === null ? null : [base.x, base.y], tracePoints: tracePoints() });
         continue;
       }
       if ('wait' in e) engine.advance(e.wait);
@@ -74,6 +96,7 @@ export async function replayInJs(createEngine, scene) {
       else if ('maxTrace' in e) engine.maxTrace = e.maxTrace;
       else if ('removePoints' in e) removeRange(pointIds, e.removePoints);
       else if ('removeLines' in e) removeRange(lineIds, e.removeLines);
+      else if ('removeArcs' in e) removeRange(arcIds, e.removeArcs);
       else if ('clearTrace' in e) engine.clearTracePoints();
       else throw new Error(`replayInJs: event ${event} is not one the API replays: ${JSON.stringify(e)}`);
       afterEvent();
@@ -91,7 +114,12 @@ export async function replayInJs(createEngine, scene) {
 // moves), and where a polar line and an extension line coincide, which of
 // the two tracking-crossing tools finds their common crossing first may
 // differ. Every other record, and every kind, id and section, is identical.
-const POLAR_KINDS = new Set([9, 11, 12]);
+const POLAR_KINDS = new Set([9, 11, 12, 20]);
+// The snap types whose lines include tracking lines (the rest name only
+// segments there).
+const TRACKING_TYPES = new Set([6, 7, 8, 9, 11, 12, 19, 20]);
+// The library's arc parts (enum_ZemArcPart) by the API's names.
+const ARC_PARTS = ['start', 'end', 'midpoint', 'center', 'quadrant0', 'quadrant1', 'quadrant2', 'quadrant3', 'curve'];
 const TRACKING_CROSSING_TOOLS = new Set(['CZemPoleIntersectSnapTool', 'CZemExtIntersectSnapTool']);
 const POLAR_RELATIVE_TOLERANCE = 1e-13;
 
