@@ -6,6 +6,7 @@
 //   view:X,Y,W   centre the view on (X, Y), W drawing units across the canvas
 //   move:X,Y     move the mouse to the drawing position (X, Y)
 //   rest:X,Y     move there and rest 1.2 s, so that the point is acquired
+//   click:X,Y    a left click there: the base point where it snaps
 //   movepx:X,Y, restpx:X,Y   the same at a position of the canvas, in pixels
 //   polar:DEG    set the polar step
 // The picture is the whole window after the last step.
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
         std::cerr << "usage: zemsnap-viewer-screenshot DRAWING OUT.png [view:X,Y,W] [move:X,Y] [rest:X,Y] [movepx:X,Y] "
-                     "[restpx:X,Y] [polar:DEG]...\n";
+                     "[restpx:X,Y] [click:X,Y] [polar:DEG]...\n";
         return 2;
     }
     zemviewer::ViewerWindow window;
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
             QTest::mouseMove(canvas, p);
             QApplication::processEvents();
             if (kind.startsWith(QLatin1String("rest"))) QTest::qWait(kRestMilliseconds);
+            ok = true;
+        } else if (kind == QLatin1String("click") && ParseNumbers(value, 2, v)) {
+            QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                              canvas->View().ToScreen(D_DOT{v[0], v[1]}).toPoint());
+            QApplication::processEvents();
             ok = true;
         } else if (kind == QLatin1String("polar") && ParseNumbers(value, 1, v)) {
             canvas->SetPolarStep(v[0]);
