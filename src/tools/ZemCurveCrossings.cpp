@@ -9,6 +9,7 @@
 #include "model/ZemArcParts.h"
 #include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemPolarWindow.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -269,24 +270,61 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     return nearest.Finish(dAperture, pWinner);
 }
 
+namespace {
+
+// The records and arcs of one tracking-line crossing search.
+struct TrackingArcScratch {
+    std::vector<const CZemAnalyzeLine*> records;
+    std::vector<CurveArc> arcs;
+};
+
+bool IsCrossingKind(const CZemAnalyzeLine* pLine) {
+    return pLine->m_nKind == ANALYZELINE_LINE || pLine->m_nKind == ANALYZELINE_SEGMENT;
+}
+
+}  // namespace
+
 bool FindNearestTrackingArcCrossing(const D_DOT& cursor, double dAperture, CZemSnapArcList* pArcList,
                                     CZemTracePointList* pTraceList, ExportTrackingLines pfnExport,
                                     CurveCrossing* pWinner) {
     if (!IsFinitePoint(cursor) || !(dAperture > 0.0)) return false;
-    CZemAnalyzeLineList lines;  // borrowed records
-    if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
-    std::vector<const CZemAnalyzeLine*> records;
+    ScratchLease<TrackingArcScratch> scratch;
+    std::vector<const CZemAnalyzeLine*>& records = scratch->records;
+    std::vector<CurveArc>& arcs = scratch->arcs;
+    records.clear();
+    arcs.clear();
     double dMagnitude = Magnitude(0.0, cursor);
-    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
-        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
-        if (!IsUsableTrackingLine(pLine)) continue;
-        if (pLine->m_nKind != ANALYZELINE_LINE && pLine->m_nKind != ANALYZELINE_SEGMENT) continue;
+    auto take = [&](const CZemAnalyzeLine* pLine) {
+        if (!IsCrossingKind(pLine)) return;
         records.push_back(pLine);
         dMagnitude = Magnitude(Magnitude(dMagnitude, pLine->m_dotStart), pLine->m_dotEnd);
+    };
+    if (pfnExport == &CZemSnapTracePoint::ExportPoleLine) {
+        // The polar lines by their windows (ZemPolarWindow.h), chosen once
+        // the arcs are known: M of the window's reach holds them.
+        ScratchLease<PolarScratch> polar;
+        if (!CollectPolarViews(pTraceList, &polar->views)) return false;
+        const bool bAny = std::any_of(polar->views.begin(), polar->views.end(), [](const PolarLineView* pView) {
+            return std::any_of(pView->Records().begin(), pView->Records().end(), IsCrossingKind);
+        });
+        if (!bAny) return false;
+        double dArcMagnitude = dMagnitude;
+        CollectCurveArcs(pArcList, cursor, &arcs, &dArcMagnitude);
+        for (const PolarLineView* pView : polar->views) {
+            const double dReach = ArcWindowReach(dAperture, std::max(dArcMagnitude, pView->Magnitude()));
+            ForEachPolarLineNear(*pView, cursor, dReach, &polar->indices, take);
+        }
+        dMagnitude = std::max(dMagnitude, dArcMagnitude);
+    } else {
+        CZemAnalyzeLineList lines;  // borrowed records
+        if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+            const CZemAnalyzeLine* pLine = lines.GetNext(pos);
+            if (IsUsableTrackingLine(pLine)) take(pLine);
+        }
+        if (records.empty()) return false;
+        CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
     }
-    if (records.empty()) return false;
-    std::vector<CurveArc> arcs;
-    CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
 
     const CurveReach reach(dMagnitude);
     NearestCandidate<CurveCrossing> nearest;
