@@ -59,8 +59,8 @@ void PolarLineView::Build(const CZemAnalyzeLineList& lines, const D_DOT& origin)
             const D_DOT& end = pLine->m_dotEnd;
             m_dMagnitude = std::max(m_dMagnitude, std::max(MagnitudeOf(start), MagnitudeOf(end)));
 
-            bool bRegular = m_bOriginFinite && IsFinitePoint(end) && SameBits(start.x, origin.x) &&
-                            SameBits(start.y, origin.y);
+            bool bRegular =
+                m_bOriginFinite && IsFinitePoint(end) && SameBits(start.x, origin.x) && SameBits(start.y, origin.y);
             double dAngle = kHalfPi;
             if (std::fabs(start.x - end.x) < kAxisTolerance) {
                 const double dTilt = std::fabs(end.x - start.x) / std::fabs(end.y - start.y);

@@ -128,7 +128,7 @@ private:
     const CZemAnalyzeLine* m_pListHead = nullptr;
     const CZemAnalyzeLine* m_pListTail = nullptr;
     std::vector<const CZemAnalyzeLine*> m_records;
-    std::vector<Entry> m_entries;           // the regular records, by angle
+    std::vector<Entry> m_entries;            // the regular records, by angle
     std::vector<std::uint32_t> m_irregular;  // listed always
     D_DOT m_origin{0.0, 0.0};
     bool m_bOriginFinite = false;
