@@ -50,6 +50,8 @@ void PolarLineView::Build(const CZemAnalyzeLineList& lines, const D_DOT& origin)
         m_origin = origin;
         m_bOriginFinite = IsFinitePoint(origin);
         m_dMagnitude = MagnitudeOf(origin);
+        m_records.reserve(static_cast<std::size_t>(lines.GetCount()));
+        m_entries.reserve(static_cast<std::size_t>(lines.GetCount()));
         for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
             const CZemAnalyzeLine* pLine = lines.GetNext(pos);
             if (!IsUsableTrackingLine(pLine)) continue;
