@@ -34,6 +34,8 @@ double CrossingWindowReach(const PolarLineView& view, const D_DOT& cursor, doubl
     const double k = view.MaxWindowSlope();
     const double dLambda = kCrossingReachUlps * kUnitRoundoff * (k + 1.0) + kCrossingReachRelative;
     if (!(dLambda < 0.5)) return kInfinity;
+    const double dMagnitude = std::max({std::fabs(cursor.x), std::fabs(cursor.y), view.Magnitude()});
+    if (!(dMagnitude <= kCrossingWindowMaxMagnitude)) return kInfinity;
     const double dMu =
         kCrossingReachUlps * kUnitRoundoff *
             (k * (std::fabs(cursor.x) + std::fabs(p.x) + kReachSubnormalSpan) + std::fabs(p.y) + std::fabs(cursor.y)) +

@@ -45,6 +45,10 @@
 // (Q + K 1e-290) + 1e-300 (and the vertical records' |X0 - Cx| (1 - 2^-38)
 // - 1e-150 obeys the same bound); kCrossingReachUlps covers 2 m0 + 3.01 u Q
 // twice. So the window's reach is (X_c + mu) / (1 - lambda) (1 + 2^-40).
+// A reach the search cannot evaluate (an overflow) counts as in reach at
+// every bound; with |k| <= kPolarMaxWindowSlope and every magnitude at most
+// kCrossingWindowMaxMagnitude none of its terms overflows, and beyond that
+// no window is used.
 // The partner term P is bounded before the search by the largest |b| and |k|
 // of every record of the partner family that can be the first line (the
 // term is a maximum over a subset of those). The search switches its bounds
@@ -86,6 +90,11 @@ constexpr double kCrossingReachUlps = 512.0;
 constexpr double kCrossingReachRelative = 0x1p-36;
 constexpr double kCrossingReachFloor = 1e-149;
 
+// Beyond this magnitude of the cursor or of a point's records the crossing
+// search's reach of a record may overflow (it then counts as in reach at
+// every bound), so no crossing window is used. Inclusive.
+constexpr double kCrossingWindowMaxMagnitude = 1e150;
+
 // The arcs' margin in u M: twice the kernel's residual.
 constexpr double kArcWindowMarginUlps = 2.0 * 32.0;
 
@@ -94,7 +103,8 @@ double FollowWindowReach(const PolarLineView& view, const D_DOT& cursor, double 
 
 // The reach a point's window needs so that every record it leaves out has a
 // first reach, in the crossing search around this cursor, above dBound.
-// +infinity (every record) when the view's slopes are too large to tell.
+// +infinity (every record) when the view's slopes are too large to tell, or
+// a magnitude exceeds kCrossingWindowMaxMagnitude.
 double CrossingWindowReach(const PolarLineView& view, const D_DOT& cursor, double dBound);
 
 // The bound X_c for polar lines that can be the second line against

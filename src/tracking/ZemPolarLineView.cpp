@@ -120,6 +120,8 @@ void PolarLineView::Window(const D_DOT& cursor, double dReach, std::vector<std::
 
     const double dx = cursor.x - m_origin.x;
     const double dy = cursor.y - m_origin.y;
+    // An offset that overflows has lost its direction.
+    if (!std::isfinite(dx) || !std::isfinite(dy)) return listAll();
     const double dOffset =
         kPolarOffsetUlps * kUnitRoundoff * (m_dWindowSlope * std::fabs(m_origin.x) + std::fabs(m_origin.y)) +
         kPolarOffsetFloor;

@@ -42,7 +42,8 @@
 // above kPolarMaxWindowSlope, a vertical record tilted more than
 // kPolarMaxVerticalTilt) is always listed, as is every record when P or C is
 // not finite, when the ratio reaches kPolarWindowMaxRatio (the cursor near
-// P, or a reach as large as |PC|) or when X is not a number.
+// P, or a reach as large as |PC|), when an offset of C from P overflows or
+// when X is not a number.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,8 @@ const double kSteps[] = {1.0, 0.7, 7.0, 90.0, 0.25, 13.3, 45.0};
 const double kMagnitudes[] = {1.0, 1e-6, 1e3, 1e7, 1e9, 1e13};
 
 // Where the cursor goes relative to the tracking point P.
-enum class Place { kOnPoint, kBesidePoint, kNear, kAlongLine, kFar };
+// kHuge: so far that the crossing search's reaches overflow.
+enum class Place { kOnPoint, kBesidePoint, kNear, kAlongLine, kFar, kHuge };
 
 struct Scene {
     double dStep;
@@ -103,6 +104,9 @@ Scene MakeScene(Rng& rng, Place place) {
             break;
         case Place::kFar:
             s.cursor = at(m * rng.Uniform(1e2, 1e5), s.dAperture * rng.Uniform(-1.5, 1.5));
+            break;
+        case Place::kHuge:
+            s.cursor = at(rng.Uniform(1e306, 1e307), s.dAperture * rng.Uniform(-1.5, 1.5));
             break;
     }
     return s;
@@ -218,8 +222,9 @@ void CheckWindows(const Scene& s, Rng& rng) {
 }
 
 TEST(PolarWindow, LeavesOutOnlyLinesNoToolCouldChoose) {
-    const Place places[] = {Place::kOnPoint, Place::kBesidePoint, Place::kNear, Place::kAlongLine, Place::kFar};
-    for (std::uint32_t seed = 0; seed < 400; ++seed) {
+    const Place places[] = {Place::kOnPoint,   Place::kBesidePoint, Place::kNear,
+                            Place::kAlongLine, Place::kFar,         Place::kHuge};
+    for (std::uint32_t seed = 0; seed < 480; ++seed) {
         Rng rng(seed);
         CheckWindows(MakeScene(rng, places[seed % std::size(places)]), rng);
         if (HasFailure()) return;
@@ -255,6 +260,35 @@ TEST(PolarWindow, IsNarrowWhereTheCursorIsFarAndWholeWhereItCannotTell) {
         view.Window(w.cursor, w.dReach, &in);
         EXPECT_EQ(in.size(), 360u) << w.what;
     }
+    // Beyond what the crossing search's reaches can hold without overflow,
+    // no crossing window.
+    EXPECT_EQ(zem::CrossingWindowReach(view, D_DOT{1e200, 0.0}, 1.0), std::numeric_limits<double>::infinity());
+}
+
+// A cursor whose offset from the point overflows has lost its direction
+// (here the offset's y overflows, and atan2 would say 90 degrees where the
+// cursor lies on the point's line at about 68 degrees): every line is
+// listed.
+TEST(PolarWindow, ListsEveryLineWhenTheOffsetOverflows) {
+    DirectTracking fixture;
+    const D_DOT origin{0.0, -1.3e308};
+    TestLine* pLine = fixture.Line({origin, D_DOT{0.0, 0.0}});
+    zemtest::tracking::RecordTracePoint* pPoint = fixture.Blank();
+    CZemSnapResult result;
+    result.AppendLine(pLine, 0);
+    result.SetPosition(&origin);
+    pPoint->SetSnapResult(result);
+    using zemtest::tracking::Record;
+    const D_DOT cursor{1e308, 1.2e308};
+    pPoint->AddPole(Record(origin, D_DOT{origin.x + 1e300, origin.y}, pLine, 0));
+    pPoint->AddPole(Record(origin, D_DOT{origin.x + 1e300, origin.y + 1e300}, pLine, 0));
+    // Towards the cursor, whose offset from the point is (1e308, 2.5e308).
+    pPoint->AddPole(Record(origin, D_DOT{origin.x + 1e300, origin.y + 2.5e300}, pLine, 0));
+    const zem::PolarLineView& view = zem::TracePointLines::PoleLines(pPoint);
+    ASSERT_EQ(view.Records().size(), 3u);
+    std::vector<std::uint32_t> in;
+    view.Window(cursor, 1.0, &in);
+    EXPECT_EQ(in, (std::vector<std::uint32_t>{0u, 1u, 2u}));
 }
 
 // Records a derived tracking point writes itself are windowed too, the ones
