@@ -293,37 +293,48 @@ bool FindNearestTrackingArcCrossing(const D_DOT& cursor, double dAperture, CZemS
     std::vector<CurveArc>& arcs = scratch->arcs;
     records.clear();
     arcs.clear();
+    const bool bPolar = pfnExport == &CZemSnapTracePoint::ExportPoleLine;
+    ScratchLease<PolarScratch> polar;
+    CZemAnalyzeLineList lines;  // borrowed records
+    // The tracking points' lines as the walk asks for them: with none that
+    // can cross, the arcs are not asked.
+    auto collect = [&]() -> bool {
+        lines.RemoveAll();
+        if (bPolar) return CollectPolarViews(pTraceList, &polar->views);
+        return CollectTrackingLines(pTraceList, pfnExport, &lines);
+    };
+    auto usable = [](const CZemAnalyzeLine* pLine) { return IsUsableTrackingLine(pLine) && IsCrossingKind(pLine); };
+    if (!collect()) return false;
+    bool bAny = false;
+    if (bPolar) {
+        bAny = std::any_of(polar->views.begin(), polar->views.end(), [&](const PolarLineView* pView) {
+            return std::any_of(pView->Records().begin(), pView->Records().end(), usable);
+        });
+    } else {
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr && !bAny;) bAny = usable(lines.GetNext(pos));
+    }
+    if (!bAny) return false;
     double dMagnitude = Magnitude(0.0, cursor);
+    CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
+
+    // The arcs ran host code, which may have dropped the tracking points'
+    // lines: the lines are taken again (without host calls unless they
+    // were dropped, when the points generate them anew). The polar lines
+    // go in by their windows (ZemPolarWindow.h), whose reach holds the arcs.
+    if (!collect()) return false;
+    const double dArcMagnitude = dMagnitude;
     auto take = [&](const CZemAnalyzeLine* pLine) {
-        if (!IsCrossingKind(pLine)) return;
+        if (!usable(pLine)) return;
         records.push_back(pLine);
         dMagnitude = Magnitude(Magnitude(dMagnitude, pLine->m_dotStart), pLine->m_dotEnd);
     };
-    if (pfnExport == &CZemSnapTracePoint::ExportPoleLine) {
-        // The polar lines by their windows (ZemPolarWindow.h), chosen once
-        // the arcs are known: M of the window's reach holds them.
-        ScratchLease<PolarScratch> polar;
-        if (!CollectPolarViews(pTraceList, &polar->views)) return false;
-        const bool bAny = std::any_of(polar->views.begin(), polar->views.end(), [](const PolarLineView* pView) {
-            return std::any_of(pView->Records().begin(), pView->Records().end(), IsCrossingKind);
-        });
-        if (!bAny) return false;
-        double dArcMagnitude = dMagnitude;
-        CollectCurveArcs(pArcList, cursor, &arcs, &dArcMagnitude);
+    if (bPolar) {
         for (const PolarLineView* pView : polar->views) {
             const double dReach = ArcWindowReach(dAperture, std::max(dArcMagnitude, pView->Magnitude()));
             ForEachPolarLineNear(*pView, cursor, dReach, &polar->indices, take);
         }
-        dMagnitude = std::max(dMagnitude, dArcMagnitude);
     } else {
-        CZemAnalyzeLineList lines;  // borrowed records
-        if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
-        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
-            const CZemAnalyzeLine* pLine = lines.GetNext(pos);
-            if (IsUsableTrackingLine(pLine)) take(pLine);
-        }
-        if (records.empty()) return false;
-        CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) take(lines.GetNext(pos));
     }
 
     const CurveReach reach(dMagnitude);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -505,6 +506,48 @@ TEST(PolarWindow, ArcCrossingGivesWhatTheWalkGives) {
         EXPECT_EQ(library.pFirstArc, nearest.Best().pFirstArc);
         EXPECT_TRUE(SameBits(library.position.x, nearest.Best().position.x) &&
                     SameBits(library.position.y, nearest.Best().position.y));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An arc whose GetArcGeometry first runs host code.
+class HookArc : public TestArc {
+public:
+    HookArc() = default;
+    ~HookArc() override = default;
+    int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override {
+        if (onGeometry) onGeometry();
+        return TestArc::GetArcGeometry(pCenter, pRadius, pStartDeg, pSweepDeg);
+    }
+    std::function<void()> onGeometry;
+};
+
+// The tracking-line crossing with arcs asks the arcs for their geometry
+// after it collected the tracking lines. A host that drops the tracking
+// points' lines from there (RemoveAllAnalyzeLine, or the trace buffer's
+// ResetAllTracePoint) must not leave the search reading deleted records: it
+// searches the lines the points have after the arcs were asked, which here
+// are generated again, and finds the crossing on the horizontal line.
+TEST(PolarWindow, ArcCrossingSurvivesLinesDroppedByTheArcs) {
+    const zem::ExportTrackingLines exports[] = {&CZemSnapTracePoint::ExportExtension,
+                                                &CZemSnapTracePoint::ExportPoleLine};
+    for (zem::ExportTrackingLines pfnExport : exports) {
+        DirectTracking f;
+        CZemSnapTracePoint* pPoint = f.Acquire(f.Line({D_DOT{-10.0, 0.0}, D_DOT{0.0, 0.0}}), 1);
+        HookArc arc;
+        arc.center = D_DOT{5.0, 1.0};
+        arc.radius = 1.0;
+        arc.onGeometry = [pPoint] { pPoint->RemoveAllAnalyzeLine(); };
+        CZemSnapArcList arcs;
+        arcs.AddTail(&arc);
+        zem::CurveCrossing winner;
+        ASSERT_TRUE(zem::FindNearestTrackingArcCrossing(D_DOT{5.0, 0.1}, 0.5, &arcs, &f.traces, pfnExport, &winner));
+        EXPECT_EQ(winner.position.x, 5.0);
+        EXPECT_NEAR(winner.position.y, 0.0, 1e-12);
+        EXPECT_EQ(winner.pFirstArc, &arc);
     }
 }
 
