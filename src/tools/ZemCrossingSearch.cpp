@@ -176,6 +176,7 @@ void CrossingSearch::Clear() {
 }
 
 bool CrossingSearch::FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner) {
+    m_bBoundsOff = false;
     const bool bWithinFirst = pairs == CrossingPairs::kWithinFirst;
     if (m_first.IsEmpty() || (!bWithinFirst && m_second.IsEmpty())) return false;
     // Nothing is nearer than kNoCandidateDistance or inside a non-positive
@@ -218,6 +219,7 @@ void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, dou
             MeasureEverySegment(&family, &reach, dRadius);
     }
     for (int f = 0; f < nFamilies; ++f) BuildCandidates(families[f], cursor, bSteep);
+    m_bBoundsOff = bSteep;
 }
 
 void CrossingFamily::FirstLines::Add(const CarrierTerms& terms) {

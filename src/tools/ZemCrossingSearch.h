@@ -422,6 +422,11 @@ public:
     // raises std::bad_alloc.
     bool FindNearest(CrossingPairs pairs, const D_DOT* pCursor, double dAperture, CrossingPair* pWinner);
 
+    // Whether the last FindNearest measured the records and found a steep
+    // one, so that every pair was tested (false when it returned before
+    // measuring).
+    bool BoundsOff() const { return m_bBoundsOff; }
+
 private:
     // The first half of FindNearest, step by step: what each family's
     // records can be against its partner family, their reaches, the screened
@@ -452,6 +457,7 @@ private:
     std::vector<std::size_t> m_firstSeeds;
     std::vector<std::size_t> m_secondSeeds;
     std::vector<std::size_t> m_order;
+    bool m_bBoundsOff = false;
 };
 
 // Fills the result with the winning pair: the tool, the first record's

@@ -9,6 +9,7 @@
 #include "model/ZemArcParts.h"
 #include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemPolarWindow.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -269,24 +270,72 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     return nearest.Finish(dAperture, pWinner);
 }
 
+namespace {
+
+// The records and arcs of one tracking-line crossing search.
+struct TrackingArcScratch {
+    std::vector<const CZemAnalyzeLine*> records;
+    std::vector<CurveArc> arcs;
+};
+
+bool IsCrossingKind(const CZemAnalyzeLine* pLine) {
+    return pLine->m_nKind == ANALYZELINE_LINE || pLine->m_nKind == ANALYZELINE_SEGMENT;
+}
+
+}  // namespace
+
 bool FindNearestTrackingArcCrossing(const D_DOT& cursor, double dAperture, CZemSnapArcList* pArcList,
                                     CZemTracePointList* pTraceList, ExportTrackingLines pfnExport,
                                     CurveCrossing* pWinner) {
     if (!IsFinitePoint(cursor) || !(dAperture > 0.0)) return false;
+    ScratchLease<TrackingArcScratch> scratch;
+    std::vector<const CZemAnalyzeLine*>& records = scratch->records;
+    std::vector<CurveArc>& arcs = scratch->arcs;
+    records.clear();
+    arcs.clear();
+    const bool bPolar = pfnExport == &CZemSnapTracePoint::ExportPoleLine;
+    ScratchLease<PolarScratch> polar;
     CZemAnalyzeLineList lines;  // borrowed records
-    if (!CollectTrackingLines(pTraceList, pfnExport, &lines)) return false;
-    std::vector<const CZemAnalyzeLine*> records;
+    // The tracking points' lines as the walk asks for them: with none that
+    // can cross, the arcs are not asked.
+    auto collect = [&]() -> bool {
+        lines.RemoveAll();
+        if (bPolar) return CollectPolarViews(pTraceList, &polar->views);
+        return CollectTrackingLines(pTraceList, pfnExport, &lines);
+    };
+    auto usable = [](const CZemAnalyzeLine* pLine) { return IsUsableTrackingLine(pLine) && IsCrossingKind(pLine); };
+    if (!collect()) return false;
+    bool bAny = false;
+    if (bPolar) {
+        bAny = std::any_of(polar->views.begin(), polar->views.end(), [&](const PolarLineView* pView) {
+            return std::any_of(pView->Records().begin(), pView->Records().end(), usable);
+        });
+    } else {
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr && !bAny;) bAny = usable(lines.GetNext(pos));
+    }
+    if (!bAny) return false;
     double dMagnitude = Magnitude(0.0, cursor);
-    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
-        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
-        if (!IsUsableTrackingLine(pLine)) continue;
-        if (pLine->m_nKind != ANALYZELINE_LINE && pLine->m_nKind != ANALYZELINE_SEGMENT) continue;
+    CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
+
+    // The arcs ran host code, which may have dropped the tracking points'
+    // lines: the lines are taken again (without host calls unless they
+    // were dropped, when the points generate them anew). The polar lines
+    // go in by their windows (ZemPolarWindow.h), whose reach holds the arcs.
+    if (!collect()) return false;
+    const double dArcMagnitude = dMagnitude;
+    auto take = [&](const CZemAnalyzeLine* pLine) {
+        if (!usable(pLine)) return;
         records.push_back(pLine);
         dMagnitude = Magnitude(Magnitude(dMagnitude, pLine->m_dotStart), pLine->m_dotEnd);
+    };
+    if (bPolar) {
+        for (const PolarLineView* pView : polar->views) {
+            const double dReach = ArcWindowReach(dAperture, std::max(dArcMagnitude, pView->Magnitude()));
+            ForEachPolarLineNear(*pView, cursor, dReach, &polar->indices, take);
+        }
+    } else {
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) take(lines.GetNext(pos));
     }
-    if (records.empty()) return false;
-    std::vector<CurveArc> arcs;
-    CollectCurveArcs(pArcList, cursor, &arcs, &dMagnitude);
 
     const CurveReach reach(dMagnitude);
     NearestCandidate<CurveCrossing> nearest;

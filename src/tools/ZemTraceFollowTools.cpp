@@ -3,6 +3,7 @@
 #include "model/ZemAnalyzeLineGeometry.h"
 #include "model/ZemResultFill.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemPolarWindow.h"
 #include "tools/ZemTrackingLines.h"
 
 // The extension and the polar tool are one design: they differ only in the
@@ -28,16 +29,27 @@ int SnapOntoTrackingLine(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pfnEx
                          CZemTracePointList* pTraceList, CZemSnapResult* pResult) {
     if (pCursor == nullptr || pTraceList == nullptr || pTraceList->IsEmpty()) return 0;
 
-    CZemAnalyzeLineList lines;  // borrowed records
-    if (!zem::CollectTrackingLines(pTraceList, pfnExport, &lines)) return 0;
-
     zem::NearestCandidate<FootCandidate> nearest;
-    for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
-        const CZemAnalyzeLine* pLine = lines.GetNext(pos);
-        if (!zem::IsUsableTrackingLine(pLine)) continue;
+    auto offer = [&](const CZemAnalyzeLine* pLine) {
         D_DOT foot;
         const double dDistance = zem::ProjectToAnalyzeLine(pLine, pCursor, &foot);
         nearest.Offer(dDistance, FootCandidate{pLine->m_pSnapLine, pLine->m_lSection, foot});
+    };
+    if (pfnExport == &CZemSnapTracePoint::ExportPoleLine) {
+        // Each point's polar lines that can pass within the aperture, in the
+        // walk's order (ZemPolarWindow.h).
+        zem::ScratchLease<zem::PolarScratch> scratch;
+        if (!zem::CollectPolarViews(pTraceList, &scratch->views)) return 0;
+        for (const zem::PolarLineView* pView : scratch->views)
+            zem::ForEachPolarLineNear(*pView, *pCursor, zem::FollowWindowReach(*pView, *pCursor, dAperture),
+                                      &scratch->indices, offer);
+    } else {
+        CZemAnalyzeLineList lines;  // borrowed records
+        if (!zem::CollectTrackingLines(pTraceList, pfnExport, &lines)) return 0;
+        for (POSITION pos = lines.GetHeadPosition(); pos != nullptr;) {
+            const CZemAnalyzeLine* pLine = lines.GetNext(pos);
+            if (zem::IsUsableTrackingLine(pLine)) offer(pLine);
+        }
     }
     if (!nearest.IsInside(dAperture)) return 0;
 

@@ -1,6 +1,7 @@
 #include "tools/ZemTraceIntersectToolsInternal.h"
 
 #include "tools/ZemCrossingSearch.h"
+#include "tools/ZemPolarWindow.h"
 #include "tools/ZemTrackingLines.h"
 
 // The extension-with-extension, polar-with-polar and polar-with-extension
@@ -27,8 +28,28 @@ int SnapOntoTrackingCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines p
     zem::ScratchLease<zem::CrossingSearch> search;
     search->Clear();
     const bool bOneKind = pfnSecond == nullptr;
-    if (!zem::AddTrackingLines(pTraceList, pfnFirst, &search->First())) return 0;
-    if (!bOneKind && !zem::AddTrackingLines(pTraceList, pfnSecond, &search->Second())) return 0;
+    // The polar lines go in by their windows (ZemPolarWindow.h): for the
+    // polar tool against one another, for the polar-with-extension tool as
+    // the second family against the extension lines.
+    const bool bPolarFirst = bOneKind && pfnFirst == &CZemSnapTracePoint::ExportPoleLine;
+    const bool bPolarSecond = !bOneKind && pfnSecond == &CZemSnapTracePoint::ExportPoleLine;
+    zem::ScratchLease<zem::PolarScratch> polar;
+    bool bWindowed = false;
+    zem::TrackingLineTerms firstTerms;
+    if (bPolarFirst) {
+        if (!zem::CollectPolarViews(pTraceList, &polar->views)) return 0;
+        zem::AddPolarLinesNear(polar->views, pCursor, dAperture, zem::PolarRole::kBothRoles, nullptr, true,
+                               &search->First(), &polar->indices, &bWindowed);
+    } else if (!zem::AddTrackingLinesMeasured(pTraceList, pfnFirst, &search->First(), &firstTerms)) {
+        return 0;
+    }
+    if (bPolarSecond) {
+        if (!zem::CollectPolarViews(pTraceList, &polar->views)) return 0;
+        zem::AddPolarLinesNear(polar->views, pCursor, dAperture, zem::PolarRole::kSecondLineOnly, &firstTerms, true,
+                               &search->Second(), &polar->indices, &bWindowed);
+    } else if (!bOneKind && !zem::AddTrackingLines(pTraceList, pfnSecond, &search->Second())) {
+        return 0;
+    }
     zem::CrossingPair winner;
     const zem::CrossingPairs pairs = bOneKind ? zem::CrossingPairs::kWithinFirst : zem::CrossingPairs::kFirstWithSecond;
     if (!search->FindNearest(pairs, pCursor, dAperture, &winner)) return 0;

@@ -1,6 +1,7 @@
 #include "tools/ZemTraceLineIntersectToolsInternal.h"
 
 #include "tools/ZemCrossingSearch.h"
+#include "tools/ZemPolarWindow.h"
 #include "tools/ZemTrackingLines.h"
 
 // The extension and the polar tool are one design: they differ only in the
@@ -28,9 +29,29 @@ int SnapOntoSegmentCrossing(CZemBaseSnapTool* pTool, zem::ExportTrackingLines pf
     zem::ScratchLease<zem::CrossingSearch> search;
     search->Clear();
     zem::AddPolylines(pLineList, &search->First());
-    if (!zem::AddTrackingLines(pTraceList, pfnExport, &search->Second())) return 0;
     zem::CrossingPair winner;
-    if (!search->FindNearest(zem::CrossingPairs::kFirstWithSecond, pCursor, dAperture, &winner)) return 0;
+    if (pfnExport != &CZemSnapTracePoint::ExportPoleLine) {
+        if (!zem::AddTrackingLines(pTraceList, pfnExport, &search->Second())) return 0;
+        if (!search->FindNearest(zem::CrossingPairs::kFirstWithSecond, pCursor, dAperture, &winner)) return 0;
+    } else {
+        // The polar lines go in by their windows (ZemPolarWindow.h). The
+        // segments are screened inside the search, so whether one of them
+        // switches its bounds off is known only after it: then, and when
+        // the windows left nothing, it runs again with every polar line.
+        zem::ScratchLease<zem::PolarScratch> polar;
+        if (!zem::CollectPolarViews(pTraceList, &polar->views)) return 0;
+        bool bWindowed = false;
+        zem::AddPolarLinesNear(polar->views, pCursor, dAperture, zem::PolarRole::kFirstLineOnly, nullptr, true,
+                               &search->Second(), &polar->indices, &bWindowed);
+        bool bFound = search->FindNearest(zem::CrossingPairs::kFirstWithSecond, pCursor, dAperture, &winner);
+        if (bWindowed && (search->Second().IsEmpty() || search->BoundsOff())) {
+            search->Second().Clear();
+            zem::AddPolarLinesNear(polar->views, pCursor, dAperture, zem::PolarRole::kFirstLineOnly, nullptr, false,
+                                   &search->Second(), &polar->indices, &bWindowed);
+            bFound = search->FindNearest(zem::CrossingPairs::kFirstWithSecond, pCursor, dAperture, &winner);
+        }
+        if (!bFound) return 0;
+    }
     zem::FillCrossingResult(pTool, winner, pResult);
     return 1;
 }

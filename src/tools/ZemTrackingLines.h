@@ -11,6 +11,7 @@
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "ZemSnapMng/tracking/ZemSnapTracePoint.h"
 #include "geometry/ZemTolerance.h"
+#include "tracking/ZemPolarLineView.h"
 
 namespace zem {
 
@@ -33,17 +34,6 @@ inline bool CollectTrackingLines(CZemTracePointList* pTraceList, ExportTrackingL
         (pTracePoint->*pfnExport)(pLines);
     }
     return true;
-}
-
-// A tracking record a tool may snap onto or cross: filled (a kind and a
-// source polyline) and with a direction (its two points at least
-// kMinLineLength apart, the bound the builders use; NaN coordinates fail).
-// Any other record has no meaningful foot or crossing and is passed over.
-inline bool IsUsableTrackingLine(const CZemAnalyzeLine* pLine) {
-    if (pLine == nullptr || pLine->m_nKind == ANALYZELINE_NONE || pLine->m_pSnapLine == nullptr) return false;
-    const double dx = pLine->m_dotEnd.x - pLine->m_dotStart.x;
-    const double dy = pLine->m_dotEnd.y - pLine->m_dotStart.y;
-    return std::sqrt(dx * dx + dy * dy) >= kMinLineLength;
 }
 
 // The vertices tracking lines are painted from: for each of the result's

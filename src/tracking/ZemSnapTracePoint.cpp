@@ -9,6 +9,8 @@
 #include "model/ZemSpatialIndex.h"
 #include "geometry/ZemTolerance.h"
 #include "model/ZemAnalyzeLineBuilders.h"
+#include "tracking/ZemPolarLineView.h"
+#include "tracking/ZemTracePointLines.h"
 
 double CZemSnapTracePoint::s_dAngleStep = 90.0;
 
@@ -42,7 +44,7 @@ void DeleteLinkedSince(CZemAnalyzeLineList& rList, int nCount) {
 
 }  // namespace
 
-CZemSnapTracePoint::CZemSnapTracePoint() = default;
+CZemSnapTracePoint::CZemSnapTracePoint() : m_pPoleView(std::make_unique<zem::PolarLineView>()) {}
 
 CZemSnapTracePoint::~CZemSnapTracePoint() { RemoveAllAnalyzeLine(); }
 
@@ -64,12 +66,21 @@ int CZemSnapTracePoint::ExportExtension(CZemAnalyzeLineList* pList) {
 }
 
 int CZemSnapTracePoint::ExportPoleLine(CZemAnalyzeLineList* pList) {
+    PreparePoleLines();
+    return AppendBorrowed(m_listPoleLine, pList);
+}
+
+void CZemSnapTracePoint::PreparePoleLines() {
     if (m_bVerifyPole) {
         m_bVerifyPole = false;
-        if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+        if (!PoleLinesCurrent()) DeletePoleLines();
     }
     if (m_listPoleLine.IsEmpty()) GeneratePoleLine();
-    return AppendBorrowed(m_listPoleLine, pList);
+}
+
+void CZemSnapTracePoint::DeletePoleLines() {
+    m_pPoleView->Clear();
+    DeleteAll(m_listPoleLine);
 }
 
 void CZemSnapTracePoint::RefreshAnalyzeLine(BOOL bKeepExtension) {
@@ -81,7 +92,7 @@ void CZemSnapTracePoint::RefreshAnalyzeLine(BOOL bKeepExtension) {
 
 void CZemSnapTracePoint::DropStaleLines() {
     if (!m_bKeepExtension || !ExtensionCurrent()) DeleteAll(m_listExtension);
-    if (!PoleLinesCurrent()) DeleteAll(m_listPoleLine);
+    if (!PoleLinesCurrent()) DeletePoleLines();
 }
 
 CZemSnapTracePoint::PoleSource CZemSnapTracePoint::CurrentPoleSource(const CZemSnapResult& result, double dStep) {
@@ -120,7 +131,7 @@ bool CZemSnapTracePoint::ExtensionCurrent() const {
 
 void CZemSnapTracePoint::RemoveAllAnalyzeLine() {
     DeleteAll(m_listExtension);
-    DeleteAll(m_listPoleLine);
+    DeletePoleLines();
 }
 
 // The records stay owned by a local vector until the tool has filled them, so
@@ -223,3 +234,15 @@ int CZemSnapTracePoint::GeneratePoleLine() {
     m_poleSource = source;
     return 1;
 }
+
+namespace zem {
+
+const PolarLineView& TracePointLines::PoleLines(CZemSnapTracePoint* pPoint) {
+    pPoint->PreparePoleLines();
+    PolarLineView& view = *pPoint->m_pPoleView;
+    const D_DOT& origin = *pPoint->m_snapResult.GetPosition();
+    if (!view.IsBuiltFrom(pPoint->m_listPoleLine, origin)) view.Build(pPoint->m_listPoleLine, origin);
+    return view;
+}
+
+}  // namespace zem

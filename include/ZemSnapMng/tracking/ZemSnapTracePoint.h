@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "ZemSnapMng/export.h"
 #include "ZemSnapMng/geometry/ZemTolerance.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
+
+namespace zem {
+class PolarLineView;
+struct TracePointLines;
+}  // namespace zem
 
 class ZEMSNAP_API CZemSnapTracePoint {
 public:
@@ -72,6 +78,12 @@ protected:
     CZemAnalyzeLineList m_listPoleLine;   // owned, in increasing angle
 
 private:
+    friend struct zem::TracePointLines;  // the tracking tools' access to the view below
+
+    // What ExportPoleLine does before it appends: the check RefreshAnalyzeLine
+    // asked for, then generation when there are no polar lines.
+    void PreparePoleLines();
+    void DeletePoleLines();
     bool PoleLineSource(CZemSnapBaseLine** ppLine, long* pSection);
     // What the polar lines were generated from.
     struct PoleSource {
@@ -98,4 +110,7 @@ private:
     bool m_bKeepExtension = false;    // as the last RefreshAnalyzeLine was told
     bool m_bVerifyExtension = false;  // check at the next export
     bool m_bVerifyPole = false;
+    // The polar lines ordered by direction, built from the list when a
+    // tracking tool first asks after they changed; cleared with them.
+    std::unique_ptr<zem::PolarLineView> m_pPoleView;
 };
