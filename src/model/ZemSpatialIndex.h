@@ -1,5 +1,5 @@
 // The candidate buffer's spatial index: for each half of the buffer (its
-// points, its polylines) the bounds of the entities that answer them, in an
+// points, its polylines, its arcs) the bounds of the entities that answer them, in an
 // R-tree, so that a snap asks IsInsideRect only of the entities whose bounds
 // meet the aperture rectangle, plus every entity without bounds.
 //
@@ -137,10 +137,11 @@ private:
     int m_nBusy = 0;
 };
 
-// Both halves of a buffer's index.
+// The three halves of a buffer's index.
 struct SnapBufferIndex {
     EntityIndex points;
     EntityIndex lines;
+    EntityIndex arcs;
 };
 
 }  // namespace zem

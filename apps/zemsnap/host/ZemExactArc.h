@@ -67,6 +67,16 @@ public:
         return TouchesRectNearBox(rect, evaluation);
     }
 
+    // The rectangle whose miss TouchesRect decides inline: it holds the
+    // whole circle, so the center and every point of the arc, and TouchesRect
+    // refuses every rectangle that does not meet it (borders included).
+    // False, with *pBox untouched, for an arc that touches no rectangle.
+    bool GetBox(D_RECT* pBox) const {
+        if (!m_bUsable) return false;
+        *pBox = m_box;
+        return true;
+    }
+
     // One end of the arc: an angle (the exact sum hi + lo, in degrees) with
     // its cosine and sine in doubles and what the exact evaluations need.
     struct End {
