@@ -234,6 +234,7 @@ private:
 template <class Entity, class List>
 void CollectInside(CTypedPtrArray<CObArray, Entity*>& arr, zem::EntityIndex* pIndex, D_RECT* pRect, List* pList) {
     const int nCount = arr.GetSize();
+    if (nCount == 0) return;  // an empty half costs no walk (most drawings have no arcs)
     auto ask = [&](int i) {
         Entity* pEntity = arr.GetAt(i);  // raises if the array shrank
         if (pEntity != nullptr && pEntity->IsInsideRect(pRect) != 0) pList->AddTail(pEntity);

@@ -60,7 +60,8 @@ public:
     // infinite side is no bound.
     bool TouchesRect(const D_RECT& rect, Evaluation evaluation = Evaluation::Filtered) const {
         // Most rectangles lie beside the circle's box: refused here, inline,
-        // since every Snap asks every arc.
+        // for a Snap with the index switched off asks every arc. This test
+        // is what makes GetBox sound bounds: keep it first.
         if (rect.minX > m_box.maxX || rect.maxX < m_box.minX || rect.minY > m_box.maxY || rect.maxY < m_box.minY) {
             return false;
         }
