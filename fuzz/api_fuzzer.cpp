@@ -18,7 +18,7 @@
 // announces (which it refuses with CInvalidArgException). Those callbacks
 // also append entities (which may move the buffer's storage under a removal
 // that announces its releases) and update entities: a point's position, a
-// polyline's vertices in place, their answers. A polyline's vertex array is
+// polyline's vertices in place, an arc's geometry, their answers. A polyline's vertex array is
 // replaced only between host calls, as GetLinePosition's contract asks.
 //
 // Each vertex array is allocated at its exact size, so that a read past its
@@ -117,6 +117,8 @@ enum class Nested : std::uint8_t {
     UpdatePoint,
     UpdateLine,
     RemoveArc,
+    AppendArcs,
+    UpdateArc,
     BasePoint,  // set (anywhere) or cleared
 };
 constexpr int kLastNested = static_cast<int>(Nested::BasePoint);
@@ -310,12 +312,20 @@ public:
         HostCallback();
         return pKey != nullptr && *static_cast<int*>(pKey) == key ? 1 : 0;
     }
+    // Honest: the corners IsInsideRect compares with, computed the same way.
+    int GetBoundRect(D_RECT* pRect) override {
+        HostCallback();
+        const double r = std::fabs(radius);
+        const D_DOT corners[2] = {{center.x - r, center.y - r}, {center.x + r, center.y + r}};
+        return AnswerBounds(bounds, corners, 2, pRect);
+    }
 
     D_DOT center{0.0, 0.0};
     double radius = 1.0;
     double startDeg = 0.0;
     double sweepDeg = 360.0;
     bool hasGeometry = true;
+    Bounds bounds = Bounds::Honest;
     Inside inside = Inside::Geometry;
     int key = 0;
     static int s_live;
@@ -676,23 +686,33 @@ struct FuzzHost {
         a->inside = InsideMode();
         a->hasGeometry = in.ConsumeIntegralInRange<int>(0, 15) != 0;
         a->key = in.ConsumeIntegralInRange<int>(0, 3);
+        a->bounds = BoundsMode();
     }
 
-    void ChangeArc() {
-        CZemSnapBuffer& b = Buffer();
-        if (b.GetArcCount() == 0) return;
-        FuzzArc* a = AsFuzzArc(b.GetArcAt(in.ConsumeIntegralInRange<int>(0, b.GetArcCount() - 1)));
-        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    // One of the arc's answers (its bounds among them), or new geometry;
+    // mostly reported.
+    void ReshapeArc(int index) {
+        FuzzArc* a = AsFuzzArc(Buffer().GetArcAt(index));
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
             case 0:
                 a->hasGeometry = !a->hasGeometry;
                 break;
             case 1:
                 a->inside = InsideMode();
                 break;
+            case 2:
+                a->bounds = BoundsMode();
+                break;
             default:
                 SetArc(a);  // tracking points at its parts now lie elsewhere, or nowhere
                 break;
         }
+        MaybeReportChange(2, index);
+    }
+
+    void ChangeArc() {
+        if (Buffer().GetArcCount() == 0) return;
+        ReshapeArc(in.ConsumeIntegralInRange<int>(0, Buffer().GetArcCount() - 1));
     }
 
     bool HasTool(const char* name) {
@@ -1150,7 +1170,9 @@ struct FuzzHost {
                 raised = true;
             }
             // Entities the host appends while the removal announces stay.
-            const int after = HalfCount(half) - (half == 0 ? nestedPointAppends : half == 1 ? nestedLineAppends : 0);
+            const int after = HalfCount(half) - (half == 0   ? nestedPointAppends
+                                                 : half == 1 ? nestedLineAppends
+                                                             : nestedArcAppends);
             if (static_cast<long long>(index) + n > count) {
                 FUZZ_CHECK(!raised && after == count);
             } else if (index < 0 || n < 0) {
@@ -1218,16 +1240,19 @@ struct FuzzHost {
             l->SetVertices(Vertices());
             l->mutated = true;
         });
-        MaybeReportChange(false, index);
+        MaybeReportChange(1, index);
     }
 
-    // Mostly the host keeps its promise and reports a change of an entity.
-    void MaybeReportChange(bool points, int index) {
+    // Mostly the host keeps its promise and reports a change of an entity of
+    // the half (0 points, 1 polylines, 2 arcs).
+    void MaybeReportChange(int half, int index) {
         if (in.ConsumeIntegralInRange<int>(0, 3) == 0) return;
-        if (points)
+        if (half == 0)
             Buffer().UpdatePointAt(index);
-        else
+        else if (half == 1)
             Buffer().UpdateLineAt(index);
+        else
+            Buffer().UpdateArcAt(index);
     }
 
     // The index switch, and update calls with good and bad indices.
@@ -1242,28 +1267,37 @@ struct FuzzHost {
             }
             case 1:
             case 2: {
-                const bool points = in.ConsumeBool();
-                const int count = points ? b.GetPointCount() : b.GetLineCount();
+                const int half = in.ConsumeIntegralInRange<int>(0, 2);
+                const int count = HalfCount(half);
                 const int index = Extreme(in.ConsumeIntegralInRange<int>(-1, count));
+                const bool valid = index >= 0 && index < count;
                 bool raised = false;
                 try {
-                    if (points) {
-                        if (index >= 0 && index < count) static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
+                    if (half == 0) {
+                        if (valid) static_cast<FuzzPoint*>(b.GetPointAt(index))->position = Dot();
                         b.UpdatePointAt(index);
-                    } else {
+                    } else if (half == 1) {
                         b.UpdateLineAt(index);
+                    } else {
+                        if (valid) AsFuzzArc(b.GetArcAt(index))->center = Dot();
+                        b.UpdateArcAt(index);
                     }
                 } catch (const CInvalidArgException&) {
                     raised = true;
                 }
-                FUZZ_CHECK(raised == (index < 0 || index >= count));
+                FUZZ_CHECK(raised == !valid);
                 break;
             }
             default: {
-                // A point moved without its update call.
-                if (b.GetPointCount() == 0) break;
-                static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1)))
-                    ->position = Dot();
+                // A point or an arc moved without its update call.
+                if (in.ConsumeBool()) {
+                    if (b.GetPointCount() == 0) break;
+                    static_cast<FuzzPoint*>(b.GetPointAt(in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1)))
+                        ->position = Dot();
+                } else {
+                    if (b.GetArcCount() == 0) break;
+                    AsFuzzArc(b.GetArcAt(in.ConsumeIntegralInRange<int>(0, b.GetArcCount() - 1)))->center = Dot();
+                }
                 break;
             }
         }
@@ -1510,6 +1544,7 @@ struct FuzzHost {
         nestedAppends = 0;
         nestedPointAppends = 0;
         nestedLineAppends = 0;
+        nestedArcAppends = 0;
         const int op = in.ConsumeIntegralInRange<int>(0, 24);
         try {
             switch (op) {
@@ -1708,7 +1743,7 @@ struct FuzzHost {
                 hostUpdated = true;
                 const int index = in.ConsumeIntegralInRange<int>(0, b.GetPointCount() - 1);
                 UpdatePoint(static_cast<FuzzPoint*>(b.GetPointAt(index)));
-                MaybeReportChange(true, index);
+                MaybeReportChange(0, index);
                 break;
             }
             case Nested::UpdateLine: {
@@ -1716,7 +1751,22 @@ struct FuzzHost {
                 hostUpdated = true;
                 const int index = in.ConsumeIntegralInRange<int>(0, b.GetLineCount() - 1);
                 UpdateLineInPlace(AsFuzzLine(b.GetLineAt(index)));
-                MaybeReportChange(false, index);
+                MaybeReportChange(1, index);
+                break;
+            }
+            case Nested::AppendArcs: {
+                const int n = in.ConsumeIntegralInRange<int>(1, kMaxNestedAppends);
+                for (int i = 0; i < n; ++i) {
+                    const int before = b.GetArcCount();
+                    AddArc();
+                    nestedArcAppends += b.GetArcCount() - before;
+                }
+                break;
+            }
+            case Nested::UpdateArc: {
+                if (b.GetArcCount() == 0) break;
+                hostUpdated = true;
+                ReshapeArc(in.ConsumeIntegralInRange<int>(0, b.GetArcCount() - 1));
                 break;
             }
             case Nested::RemoveArc: {
@@ -1782,6 +1832,7 @@ struct FuzzHost {
     int nestedAppends = 0;       // tools the host appended from a callback during this operation
     int nestedPointAppends = 0;  // entities likewise
     int nestedLineAppends = 0;
+    int nestedArcAppends = 0;
 };
 
 void HostCallback() {

@@ -121,11 +121,10 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     const double y = pCursor->y;
     D_RECT rect{x - dAperture, y - dAperture, x + dAperture, y + dAperture};
 
-    // Points and polylines through the buffer's index, arcs by asking each;
-    // every list in buffer order.
+    // Through the buffer's index; every list in buffer order.
     m_snapBuffer.CollectPoints(&rect, &listPoint);
     m_snapBuffer.CollectLines(&rect, &listLine);
-    CollectArcs(&rect, &listArc);
+    m_snapBuffer.CollectArcs(&rect, &listArc);
 
     CZemTracePointList* pTraceList = m_snapTraceBuffer.GetTracePointList();
     if (listPoint.IsEmpty() && listLine.IsEmpty() && listArc.IsEmpty() && pTraceList->IsEmpty()) return SNAPTYPE_NONE;
@@ -321,17 +320,6 @@ void CZemSnapManager::OnEntitiesRemoving(CZemSnapBasePoint* const* ppPoints, int
     RefuseWhileBusy("CZemSnapBuffer: entities cannot be removed while the snap manager uses them");
     const DoomedEntities doomed{ppPoints, nPoints, ppLines, nLines, ppArcs, nArcs};
     ReleaseWhere([&doomed](const CZemSnapResult& result) { return NamesEntity(result, doomed); });
-}
-
-// The arcs of the buffer whose IsInsideRect accepts the rectangle, in buffer
-// order. Arcs answer no bounds: every arc is asked. The count is taken once
-// and every access raises if host code shrank the buffer meanwhile.
-void CZemSnapManager::CollectArcs(D_RECT* pRect, CZemSnapArcList* pList) {
-    const int nArcs = m_snapBuffer.GetArcCount();
-    for (int i = 0; i < nArcs; ++i) {
-        CZemSnapBaseArc* pArc = m_snapBuffer.GetArcAt(i);
-        if (pArc != nullptr && pArc->IsInsideRect(pRect) != 0) pList->AddTail(pArc);
-    }
 }
 
 // Whether the extension lines of the tracking point, once generated, are

@@ -94,7 +94,11 @@ int CZemSnapBuffer::AppendLine(CRuntimeClass* pClass) {
 }
 
 int CZemSnapBuffer::AppendArc(CRuntimeClass* pClass) {
-    return AppendEntity(m_arrArc, pClass, RUNTIME_CLASS(CZemSnapBaseArc));
+    if (m_pIndex != nullptr) m_pIndex->arcs.ReserveOne();
+    const int nBefore = m_arrArc.GetSize();
+    const int nIndex = AppendEntity(m_arrArc, pClass, RUNTIME_CLASS(CZemSnapBaseArc));
+    if (m_pIndex != nullptr && m_arrArc.GetSize() > nBefore) m_pIndex->arcs.Append();
+    return nIndex;
 }
 
 CZemSnapBasePoint* CZemSnapBuffer::GetPointAt(int nIndex) const { return m_arrPoint.GetAt(nIndex); }
@@ -128,7 +132,6 @@ void CZemSnapBuffer::RemoveLineAt(int nIndex, int nCount) {
         });
 }
 
-// Arcs are not indexed: nothing to unlink.
 void CZemSnapBuffer::RemoveArcAt(int nIndex, int nCount) {
     RefuseWhileCollecting("CZemSnapBuffer::RemoveArcAt");
     RemoveRange(
@@ -136,7 +139,9 @@ void CZemSnapBuffer::RemoveArcAt(int nIndex, int nCount) {
         [this](CZemSnapBaseArc* const* pp, int n) {
             if (m_pListener != nullptr) m_pListener->OnEntitiesRemoving(nullptr, 0, nullptr, 0, pp, n);
         },
-        [](int, int) {});
+        [this](int i, int n) {
+            if (m_pIndex != nullptr) m_pIndex->arcs.Remove(i, n);
+        });
 }
 
 void CZemSnapBuffer::RemoveAllPoint() { RemoveAll(true, false, false); }
@@ -178,7 +183,10 @@ void CZemSnapBuffer::RemoveAll(bool bPoints, bool bLines, bool bArcs) {
         m_arrLine.RemoveAll();
         if (m_pIndex != nullptr) m_pIndex->lines.Clear();
     }
-    if (bArcs) m_arrArc.RemoveAll();
+    if (bArcs) {
+        m_arrArc.RemoveAll();
+        if (m_pIndex != nullptr) m_pIndex->arcs.Clear();
+    }
     for (CZemSnapBasePoint* p : points) DestroyEntity(p);
     for (CZemSnapBaseLine* p : lines) DestroyEntity(p);
     for (CZemSnapBaseArc* p : arcs) DestroyEntity(p);
@@ -226,6 +234,7 @@ private:
 template <class Entity, class List>
 void CollectInside(CTypedPtrArray<CObArray, Entity*>& arr, zem::EntityIndex* pIndex, D_RECT* pRect, List* pList) {
     const int nCount = arr.GetSize();
+    if (nCount == 0) return;  // an empty half costs no walk (most drawings have no arcs)
     auto ask = [&](int i) {
         Entity* pEntity = arr.GetAt(i);  // raises if the array shrank
         if (pEntity != nullptr && pEntity->IsInsideRect(pRect) != 0) pList->AddTail(pEntity);
@@ -260,6 +269,10 @@ void CZemSnapBuffer::CollectLines(D_RECT* pRect, CZemSnapLineList* pList) {
     CollectInside(m_arrLine, m_pIndex != nullptr ? &m_pIndex->lines : nullptr, pRect, pList);
 }
 
+void CZemSnapBuffer::CollectArcs(D_RECT* pRect, CZemSnapArcList* pList) {
+    CollectInside(m_arrArc, m_pIndex != nullptr ? &m_pIndex->arcs : nullptr, pRect, pList);
+}
+
 void CZemSnapBuffer::UpdatePointAt(int nIndex) {
     m_arrPoint.GetAt(nIndex);  // a bad index raises
     if (m_pIndex != nullptr) m_pIndex->points.MarkChanged(nIndex);
@@ -269,6 +282,13 @@ void CZemSnapBuffer::UpdateLineAt(int nIndex) {
     zem::ForgetSegmentBlocks(m_arrLine.GetAt(nIndex));
     zem::NotePolylineChange();
     if (m_pIndex != nullptr) m_pIndex->lines.MarkChanged(nIndex);
+}
+
+// Nothing of the library keeps anything computed from an arc between snaps:
+// the index's slot is all there is to refresh.
+void CZemSnapBuffer::UpdateArcAt(int nIndex) {
+    m_arrArc.GetAt(nIndex);  // a bad index raises
+    if (m_pIndex != nullptr) m_pIndex->arcs.MarkChanged(nIndex);
 }
 
 void CZemSnapBuffer::SetSpatialIndex(BOOL bEnable) {
@@ -291,12 +311,16 @@ void CZemSnapBuffer::SetSpatialIndex(BOOL bEnable) {
         pIndex->lines.ReserveOne();
         pIndex->lines.Append();
     }
+    for (int i = 0; i < m_arrArc.GetSize(); ++i) {
+        pIndex->arcs.ReserveOne();
+        pIndex->arcs.Append();
+    }
     m_pIndex = std::move(pIndex);
 }
 
 BOOL CZemSnapBuffer::IsSpatialIndexEnabled() const { return m_pIndex != nullptr ? TRUE : FALSE; }
 
 void CZemSnapBuffer::RefuseWhileCollecting(const char* what) const {
-    if (m_pIndex != nullptr && (m_pIndex->points.IsBusy() || m_pIndex->lines.IsBusy()))
+    if (m_pIndex != nullptr && (m_pIndex->points.IsBusy() || m_pIndex->lines.IsBusy() || m_pIndex->arcs.IsBusy()))
         throw CInvalidArgException(what);
 }

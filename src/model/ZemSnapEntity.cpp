@@ -28,6 +28,7 @@ CZemSnapBaseArc::~CZemSnapBaseArc() { delete m_pPartLines; }
 int CZemSnapBaseArc::GetArcGeometry(D_DOT*, double*, double*, double*) { return 0; }
 int CZemSnapBaseArc::IsInsideRect(D_RECT*) { return 0; }
 int CZemSnapBaseArc::Compare(void*) { return 0; }
+int CZemSnapBaseArc::GetBoundRect(D_RECT*) { return 0; }
 
 CZemSnapBaseLine* CZemSnapBaseArc::GetPartLine(long lPart) {
     if (lPart < 0 || lPart >= zem::ArcPartLines::kCount) return nullptr;

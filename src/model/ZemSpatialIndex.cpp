@@ -135,18 +135,35 @@ void EntityIndex::Remove(int nIndex, int nCount) {
     }
     const auto first = m_slots.begin() + nIndex;
     const auto last = first + nCount;
-    const bool bRebuild = static_cast<std::size_t>(nCount) >= kMinBulk && nCount >= GetCount() / 4;
+    bool bRebuild = static_cast<std::size_t>(nCount) >= kMinBulk && nCount >= GetCount() / 4;
     if (!bRebuild) {
-        for (auto it = first; it != last; ++it) Unlink(*it);
-    } else {
+        // Taking an entry out of the tree may allocate (reinserting what an
+        // emptied node held); failing that, the tree is packed anew.
+        try {
+            for (auto it = first; it != last; ++it) Unlink(*it);
+        } catch (...) {
+            bRebuild = true;
+        }
+    }
+    if (bRebuild) {
         // The removed append numbers are one interval, in the unbounded list too.
         const auto lo = std::lower_bound(m_unbounded.begin(), m_unbounded.end(), first->nSeq);
         const auto hi = std::upper_bound(lo, m_unbounded.end(), (last - 1)->nSeq);
         m_unbounded.erase(lo, hi);
     }
     m_slots.erase(first, last);
-    if (bRebuild) Rebuild();
-    if (m_changed.size() > 2 * m_slots.size() + kMinBulk) CompactChanged();
+    if (bRebuild) {
+        try {
+            Rebuild();
+        } catch (...) {
+            m_bTreeStale = true;
+        }
+    }
+    // Housekeeping only: the list may keep gone entries.
+    try {
+        if (m_changed.size() > 2 * m_slots.size() + kMinBulk) CompactChanged();
+    } catch (...) {
+    }
 }
 
 void EntityIndex::Clear() {
@@ -158,15 +175,22 @@ void EntityIndex::Clear() {
     std::vector<std::uint64_t>().swap(m_hits);
     std::vector<int>().swap(m_candidates);
     std::vector<unsigned char>().swap(m_marks);
+    m_bTreeStale = false;
 }
 
 void EntityIndex::MarkChanged(int nIndex) {
-    ++m_nChanges;
     Slot& slot = m_slots[static_cast<std::size_t>(nIndex)];
+    if (slot.state != State::Changed) ReserveOneMore(m_changed);
+    ++m_nChanges;
     ++slot.nVersion;
     if (slot.state == State::Changed) return;  // already listed
-    ReserveOneMore(m_changed);
-    Unlink(slot);
+    // Left in a tree it could not be taken out of, the old bounds only add a
+    // candidate until the rebuild.
+    try {
+        Unlink(slot);
+    } catch (...) {
+        m_bTreeStale = true;
+    }
     slot.state = State::Changed;
     m_changed.push_back(slot.nSeq);
 }
@@ -210,18 +234,26 @@ void EntityIndex::Refresh(ReadBoundsFn pfnRead, void* pContext) {
     }
 
     // Apply. A slot reported changed while it was read (its version moved) is
-    // listed again, so that it stays a candidate and is read next time.
+    // listed again, so that it stays a candidate and is read next time: it
+    // goes to the front of the list, over entries already dealt with (the
+    // reads follow the list's order, so the k-th relisted slot lands at or
+    // before the entry it was read from).
     std::size_t nNewIndexed = 0;
     for (const ReadResult& read : m_reads) nNewIndexed += read.bIndexed ? 1 : 0;
     const bool bBulk = nNewIndexed >= kMinBulk && nNewIndexed >= m_pTree->rtree.size() / 4;
-    std::vector<std::uint64_t> relisted;
+    // Room first, so that only the tree can run out of memory below: then a
+    // slot is applied with its entry, or stays changed and listed.
+    const std::size_t nNewUnbounded = m_reads.size() - nNewIndexed;
+    if (m_unbounded.size() + nNewUnbounded > m_unbounded.capacity())
+        m_unbounded.reserve(std::max(m_unbounded.size() + nNewUnbounded, 2 * m_unbounded.capacity()));
+    std::size_t nRelisted = 0;
     for (const ReadResult& read : m_reads) {
         const int i = Find(read.nSeq);
         if (i < 0) continue;
         Slot& slot = m_slots[static_cast<std::size_t>(i)];
         if (slot.state != State::Changed) continue;
         if (slot.nVersion != read.nVersion) {
-            relisted.push_back(read.nSeq);
+            m_changed[nRelisted++] = read.nSeq;
             continue;
         }
         if (read.bIndexed) {
@@ -233,9 +265,18 @@ void EntityIndex::Refresh(ReadBoundsFn pfnRead, void* pContext) {
             slot.state = State::Unbounded;
         }
     }
-    if (bBulk) Rebuild();
-    m_changed.erase(m_changed.begin(), m_changed.begin() + static_cast<std::ptrdiff_t>(nListed));
-    m_changed.insert(m_changed.end(), relisted.begin(), relisted.end());
+    if (bBulk) {
+        // The slots are applied; should packing the tree that lacks them fail
+        // now, the next query packs it.
+        try {
+            Rebuild();
+        } catch (...) {
+            m_bTreeStale = true;
+            throw;
+        }
+    }
+    m_changed.erase(m_changed.begin() + static_cast<std::ptrdiff_t>(nRelisted),
+                    m_changed.begin() + static_cast<std::ptrdiff_t>(nListed));
     // What a bulk load needed is not kept for the updates that follow.
     if (m_reads.capacity() > kMinBulk) std::vector<ReadResult>().swap(m_reads);
     if (m_changed.capacity() > kMinBulk && m_changed.size() < m_changed.capacity() / 4) m_changed.shrink_to_fit();
@@ -245,6 +286,10 @@ void EntityIndex::Refresh(ReadBoundsFn pfnRead, void* pContext) {
 const std::vector<int>* EntityIndex::Query(const D_RECT& rect, int nLimitIn) {
     IndexBox query{};
     if (!ToQueryBox(rect, &query)) return nullptr;
+    if (m_bTreeStale) {
+        Rebuild();
+        m_bTreeStale = false;
+    }
     m_hits.clear();
     m_pTree->rtree.query(
         bgi::intersects(ToTree(query)),

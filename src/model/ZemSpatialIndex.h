@@ -1,5 +1,5 @@
 // The candidate buffer's spatial index: for each half of the buffer (its
-// points, its polylines) the bounds of the entities that answer them, in an
+// points, its polylines, its arcs) the bounds of the entities that answer them, in an
 // R-tree, so that a snap asks IsInsideRect only of the entities whose bounds
 // meet the aperture rectangle, plus every entity without bounds.
 //
@@ -71,22 +71,28 @@ public:
     // after ReserveOne.
     void Append();
     // Entities nIndex .. nIndex + nCount - 1 are gone; the range lies inside.
+    // Never throws: the buffer has already taken them out of its array, and
+    // a tree it cannot update for want of memory is rebuilt at the next
+    // query.
     void Remove(int nIndex, int nCount);
     void Clear();
-    // The entity at nIndex changed its geometry or its bounds.
+    // The entity at nIndex changed its geometry or its bounds. Running out of
+    // memory raises before anything changes.
     void MarkChanged(int nIndex);
 
     // Reads the bounds of the changed entities through pfnRead (host code,
     // which may append entities and report changes, but not remove any).
     // An entity reported changed while it was being read stays changed. An
-    // exception from pfnRead leaves every entity it did not finish as it was.
+    // exception from pfnRead, or running out of memory, leaves every entity
+    // it did not finish as it was (and changed entities are candidates).
     void Refresh(ReadBoundsFn pfnRead, void* pContext);
 
     // The indices below nLimit, ascending, of the entities that may meet
     // rect: those whose bounds meet it (closed rectangles), those without
     // bounds and those still changed. Null when rect cannot be queried
     // (ToQueryBox); the caller then asks every entity. The vector is the
-    // index's own and stays valid until the next Query or Clear.
+    // index's own and stays valid until the next Query or Clear. Rebuilding a
+    // tree left stale (see m_bTreeStale) may raise std::bad_alloc.
     const std::vector<int>* Query(const D_RECT& rect, int nLimit);
 
     // How many changes were reported so far: a walk that sees it move knows
@@ -135,12 +141,18 @@ private:
     std::uint64_t m_nNextSeq = 0;
     std::uint64_t m_nChanges = 0;
     int m_nBusy = 0;
+    // Set when an update of the tree ran out of memory: the tree may then
+    // hold gone entities or old bounds (extra candidates, never missing
+    // ones, except the indexed slots it lacks), so the next query rebuilds
+    // it from the slots, which are right.
+    bool m_bTreeStale = false;
 };
 
-// Both halves of a buffer's index.
+// The three halves of a buffer's index.
 struct SnapBufferIndex {
     EntityIndex points;
     EntityIndex lines;
+    EntityIndex arcs;
 };
 
 }  // namespace zem

@@ -348,4 +348,64 @@ TEST(AllocationFailure, TheManagersSnapRaisesAndKeepsItsCurrentResult) {
     }
 }
 
+// The buffer's spatial index under a failing allocation: a Snap that reads
+// many new bounds at once (and packs a tree) may raise, and removals one by
+// one and in bulk either raise and change nothing or finish, destroying what
+// they remove; whichever happens, every later Snap finds exactly the arcs
+// where they are.
+class IndexUnderFailure {
+public:
+    IndexUnderFailure() {
+        manager.SetAllSnapTool();
+        for (int i = 0; i < kArcs; ++i) zemtest::AddArc(*manager.GetSnapBuffer(), {10.0 * i, 0.0}, 1.0)->bBounds = true;
+    }
+    // The arc a Snap at arc i's center names; null for none.
+    CZemSnapBaseArc* ArcAtCenterOf(int i) {
+        D_DOT cursor{10.0 * i + 0.05, 0.0};
+        if (manager.Snap(&cursor, 0.5, nullptr) != SNAPTYPE_ARCCENTER) return nullptr;
+        return manager.GetSnapResult()->GetSnapArc(0);
+    }
+    CZemSnapBaseArc* Arc(int i) { return manager.GetSnapBuffer()->GetArcAt(i); }
+
+    static constexpr int kArcs = 100;
+    CZemSnapManager manager;
+};
+
+TEST(AllocationFailure, TheIndexRaisesOrFinishesAndStaysTrueToTheBuffer) {
+    long nFail = 0;
+    for (; nFail < kMostAllocations; ++nFail) {
+        SCOPED_TRACE("snap, allocation " + std::to_string(nFail) + " failed");
+        IndexUnderFailure scene;
+        D_DOT cursor{500.05, 0.0};
+        const Attempt attempt = RunFailingAt(nFail, [&] { scene.manager.Snap(&cursor, 0.5, nullptr); });
+        // Raised or not (giving back spare capacity may fail silently), the
+        // arcs are found where they are.
+        for (int i : {0, 7, 50, 99}) EXPECT_EQ(scene.ArcAtCenterOf(i), scene.Arc(i));
+        if (!attempt.bStruck) break;
+    }
+    EXPECT_GT(nFail, 0);
+
+    const int nLiveBefore = zemtest::TestArc::s_nLive;
+    for (const int nRemoved : {5, 70}) {
+        for (nFail = 0; nFail < kMostAllocations; ++nFail) {
+            SCOPED_TRACE("removing " + std::to_string(nRemoved) + ", allocation " + std::to_string(nFail) + " failed");
+            IndexUnderFailure scene;
+            ASSERT_EQ(scene.ArcAtCenterOf(20), scene.Arc(20));  // every bound read, the tree packed
+            const Attempt attempt =
+                RunFailingAt(nFail, [&] { scene.manager.GetSnapBuffer()->RemoveArcAt(10, nRemoved); });
+            const int nGone = attempt.bRaised ? 0 : nRemoved;
+            EXPECT_EQ(scene.manager.GetSnapBuffer()->GetArcCount(), IndexUnderFailure::kArcs - nGone);
+            EXPECT_EQ(zemtest::TestArc::s_nLive, nLiveBefore + IndexUnderFailure::kArcs - nGone);
+            // Arc i of the scene now at buffer index i, or i - nGone past the range.
+            for (int i : {0, 9, 10, 12, 79, 80, 99}) {
+                const bool bGone = i >= 10 && i < 10 + nGone;
+                CZemSnapBaseArc* pExpected = bGone ? nullptr : scene.Arc(i >= 10 + nGone ? i - nGone : i);
+                EXPECT_EQ(scene.ArcAtCenterOf(i), pExpected) << "arc " << i;
+            }
+            if (!attempt.bStruck) break;
+        }
+        EXPECT_GT(nFail, 0);
+    }
+}
+
 }  // namespace

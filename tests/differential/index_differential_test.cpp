@@ -8,15 +8,20 @@
 // Generated sessions append entities (appended first, then filled, as hosts
 // do), move them with the update call and without it, switch their bounds
 // on and off, remove ranges, remove all and clear, switch the index off and
-// on, acquire tracking points and change the polar step, all between snaps.
+// on, acquire tracking points and change the polar step, all between snaps;
+// the sessions with arcs (and the drawings with their arcs as arcs) do so
+// under the set of all tools, the others under the full set.
 // While an entity has moved without its update call the two may differ (the
 // host broke its promise): nothing is compared then, but everything runs,
 // under the sanitizers too, and once the host makes the call the two agree
 // again. The real drawings under ZEMSNAP_DRAWINGS are snapped near their
-// vertices and segments, with tracking points.
+// vertices and segments, with tracking points, once in chords under the
+// full set and once with their arcs as arcs (snapped near them too) under
+// the set of all tools.
 //
 // Size, by environment variables:
 //   ZEMSNAP_INDEX_SESSIONS   generated sessions (default 400)
+//   ZEMSNAP_INDEX_ARC_SESSIONS generated sessions with arcs (default 300)
 //   ZEMSNAP_INDEX_OPERATIONS operations per session (default 80)
 //   ZEMSNAP_INDEX_POSITIONS  cursors per real drawing (default 300)
 //   ZEMSNAP_INDEX_SEED       base seed (default 20260116)
@@ -47,19 +52,22 @@
 #endif
 
 // Placed first in the library tool lists: records, by scene id, what the manager
-// offers, and never snaps.
-class CZemIndexRecorderTool : public CZemBaseSnapTool {
+// offers (the points, -1, the polylines, -2, the arcs), and never snaps.
+class CZemIndexRecorderTool : public CZemCurveSnapTool {
     DECLARE_DYNCREATE(CZemIndexRecorderTool)
 
 public:
-    int OnSnap(D_DOT*, double, CZemSnapPointList* pPoints, CZemSnapLineList* pLines, CZemTracePointList*,
-               CZemSnapResult*) override {
+    int OnSnapCurves(D_DOT*, double, CZemSnapPointList* pPoints, CZemSnapLineList* pLines, CZemSnapArcList* pArcs,
+                     CZemTracePointList*, CZemSnapResult*) override {
         offered.clear();
         for (POSITION pos = pPoints->GetHeadPosition(); pos != nullptr;)
             offered.push_back(static_cast<CZemRefPoint*>(pPoints->GetNext(pos))->m_nId);
         offered.push_back(-1);
         for (POSITION pos = pLines->GetHeadPosition(); pos != nullptr;)
             offered.push_back(static_cast<CZemRefPolyline*>(pLines->GetNext(pos))->m_nId);
+        offered.push_back(-2);
+        for (POSITION pos = pArcs->GetHeadPosition(); pos != nullptr;)
+            offered.push_back(static_cast<CZemRefArc*>(pArcs->GetNext(pos))->m_nId);
         return 0;
     }
     std::vector<int> offered;
@@ -68,7 +76,7 @@ protected:
     CZemIndexRecorderTool() = default;
     ~CZemIndexRecorderTool() override = default;
 };
-IMPLEMENT_DYNCREATE(CZemIndexRecorderTool, CZemBaseSnapTool)
+IMPLEMENT_DYNCREATE(CZemIndexRecorderTool, CZemCurveSnapTool)
 
 namespace {
 
@@ -89,6 +97,14 @@ struct LineSpec {
     bool bBounds = true;
     bool bAlwaysInside = false;
 };
+struct ArcSpec {
+    D_DOT center{0.0, 0.0};
+    double dRadius = 1.0;
+    double dStartDeg = 0.0;
+    double dSweepDeg = 360.0;
+    bool bBounds = true;
+    bool bAlwaysInside = false;
+};
 
 void Fill(CZemRefPoint* p, int nId, const PointSpec& shape) {
     p->m_nId = nId;
@@ -99,24 +115,41 @@ void Fill(CZemRefPolyline* p, int nId, const LineSpec& shape) {
     p->Set(nId, shape.vertices, shape.bAlwaysInside);
     p->m_bAnswerBounds = shape.bBounds;
 }
+void Fill(CZemRefArc* p, int nId, const ArcSpec& shape) {
+    p->m_nId = nId;
+    p->m_center = shape.center;
+    p->m_dRadius = shape.dRadius;
+    p->m_dStartDeg = shape.dStartDeg;
+    p->m_dSweepDeg = shape.dSweepDeg;
+    p->m_bAnswerBounds = shape.bBounds;
+    p->m_bAlwaysInside = shape.bAlwaysInside;
+}
+
+CZemRefArc* RefArc(CZemSnapBuffer& buffer, int i) { return static_cast<CZemRefArc*>(buffer.GetArcAt(i)); }
 
 // Three managers that get the same calls: the library's tools with the
 // index, the library's tools without it, and the reference tool set (every
-// pair tested) with the index.
+// pair tested) with the index; the full set, or with bAllTools the set of
+// all tools, which sees the arcs.
 class IndexedAndScanned {
 public:
     static constexpr int kManagers = 3;
 
-    IndexedAndScanned() {
+    explicit IndexedAndScanned(bool bAllTools = false) {
         m_scanned.GetSnapBuffer()->SetSpatialIndex(FALSE);
         for (CZemSnapManager* pManager : {&m_indexed, &m_scanned}) {
             pManager->RemoveAllTool();
             pManager->AppendTool(RUNTIME_CLASS(CZemIndexRecorderTool));
             std::size_t nClasses = 0;
-            CRuntimeClass* const* ppClasses = zem::FullSnapToolClasses(&nClasses);
+            CRuntimeClass* const* ppClasses =
+                bAllTools ? zem::AllSnapToolClasses(&nClasses) : zem::FullSnapToolClasses(&nClasses);
             for (std::size_t i = 0; i < nClasses; ++i) pManager->AppendTool(ppClasses[i]);
         }
-        zemref::SetReferenceFullSnapTool(m_reference);
+        if (bAllTools) {
+            zemref::SetReferenceAllSnapTool(m_reference);
+        } else {
+            zemref::SetReferenceFullSnapTool(m_reference);
+        }
         for (int k = 0; k < kManagers; ++k) Manager(k).GetSnapTraceBuffer()->SetMaxCount(7);
     }
     ~IndexedAndScanned() {
@@ -143,6 +176,11 @@ public:
             Fill(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i)), nId, shape);
         }
     }
+    void AppendArc(const ArcSpec& shape) {
+        const int nId = m_nNextId++;
+        for (int k = 0; k < kManagers; ++k)
+            Fill(RefArc(Buffer(k), Buffer(k).AppendArc(RUNTIME_CLASS(CZemRefArc))), nId, shape);
+    }
     // Changes entity i; with bReport the host tells the buffers.
     void ChangePoint(int i, const PointSpec& shape, bool bReport) {
         for (int k = 0; k < kManagers; ++k) {
@@ -160,6 +198,14 @@ public:
         }
         if (!bReport) m_unreported.insert(static_cast<CZemRefPolyline*>(Buffer(0).GetLineAt(i))->m_nId);
     }
+    void ChangeArc(int i, const ArcSpec& shape, bool bReport) {
+        for (int k = 0; k < kManagers; ++k) {
+            CZemRefArc* p = RefArc(Buffer(k), i);
+            Fill(p, p->m_nId, shape);
+            if (bReport) Buffer(k).UpdateArcAt(i);
+        }
+        if (!bReport) m_unreported.insert(RefArc(Buffer(0), i)->m_nId);
+    }
     // The host makes every update call it owes.
     void ReportAll() {
         for (int k = 0; k < kManagers; ++k) {
@@ -169,6 +215,8 @@ public:
             for (int i = 0; i < Buffer(k).GetLineCount(); ++i)
                 if (m_unreported.count(static_cast<CZemRefPolyline*>(Buffer(k).GetLineAt(i))->m_nId) != 0)
                     Buffer(k).UpdateLineAt(i);
+            for (int i = 0; i < Buffer(k).GetArcCount(); ++i)
+                if (m_unreported.count(RefArc(Buffer(k), i)->m_nId) != 0) Buffer(k).UpdateArcAt(i);
         }
         m_unreported.clear();
     }
@@ -181,11 +229,16 @@ public:
     void RemoveLines(int i, int n) {
         for (int k = 0; k < kManagers; ++k) Buffer(k).RemoveLineAt(i, n);
     }
+    void RemoveArcs(int i, int n) {
+        for (int k = 0; k < kManagers; ++k) Buffer(k).RemoveArcAt(i, n);
+    }
+    // 0 every point, 1 every polyline, 2 everything, 3 every arc.
     void Clear(int nWhat) {
         for (int k = 0; k < kManagers; ++k) {
             if (nWhat == 0) Buffer(k).RemoveAllPoint();
             if (nWhat == 1) Buffer(k).RemoveAllLine();
             if (nWhat == 2) Buffer(k).Clear();
+            if (nWhat == 3) Buffer(k).RemoveAllArc();
         }
     }
     // A tracking point at vertex lSection of line i, in every manager.
@@ -298,9 +351,26 @@ LineSpec SomeLine(Rng& rng) {
     return shape;
 }
 
-// A cursor near the geometry (on a vertex, exactly an aperture away from one
-// along an axis, so that a bound touches the rectangle's border, or near
-// it), or anywhere.
+// An arc or a circle of a few units, at a multiple of 45 degrees or
+// anywhere, now and then with geometry the library refuses or with a
+// coordinate beyond single precision.
+ArcSpec SomeArc(Rng& rng) {
+    ArcSpec shape;
+    shape.center = SomeDot(rng);
+    shape.dRadius =
+        rng.Chance(0.05) ? rng.Pick(std::vector<double>{0.0, -1.0, kNaN, kInf, 1e39, 1e-300}) : rng.Uniform(0.2, 6.0);
+    shape.dStartDeg = rng.Chance(0.5) ? rng.Int(-8, 8) * 45.0 : rng.Uniform(-720.0, 720.0);
+    shape.dSweepDeg = rng.Chance(0.5)   ? rng.Pick(std::vector<double>{360.0, 90.0, -90.0, 180.0, 45.0, -270.0, 0.0})
+                      : rng.Chance(0.5) ? rng.Uniform(-360.0, 360.0)
+                                        : rng.Uniform(0.0, 5.0);
+    shape.bBounds = !rng.Chance(0.1);
+    shape.bAlwaysInside = rng.Chance(0.03);
+    return shape;
+}
+
+// A cursor near the geometry (on a vertex, an arc's center or a point of its
+// curve, exactly an aperture away from one along an axis, so that a bound
+// touches the rectangle's border, or near it), or anywhere.
 D_DOT SomeCursor(Rng& rng, IndexedAndScanned& pair, double dAperture) {
     CZemSnapBuffer& buffer = pair.Buffer(0);
     std::vector<D_DOT> near;
@@ -308,6 +378,14 @@ D_DOT SomeCursor(Rng& rng, IndexedAndScanned& pair, double dAperture) {
         for (const D_DOT& v : static_cast<CZemRefPolyline*>(buffer.GetLineAt(i))->m_vertices) near.push_back(v);
     for (int i = 0; i < buffer.GetPointCount(); ++i)
         near.push_back(static_cast<CZemRefPoint*>(buffer.GetPointAt(i))->m_position);
+    for (int i = 0; i < buffer.GetArcCount(); ++i) {
+        const CZemRefArc* p = RefArc(buffer, i);
+        const double t =
+            (p->m_dStartDeg + rng.Pick(std::vector<double>{0.0, 1.0, rng.Uniform(0.0, 1.0)}) * p->m_dSweepDeg) *
+            (3.141592653589793 / 180.0);
+        near.push_back(p->m_center);
+        near.push_back(D_DOT{p->m_center.x + p->m_dRadius * std::cos(t), p->m_center.y + p->m_dRadius * std::sin(t)});
+    }
     if (near.empty() || rng.Chance(0.15)) return SomeDot(rng);
     const D_DOT v = rng.Pick(near);
     const double a = std::isfinite(dAperture) ? dAperture : 1.0;
@@ -326,22 +404,29 @@ double SomeAperture(Rng& rng) {
     return rng.Uniform(0.05, 3.0);
 }
 
-void RunSession(std::uint64_t seed, long nOperations, long* pChecks) {
+// With bArcs, arcs too, under the set of all tools.
+void RunSession(std::uint64_t seed, long nOperations, bool bArcs, long* pChecks) {
     Rng rng(seed);
-    IndexedAndScanned pair;
-    Checker checker("session seed " + std::to_string(seed));
+    IndexedAndScanned pair(bArcs);
+    Checker checker(std::string(bArcs ? "session with arcs" : "session") + " seed " + std::to_string(seed));
     const double savedStep = CZemSnapTracePoint::s_dAngleStep;
     CZemSnapTracePoint::s_dAngleStep = 90.0;
     const int nStart = rng.Int(0, 40);
-    for (int i = 0; i < nStart; ++i)
+    for (int i = 0; i < nStart; ++i) {
+        if (bArcs && rng.Chance(0.4)) {
+            pair.AppendArc(SomeArc(rng));
+            continue;
+        }
         rng.Chance(0.4) ? pair.AppendPoint(SomePoint(rng)) : pair.AppendLine(SomeLine(rng));
+    }
 
     for (long op = 0; op < nOperations; ++op) {
         CZemSnapBuffer& buffer = pair.Buffer(0);
         const int nPoints = buffer.GetPointCount();
         const int nLines = buffer.GetLineCount();
+        const int nArcs = buffer.GetArcCount();
         const std::string where = "operation " + std::to_string(op);
-        switch (rng.Int(0, 19)) {
+        switch (rng.Int(0, bArcs ? 24 : 19)) {
             case 0:
             case 1:
                 pair.AppendPoint(SomePoint(rng));
@@ -387,6 +472,22 @@ void RunSession(std::uint64_t seed, long nOperations, long* pChecks) {
             case 14:
                 pair.Dwell();
                 break;
+            case 20:
+            case 21:
+                pair.AppendArc(SomeArc(rng));
+                break;
+            case 22:
+                if (nArcs > 0) pair.ChangeArc(rng.Int(0, nArcs - 1), SomeArc(rng), !rng.Chance(0.2));
+                break;
+            case 23:
+                if (nArcs > 0) {
+                    const int i = rng.Int(0, nArcs - 1);
+                    pair.RemoveArcs(i, rng.Int(0, std::min(nArcs - i, rng.Chance(0.2) ? nArcs : 3)));
+                }
+                break;
+            case 24:
+                if (rng.Chance(0.3)) pair.Clear(3);
+                break;
             default: {
                 const double dAperture = SomeAperture(rng);
                 checker.Snap(pair, SomeCursor(rng, pair, dAperture), dAperture, where);
@@ -411,10 +512,23 @@ TEST(IndexDifferential, GeneratedSessionsSnapAsTheScan) {
     const std::uint64_t base = static_cast<std::uint64_t>(EnvCount("ZEMSNAP_INDEX_SEED", 20260116));
     long nChecks = 0;
     for (long s = 0; s < nSessions; ++s) {
-        RunSession(base + static_cast<std::uint64_t>(s), nOperations, &nChecks);
+        RunSession(base + static_cast<std::uint64_t>(s), nOperations, false, &nChecks);
         if (HasFatalFailure()) return;
     }
     std::printf("[ index ] %ld sessions, %ld snaps compared\n", nSessions, nChecks);
+    EXPECT_GT(nChecks, nSessions * 10);
+}
+
+TEST(IndexDifferential, GeneratedSessionsWithArcsSnapAsTheScan) {
+    const long nSessions = EnvCount("ZEMSNAP_INDEX_ARC_SESSIONS", 300);
+    const long nOperations = EnvCount("ZEMSNAP_INDEX_OPERATIONS", 80);
+    const std::uint64_t base = static_cast<std::uint64_t>(EnvCount("ZEMSNAP_INDEX_SEED", 20260116)) + 1000000;
+    long nChecks = 0;
+    for (long s = 0; s < nSessions; ++s) {
+        RunSession(base + static_cast<std::uint64_t>(s), nOperations, true, &nChecks);
+        if (HasFatalFailure()) return;
+    }
+    std::printf("[ index ] %ld sessions with arcs, %ld snaps compared\n", nSessions, nChecks);
     EXPECT_GT(nChecks, nSessions * 10);
 }
 
@@ -561,22 +675,27 @@ using zemdiff::DrawingNames;
 
 class IndexedDrawings : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(IndexedDrawings, SnapAsTheScan) {
+// In chords under the full set, or with bArcs with the drawing's arcs as arcs
+// under the set of all tools, half of the cursors near an arc's center, ends
+// or curve.
+void SnapDrawing(const std::string& name, bool bArcs) {
     const std::string folder = zemref::DrawingsFolder();
     std::vector<std::string> refused;
-    std::vector<zemref::Drawing> drawings = zemref::LoadDrawings(folder, &refused, GetParam());
-    if (drawings.empty()) GTEST_SKIP() << "no drawing " << GetParam() << " under '" << folder << "'";
+    std::vector<zemref::Drawing> drawings = zemref::LoadDrawings(folder, &refused, name, bArcs);
+    if (drawings.empty()) GTEST_SKIP() << "no drawing " << name << " under '" << folder << "'";
     const zemref::Drawing& drawing = drawings.front();
-    IndexedAndScanned pair;
+    IndexedAndScanned pair(bArcs);
     for (const D_DOT& p : drawing.scene.points) pair.AppendPoint(PointSpec{p, true});
     for (const auto& polyline : drawing.scene.polylines) {
         LineSpec shape;
         shape.vertices = polyline;
         pair.AppendLine(shape);
     }
+    for (const zemref::ArcPlan& plan : drawing.scene.arcs)
+        pair.AppendArc(ArcSpec{plan.center, plan.dRadius, plan.dStartDeg, plan.dSweepDeg, true, false});
     const double savedStep = CZemSnapTracePoint::s_dAngleStep;
-    Checker checker(drawing.name);
-    Rng rng(std::hash<std::string>()(drawing.name));
+    Checker checker(drawing.name + (bArcs ? " with arcs" : ""));
+    Rng rng(std::hash<std::string>()(drawing.name) + (bArcs ? 1 : 0));
     const double size = std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
     const double pixel = size / 1000.0;
     std::vector<int> usable;
@@ -596,20 +715,35 @@ TEST_P(IndexedDrawings, SnapAsTheScan) {
                     i, rng.Int(0, static_cast<int>(drawing.scene.polylines[static_cast<std::size_t>(i)].size()) - 1));
             }
         }
-        const auto& polyline = drawing.scene.polylines[static_cast<std::size_t>(rng.Pick(usable))];
-        const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
-        const double t = rng.Chance(0.4) ? 0.0 : rng.Uniform(0.0, 1.0);
-        const D_DOT on{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
+        D_DOT on{0.0, 0.0};
+        if (!drawing.scene.arcs.empty() && rng.Chance(0.5)) {
+            const zemref::ArcPlan& arc = rng.Pick(drawing.scene.arcs);
+            const double t =
+                (arc.dStartDeg + rng.Pick(std::vector<double>{0.0, 1.0, rng.Uniform(0.0, 1.0)}) * arc.dSweepDeg) *
+                (3.141592653589793 / 180.0);
+            on = rng.Chance(0.2)
+                     ? arc.center
+                     : D_DOT{arc.center.x + arc.dRadius * std::cos(t), arc.center.y + arc.dRadius * std::sin(t)};
+        } else {
+            const auto& polyline = drawing.scene.polylines[static_cast<std::size_t>(rng.Pick(usable))];
+            const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+            const double t = rng.Chance(0.4) ? 0.0 : rng.Uniform(0.0, 1.0);
+            on = D_DOT{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
                        polyline[i].y + t * (polyline[i + 1].y - polyline[i].y)};
+        }
         const double dAperture = pixel * rng.Pick(std::vector<double>{5.0, 5.0, 2.0, 20.0});
         const double r = rng.Uniform(0.0, 1.5) * dAperture, w = rng.Uniform(0.0, 6.283185307179586);
         checker.Snap(pair, D_DOT{on.x + r * std::cos(w), on.y + r * std::sin(w)}, dAperture,
                      "position " + std::to_string(k));
     }
     CZemSnapTracePoint::s_dAngleStep = savedStep;
-    std::printf("[ index ] %s: %ld snaps compared\n", drawing.name.c_str(), checker.checks());
+    std::printf("[ index ] %s%s: %ld snaps compared\n", drawing.name.c_str(), bArcs ? " with arcs" : "",
+                checker.checks());
     EXPECT_EQ(checker.mismatches(), 0);
 }
+
+TEST_P(IndexedDrawings, SnapAsTheScan) { SnapDrawing(GetParam(), false); }
+TEST_P(IndexedDrawings, WithTheirArcsSnapAsTheScan) { SnapDrawing(GetParam(), true); }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, IndexedDrawings, ::testing::ValuesIn(DrawingNames()),
                          [](const ::testing::TestParamInfo<std::string>& param) {

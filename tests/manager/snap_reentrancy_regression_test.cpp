@@ -92,8 +92,9 @@ TEST(ClearDuringSnap, IsRefusedFromEveryVertexRequest) {
 }
 
 // Every list-changing call of the trace buffer, from each kind of host code
-// that Snap calls: entity callbacks before and while the tools run, and the
-// paint proxy after they have.
+// that Snap calls: entity callbacks before and while the tools run (an arc's
+// bounds and inside test among them, which the buffer's index calls while it
+// collects the candidate arcs), and the paint proxy after they have.
 TEST(TraceListDuringSnap, EveryChangeIsRefusedAndChangesNothing) {
     struct Call {
         const char* what;
@@ -109,8 +110,9 @@ TEST(TraceListDuringSnap, EveryChangeIsRefusedAndChangesNothing) {
          }},
         {"RemoveAllTracePoint", [](CZemSnapManager& m) { m.GetSnapTraceBuffer()->RemoveAllTracePoint(); }},
     };
-    enum class From { IsInsideRect, GetPointPosition, GetLinePosition, Paint };
-    for (From from : {From::IsInsideRect, From::GetPointPosition, From::GetLinePosition, From::Paint}) {
+    enum class From { IsInsideRect, GetPointPosition, GetLinePosition, ArcBounds, ArcIsInsideRect, Paint };
+    for (From from : {From::IsInsideRect, From::GetPointPosition, From::GetLinePosition, From::ArcBounds,
+                      From::ArcIsInsideRect, From::Paint}) {
         for (const Call& c : calls) {
             SCOPED_TRACE(c.what);
             SCOPED_TRACE(static_cast<int>(from));
@@ -119,6 +121,9 @@ TEST(TraceListDuringSnap, EveryChangeIsRefusedAndChangesNothing) {
             AcquireCorner(m);
             pLine->inside = zemtest::Inside::Always;  // a candidate: the point tool reads its vertices
             zemtest::TestPoint* pPoint = AddPoint(*m.GetSnapBuffer(), {30, 30});
+            // Appended since the last snap: the next one reads its bounds.
+            zemtest::TestArc* pArc = zemtest::AddArc(*m.GetSnapBuffer(), {30, 30}, 0.5);
+            pArc->bBounds = true;
 
             // One probe, as the host code in question; it records the answer.
             int nProbes = 0;
@@ -144,6 +149,8 @@ TEST(TraceListDuringSnap, EveryChangeIsRefusedAndChangesNothing) {
             pPoint->onIsInsideRect = from == From::IsInsideRect ? std::function<void()>(probe) : nullptr;
             pPoint->onGetPointPosition = from == From::GetPointPosition ? std::function<void()>(probe) : nullptr;
             pLine->onGetLinePosition = from == From::GetLinePosition ? std::function<void()>(probe) : nullptr;
+            pArc->onBounds = from == From::ArcBounds ? std::function<void()>(probe) : nullptr;
+            pArc->onIsInsideRect = from == From::ArcIsInsideRect ? std::function<void()>(probe) : nullptr;
 
             D_DOT nearPoint{30.2, 30.1};
             EXPECT_EQ(m.Snap(&nearPoint, 1.0, nullptr), SNAPTYPE_POINT);

@@ -16,7 +16,7 @@ std::string DrawingsFolder() {
 }
 
 std::vector<Drawing> LoadDrawings(const std::string& folder, std::vector<std::string>* pRefused,
-                                  const std::string& onlyName) {
+                                  const std::string& onlyName, bool bArcs) {
     std::vector<Drawing> drawings;
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return drawings;
@@ -32,11 +32,16 @@ std::vector<Drawing> LoadDrawings(const std::string& folder, std::vector<std::st
     for (const auto& file : files) {
         try {
             zemsnap::DxfImportReport report;
-            const zemsnap::Geometry geometry = zemsnap::ImportDxfFile(file, zemsnap::DxfImportOptions{}, &report);
+            zemsnap::DxfImportOptions options;
+            if (bArcs) options.curves = zemsnap::Curves::Arcs;
+            const zemsnap::Geometry geometry = zemsnap::ImportDxfFile(file, options, &report);
             Drawing drawing;
             drawing.name = file.filename().string();
             drawing.scene.points = geometry.points;
             drawing.scene.polylines = geometry.polylines;
+            for (const zemsnap::Arc& arc : geometry.arcs)
+                drawing.scene.arcs.push_back(
+                    ArcPlan{arc.center, arc.radius, arc.bFull ? 0.0 : arc.startDeg, zemsnap::ArcSweep(arc)});
             bool bFirst = true;
             auto extend = [&](const D_DOT& p) {
                 if (bFirst) {
@@ -52,6 +57,10 @@ std::vector<Drawing> LoadDrawings(const std::string& folder, std::vector<std::st
             for (const D_DOT& p : geometry.points) extend(p);
             for (const auto& polyline : geometry.polylines)
                 for (const D_DOT& p : polyline) extend(p);
+            for (const zemsnap::Arc& arc : geometry.arcs) {
+                extend(D_DOT{arc.center.x - arc.radius, arc.center.y - arc.radius});
+                extend(D_DOT{arc.center.x + arc.radius, arc.center.y + arc.radius});
+            }
             drawings.push_back(std::move(drawing));
         } catch (const std::exception& e) {
             if (pRefused != nullptr) pRefused->push_back(file.filename().string() + ": " + e.what());

@@ -13,7 +13,7 @@ namespace zemref {
 
 struct Drawing {
     std::string name;  // file name
-    Scene scene;       // points and polylines; no tracking points
+    Scene scene;       // points, polylines and (when asked for) arcs; no tracking points
     D_RECT extent{0.0, 0.0, 0.0, 0.0};
 };
 
@@ -22,8 +22,9 @@ std::string DrawingsFolder();
 
 // Every *.dxf / *.DXF file of the folder (only the one named onlyName when
 // that is not empty), by name; a file the importer refuses is left out and
-// named in *pRefused.
+// named in *pRefused. Arcs and circles come in chords, or with bArcs as arcs
+// (the scene's, as CZemHostArc reports them).
 std::vector<Drawing> LoadDrawings(const std::string& folder, std::vector<std::string>* pRefused,
-                                  const std::string& onlyName = std::string());
+                                  const std::string& onlyName = std::string(), bool bArcs = false);
 
 }  // namespace zemref

@@ -112,7 +112,18 @@ int CZemRefArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDe
 
 int CZemRefArc::IsInsideRect(D_RECT* pRect) {
     if (m_bAlwaysInside) return 1;
+    if (m_bAnswerBounds) {
+        const D_RECT b = zemref::ArcBounds(m_center, m_dRadius);
+        const D_RECT& r = *pRect;
+        if (r.minX > b.maxX || r.maxX < b.minX || r.minY > b.maxY || r.maxY < b.minY) return 0;
+    }
     return zemref::ArcMeetsRect(m_center, m_dRadius, m_dStartDeg, m_dSweepDeg, *pRect) ? 1 : 0;
+}
+
+int CZemRefArc::GetBoundRect(D_RECT* pRect) {
+    if (!m_bAnswerBounds || m_bAlwaysInside) return 0;
+    *pRect = zemref::ArcBounds(m_center, m_dRadius);
+    return 1;
 }
 
 namespace zemref {
@@ -135,6 +146,13 @@ bool ArcMeetsRect(D_DOT center, double dRadius, double dStartDeg, double dSweepD
     for (int i = 0; i < 4; ++i)
         if (zem::IntersectArcSegment(arc, &corners[i], crossings) > 0) return true;
     return false;
+}
+
+D_RECT ArcBounds(D_DOT center, double dRadius) {
+    const double dMagnitude = std::max({std::fabs(center.x), std::fabs(center.y), dRadius});
+    const double dReach =
+        dRadius + 2.0 * (zem::kArcTouchTolerance + zem::kArcGapErrorUlps * zem::kArcErrorUnit * dMagnitude);
+    return D_RECT{center.x - dReach, center.y - dReach, center.x + dReach, center.y + dReach};
 }
 
 void LoadScene(CZemSnapManager& manager, const Scene& scene, CZemBaseSnapTool* pTraceTool) {

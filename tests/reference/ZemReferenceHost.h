@@ -58,13 +58,17 @@ protected:
 };
 
 // An arc entity: inside a rectangle when zemref::ArcMeetsRect says so, or
-// always when m_bAlwaysInside is set.
+// always when m_bAlwaysInside is set. With m_bAnswerBounds (off by default,
+// so that code that changes the fields after a snap needs no update call) it
+// answers zemref::ArcBounds as its bounds, and the rectangle must also meet
+// them to be inside.
 class CZemRefArc : public CZemSnapBaseArc {
     DECLARE_DYNCREATE(CZemRefArc)
 
 public:
     int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override;
     int IsInsideRect(D_RECT* pRect) override;
+    int GetBoundRect(D_RECT* pRect) override;
 
     int m_nId = -1;
     D_DOT m_center{0.0, 0.0};
@@ -72,6 +76,7 @@ public:
     double m_dStartDeg = 0.0;
     double m_dSweepDeg = 360.0;
     bool m_bAlwaysInside = false;
+    bool m_bAnswerBounds = false;
 
 protected:
     CZemRefArc() = default;
@@ -86,6 +91,12 @@ namespace zemref {
 // rule the library asks of a host's arcs. Geometry the library refuses meets
 // nothing.
 bool ArcMeetsRect(D_DOT center, double dRadius, double dStartDeg, double dSweepDeg, const D_RECT& rect);
+
+// The box of the arc's whole circle widened by twice the kernel's touching
+// allowance at the arc's own magnitude: it holds what ArcMeetsRect accepts of
+// every rectangle no larger in magnitude than the arc (and may be NaN or
+// infinite for geometry the library refuses).
+D_RECT ArcBounds(D_DOT center, double dRadius);
 
 // An arc of a scene, as CZemSnapBaseArc::GetArcGeometry gives it.
 struct ArcPlan {

@@ -119,7 +119,23 @@ int TestArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, 
 }
 
 int TestArc::IsInsideRect(D_RECT* pRect) {
-    return AnswerInside(inside, [&] { return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect); });
+    ++nInsideCalls;
+    if (onIsInsideRect) onIsInsideRect();
+    return AnswerInside(inside, [&] {
+        if (bBounds) {
+            const D_RECT b = zemref::ArcBounds(center, radius);
+            const D_RECT& r = *pRect;
+            if (r.minX > b.maxX || r.maxX < b.minX || r.minY > b.maxY || r.maxY < b.minY) return false;
+        }
+        return zemref::ArcMeetsRect(center, radius, startDeg, sweepDeg, *pRect);
+    });
+}
+
+int TestArc::GetBoundRect(D_RECT* pRect) {
+    if (onBounds) onBounds();
+    if (!bBounds) return 0;
+    *pRect = zemref::ArcBounds(center, radius);
+    return 1;
 }
 
 int TestArc::Compare(void* pKey) {

@@ -85,7 +85,8 @@ protected:
 };
 
 // Host arc entity: its geometry as GetArcGeometry hands it out, settable
-// answers. Inside a rectangle by zemref::ArcMeetsRect.
+// answers. Inside a rectangle by zemref::ArcMeetsRect; with bBounds, by
+// zemref::ArcBounds too, which it then answers as its bounds.
 class TestArc : public CZemSnapBaseArc {
     DECLARE_DYNCREATE(TestArc)
 
@@ -93,6 +94,8 @@ public:
     int GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartDeg, double* pSweepDeg) override;
     int IsInsideRect(D_RECT* pRect) override;
     int Compare(void* pKey) override;
+    // With bBounds: zemref::ArcBounds (after onBounds has run).
+    int GetBoundRect(D_RECT* pRect) override;
 
     D_DOT center{0.0, 0.0};
     double radius = 1.0;
@@ -103,6 +106,10 @@ public:
     int nKey = 0;
     int nCompareCalls = 0;
     int nGeometryCalls = 0;
+    bool bBounds = false;
+    int nInsideCalls = 0;
+    std::function<void()> onIsInsideRect;  // host code run first by IsInsideRect
+    std::function<void()> onBounds;        // host code run first by GetBoundRect
 
     static int s_nLive;
 

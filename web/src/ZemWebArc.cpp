@@ -46,6 +46,8 @@ int CZemWebArc::IsInsideRect(D_RECT* pRect) {
     const D_RECT& r = *pRect;
     // An empty rectangle, or one with a NaN side, holds nothing.
     if (!(r.minX <= r.maxX && r.minY <= r.maxY)) return 0;
+    // Beside the bounds: refused, which is what makes the bounds sound.
+    if (r.minX > m_bounds.maxX || r.maxX < m_bounds.minX || r.minY > m_bounds.maxY || r.maxY < m_bounds.minY) return 0;
     // The center is one of the arc's snap points, reported as given: exact.
     if (m_center.x >= r.minX && m_center.x <= r.maxX && m_center.y >= r.minY && m_center.y <= r.maxY) return 1;
 
@@ -86,6 +88,12 @@ int CZemWebArc::IsInsideRect(D_RECT* pRect) {
 
 int CZemWebArc::Compare(void* pKey) { return pKey != nullptr && *static_cast<int*>(pKey) == m_nId ? 1 : 0; }
 
+int CZemWebArc::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr) return 0;
+    *pRect = m_bounds;
+    return 1;
+}
+
 bool CZemWebArc::IsValid(D_DOT center, double dRadius, double dStartDeg, double dEndDeg) {
     return std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(dRadius) && dRadius > 0.0 &&
            std::isfinite(dStartDeg) && std::isfinite(dEndDeg);
@@ -101,6 +109,10 @@ void CZemWebArc::Set(int nId, D_DOT center, double dRadius, double dStartDeg, do
     double dSweep = std::fmod(std::fmod(dEndDeg, kFullTurnDeg) - std::fmod(dStartDeg, kFullTurnDeg), kFullTurnDeg);
     if (dSweep <= 0.0) dSweep += kFullTurnDeg;
     m_dSweepDeg = dSweep;
+    // Overflow makes a side infinite, which only widens the bounds.
+    const double dReach =
+        dRadius + zemweb::kArcBoundsSlack * std::max({std::fabs(center.x), std::fabs(center.y), dRadius});
+    m_bounds = D_RECT{center.x - dReach, center.y - dReach, center.x + dReach, center.y + dReach};
 }
 
 namespace zemweb {

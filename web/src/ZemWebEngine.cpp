@@ -263,6 +263,8 @@ CZemWebEngine::Status CZemWebEngine::UpdateArc(int nId, double cx, double cy, do
     if (const Status status = CheckArc(cx, cy, dRadius, dStartDeg, dEndDeg); status != kOk) return status;
     ReleaseTracePointsOn(it->second);
     it->second.pArc->Set(nId, D_DOT{cx, cy}, dRadius, dStartDeg, dEndDeg);
+    CZemSnapBuffer& buffer = *m_manager.GetSnapBuffer();
+    buffer.UpdateArcAt(IndexOf(it->second.pArc, buffer.GetArcCount(), [&](int i) { return buffer.GetArcAt(i); }));
     FinishOutput();
     return kOk;
 }

@@ -260,6 +260,10 @@ describe('arcs', () => {
       engine.updateArc(c, 0, 0, 5, 0, 180);
       assert.deepEqual(log, ['add 0,0', 'add 20,5', 'remove 0,0']);
       assert.equal(kindAt(engine, 5.1, 0.1), 'arcEnd', 'the update took');
+      // Moved far off: found there and no longer here, so the buffer's index heard of it.
+      engine.updateArc(c, 100, 100, 5, 0, 180);
+      assert.equal(kindAt(engine, 100.1, 100.1), 'center');
+      assert.equal(kindAt(engine, 5.1, 0.1), null);
       assert.equal(kindAt(engine, 20.1, 9), 'polar', "the other arc's end still tracks");
       engine.remove(a);
       assert.deepEqual(log, ['add 0,0', 'add 20,5', 'remove 0,0', 'remove 20,5']);

@@ -60,11 +60,22 @@ public:
     // infinite side is no bound.
     bool TouchesRect(const D_RECT& rect, Evaluation evaluation = Evaluation::Filtered) const {
         // Most rectangles lie beside the circle's box: refused here, inline,
-        // since every Snap asks every arc.
+        // for a Snap with the index switched off asks every arc. This test
+        // is what makes GetBox sound bounds: keep it first.
         if (rect.minX > m_box.maxX || rect.maxX < m_box.minX || rect.minY > m_box.maxY || rect.maxY < m_box.minY) {
             return false;
         }
         return TouchesRectNearBox(rect, evaluation);
+    }
+
+    // The rectangle whose miss TouchesRect decides inline: it holds the
+    // whole circle, so the center and every point of the arc, and TouchesRect
+    // refuses every rectangle that does not meet it (borders included).
+    // False, with *pBox untouched, for an arc that touches no rectangle.
+    bool GetBox(D_RECT* pBox) const {
+        if (!m_bUsable) return false;
+        *pBox = m_box;
+        return true;
     }
 
     // One end of the arc: an angle (the exact sum hi + lo, in degrees) with

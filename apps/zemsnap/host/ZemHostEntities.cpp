@@ -88,6 +88,25 @@ int CZemHostArc::GetArcGeometry(D_DOT* pCenter, double* pRadius, double* pStartD
 
 int CZemHostArc::IsInsideRect(D_RECT* pRect) { return pRect != nullptr && m_exact.TouchesRect(*pRect) ? 1 : 0; }
 
+// Sound bounds: IsInsideRect is ExactArc::TouchesRect, whose first test
+// refuses, as it stands, every rectangle that lies wholly to one side of the
+// box GetBox hands out (rect.minX > box.maxX, rect.maxX < box.minX, and the
+// same in y): exactly the rectangles that do not meet the closed box. So
+// whatever IsInsideRect accepts meets the rectangle answered here, borders
+// included. The box is also true to the rule: each of its sides is the
+// double nearest c - r (or c + r), within half a unit in the last place,
+// moved outwards by 2^-50 of its magnitude (at least four units in the last
+// place) and 2^-1000 more, before the one rounding of that sum, which costs
+// at most half a unit more (2^-1075 below the normal range). It therefore
+// holds the exact circle's box, and with it the center and every point of
+// the arc, which are all the rule can accept. Geometry the rule refuses
+// altogether (ExactArc's unusable arcs) answers "unknown": its IsInsideRect
+// refuses every rectangle anyway.
+int CZemHostArc::GetBoundRect(D_RECT* pRect) {
+    if (pRect == nullptr) return 0;
+    return m_exact.GetBox(pRect) ? 1 : 0;
+}
+
 int CZemHostArc::Compare(void* pKey) { return pKey != nullptr && *static_cast<int*>(pKey) == m_nId ? 1 : 0; }
 
 void CZemHostArc::Set(int nId, const zemsnap::Arc& arc) {

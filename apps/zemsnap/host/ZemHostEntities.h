@@ -9,10 +9,12 @@
 //  - an arc (a circle included) is inside when its center lies in the closed
 //    rectangle or the closed arc shares a point with it (ZemExactArc.h);
 // all decided exactly (no rounding error changes the answer).
-// Points and polylines answer their bounds (the position; the vertices'
-// box), so the library's spatial index narrows every snap down to what is
-// near the cursor. They are filled once, right after they are appended,
-// which the buffer takes in before the next snap without an update call.
+// Every entity answers its bounds (the position; the vertices' box; the
+// box of an arc's whole circle), so the library's spatial index narrows
+// every snap down to what is near the cursor. They are filled once, right
+// after they are appended, which the buffer takes in before the next snap
+// without an update call; a host that fills one again afterwards (Set)
+// makes the buffer's update call for it.
 //
 // Entities are created by CZemSnapBuffer from their runtime class; use
 // AddHostPoint / AddHostPolyline / AddHostArc to register and fill one.
@@ -89,6 +91,9 @@ public:
     int IsInsideRect(D_RECT* pRect) override;
     // The key is an int*: matches when it points at this entity's id.
     int Compare(void* pKey) override;
+    // The box of the whole circle, widened for rounding (ExactArc::GetBox);
+    // 0 (unknown) for geometry that touches no rectangle.
+    int GetBoundRect(D_RECT* pRect) override;
 
     void Set(int nId, const zemsnap::Arc& arc);
     int GetId() const { return m_nId; }

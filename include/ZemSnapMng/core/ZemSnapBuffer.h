@@ -3,11 +3,11 @@
 // in registration order. The buffer creates every entity from a runtime class
 // and destroys each exactly once.
 //
-// It also keeps a spatial index of the point and polyline entities that
-// answer GetBoundRect, so that a snap asks IsInsideRect only of the entities
-// near the cursor (and of every entity without bounds), with the same
-// candidates, in the same order, as asking them all. The index is on by
-// default. Arcs are not indexed: a snap asks every arc.
+// It also keeps a spatial index of the point, polyline and arc entities
+// that answer GetBoundRect, so that a snap asks IsInsideRect only of the
+// entities near the cursor (and of every entity without bounds), with the
+// same candidates, in the same order, as asking them all. The index is on by
+// default.
 #pragma once
 
 #include <memory>
@@ -94,6 +94,7 @@ public:
     // harmless.
     void UpdatePointAt(int nIndex);
     void UpdateLineAt(int nIndex);
+    void UpdateArcAt(int nIndex);
 
     // Switches the spatial index on (the default) or off. Off, every snap
     // asks every entity's IsInsideRect, the tools walk every segment of
@@ -126,6 +127,7 @@ private:
     // rest of the walk ask every entity.
     void CollectPoints(D_RECT* pRect, CZemSnapPointList* pList);
     void CollectLines(D_RECT* pRect, CZemSnapLineList* pList);
+    void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
     void RefuseWhileCollecting(const char* what) const;
 
     void RemoveAll(bool bPoints, bool bLines, bool bArcs);

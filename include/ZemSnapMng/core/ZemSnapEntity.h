@@ -113,6 +113,17 @@ public:
     // Non-zero when this entity matches the host's key.
     virtual int Compare(void* pKey);
 
+    // Optional: writes a rectangle that holds everything IsInsideRect can
+    // accept, the center included, and returns non-zero; the default answers
+    // 0, "unknown". The contract is the point entity's: a rectangle that
+    // does not meet the bounds (borders included) is one IsInsideRect
+    // refuses, and an entity that answers tells its buffer of every change
+    // of its geometry or of its answer through CZemSnapBuffer::UpdateArcAt.
+    // For a rule that accepts only the rectangles that meet the closed arc or
+    // hold its center, the box of the whole circle is a sound answer; a rule
+    // with some slack needs the box widened by at least as much.
+    virtual int GetBoundRect(D_RECT* pRect);
+
     // The stand-in polyline of one of the arc's points, ARCPART_START to
     // ARCPART_QUADRANT3 (null for any other number). The tracking lines of a
     // tracking point acquired at that point name it as their source, with

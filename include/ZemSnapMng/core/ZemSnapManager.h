@@ -135,7 +135,6 @@ private:
     void DeleteAllToolsUnannounced();
     bool MayKeepExtension(const CZemSnapResult& result) const;
     void PrepareTrackingLines(CZemTracePointList* pTraceList);
-    void CollectArcs(D_RECT* pRect, CZemSnapArcList* pList);
 
     int m_nBusy = 0;  // depth of the manager's own walks (Snap, dwell step, release)
     D_DOT m_dotBase{0.0, 0.0};
