@@ -415,7 +415,7 @@ TEST(DxfBulges, RealDrawingsBulgesFollowTheirChords) {
             const D_DOT ends[2] = {at(arc.startDeg), at(arc.startDeg + sweep)};
             const D_DOT mid = at(arc.startDeg + sweep / 2.0);
             bool endsFound[2] = {false, false};
-            double midDistance = INFINITY;
+            double midDistance = HUGE_VAL;
             for (const auto& line : chords.polylines) {
                 for (std::size_t k = 0; k < line.size(); ++k) {
                     for (int e = 0; e < 2; ++e) {
