@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/ZemDxfImport.h"
+#include "host/ZemHostError.h"
 #include "host/ZemReplay.h"
 #include "host/ZemScene.h"
 
@@ -319,6 +320,36 @@ TEST(DxfBulges, BecomeArcsBesideStraightRunsWithCurvesKept) {
             }
         }
     }
+}
+
+// A bulge that is not finite is an error, as every number of geometry is; an
+// arc beyond the supported range (a tiny bulge on a huge chord) is left to
+// its chords, which are in range, rather than failing the import.
+TEST(DxfBulges, NonFiniteIsAnErrorAndAnArcBeyondTheRangeStaysChords) {
+    const auto error = [](const std::string& text) {
+        try {
+            Import(text, Curves::Arcs, nullptr);
+        } catch (const zemsnap::InputError& e) {
+            return std::string(e.what());
+        }
+        return std::string("(no error)");
+    };
+    std::vector<Group> nan = LwPolyline({{0, 0, 0}, {1, 0, 0}}, false);
+    nan.insert(nan.begin() + 6, {42, "nan"});
+    EXPECT_EQ(error(Dxf({}, nan)), "t.dxf: non-finite value \"nan\" (group 42) in LWPOLYLINE");
+    std::vector<Group> huge = OldPolyline({{0, 0, 0}, {1, 0, 0}}, false);
+    for (auto& group : huge) {
+        if (group.first == 42) group.second = "1e999";
+    }
+    EXPECT_EQ(error(Dxf({}, huge)), "t.dxf: non-finite value \"1e999\" (group 42) in VERTEX");
+
+    DxfImportReport report;
+    const Geometry g = Import(Dxf({}, LwPolyline({{-1e145, 0, 2e-6}, {1e145, 0, 0}}, false)), Curves::Arcs, &report);
+    EXPECT_TRUE(g.arcs.empty()) << "its radius would be 2.5e150";
+    ASSERT_EQ(g.polylines.size(), 1u);
+    EXPECT_EQ(g.polylines[0].front().x, -1e145);
+    EXPECT_EQ(g.polylines[0].back().x, 1e145);
+    EXPECT_EQ(report.bulgesAsChords, 1);
 }
 
 // The moves of a replay of the geometry with this tool set.
