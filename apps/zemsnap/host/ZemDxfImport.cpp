@@ -359,8 +359,15 @@ private:
     }
 
     // dxflib turns an overflowing number into the largest double and "nan"
-    // into 0; the text itself tells that the value is not finite.
+    // into 0; the text itself tells that the value is not finite. A value
+    // that is empty or white space only dxflib reads into a double it never
+    // sets (its stream extraction fails before it writes), so the number
+    // would be whatever the memory held: refused too.
     void CheckFinite(unsigned int code, const std::string& value) {
+        if (value.find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
+            if (error.empty()) error = "empty value (group " + std::to_string(code) + ") in " + m_entity;
+            return;
+        }
         const double d = std::strtod(value.c_str(), nullptr);
         if (!std::isfinite(d) && error.empty()) {
             error = "non-finite value \"" + value + "\" (group " + std::to_string(code) + ") in " + m_entity;

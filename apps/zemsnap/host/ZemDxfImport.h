@@ -83,7 +83,8 @@ struct DxfImportReport {
 
 // Imports a DXF file. Throws InputError naming the file when it cannot be
 // read or holds more than kMaxDrawingBytes, when dxflib cannot read it, when
-// a coordinate is not finite or out of range (kMaxCoordinate), when it is a
+// a coordinate is not finite or out of range (kMaxCoordinate), when a number
+// of an entity that becomes geometry has an empty value, when it is a
 // binary DXF, when a block model space uses inserts itself, or when nothing in
 // it becomes geometry (naming the truncation or the nesting limit when they
 // are why). std::bad_alloc passes through.
