@@ -64,6 +64,11 @@ double SegmentDistance(const D_DOT& p, const D_DOT& a, const D_DOT& b) {
 void CheckBulgeArcs(const std::string& text, const zemsnap::Geometry& geometry,
                     const zemsnap::DxfImportReport& report) {
     if (report.bulgeArcs.empty()) return;
+    // The chords have at least the vertices of the polylines here and one per
+    // arc end: past the budget already, the second import is not made.
+    double atLeast = static_cast<double>(report.bulgeArcs.size());
+    for (const auto& line : geometry.polylines) atLeast += static_cast<double>(line.size());
+    if (atLeast * static_cast<double>(report.bulgeArcs.size()) > kChordCheckBudget) return;
     zemsnap::Geometry chords;
     try {
         chords = zemsnap::ImportDxfText(text, kSource, zemsnap::DxfImportOptions(), nullptr);

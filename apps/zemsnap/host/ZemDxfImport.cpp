@@ -170,7 +170,11 @@ public:
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override {
         const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
-        if (entitySection && IsRealGroup(groupCode) && Converted(m_entity)) CheckFinite(groupCode, groupValue);
+        if (IsRealGroup(groupCode) && Converted(m_entity)) {
+            // dxflib reads these entities in whatever section they stand.
+            if (IsBlank(groupValue)) RefuseBlank(groupCode);
+            if (entitySection) CheckFinite(groupCode, groupValue);
+        }
         if (groupCode == 0) {
             m_entity = groupValue;
             CommitPendingSkip();
@@ -358,16 +362,20 @@ private:
                (code >= 1010 && code <= 1059);
     }
 
+    // A value that is empty or white space only dxflib reads into a double it
+    // never sets (its stream extraction fails before it writes), so the
+    // number would be whatever the memory held: refused.
+    static bool IsBlank(const std::string& value) {
+        return value.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+    }
+
+    void RefuseBlank(unsigned int code) {
+        if (error.empty()) error = "empty value (group " + std::to_string(code) + ") in " + m_entity;
+    }
+
     // dxflib turns an overflowing number into the largest double and "nan"
-    // into 0; the text itself tells that the value is not finite. A value
-    // that is empty or white space only dxflib reads into a double it never
-    // sets (its stream extraction fails before it writes), so the number
-    // would be whatever the memory held: refused too.
+    // into 0; the text itself tells that the value is not finite.
     void CheckFinite(unsigned int code, const std::string& value) {
-        if (value.find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
-            if (error.empty()) error = "empty value (group " + std::to_string(code) + ") in " + m_entity;
-            return;
-        }
         const double d = std::strtod(value.c_str(), nullptr);
         if (!std::isfinite(d) && error.empty()) {
             error = "non-finite value \"" + value + "\" (group " + std::to_string(code) + ") in " + m_entity;

@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "0\nPOLYLINE\n8\n0\n66\n1\n0\nVERTEX\n8\n0\n10\n0\n20\n0\n42\n \n0\nVERTEX\n8\n0\n10\n1\n20\n0\n0\n"
                    "SEQEND\n8\n0\n",
                    "empty value (group 42) in VERTEX"},
-        EmptyValue{"CircleRadius", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n\n", "empty value (group 40) in CIRCLE"}),
+        EmptyValue{"CircleRadius", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n\n", "empty value (group 40) in CIRCLE"},
+        // dxflib reads the entities of a section whatever its name.
+        EmptyValue{
+            "InASectionOfAnotherName",
+            "0\nENDSEC\n0\nSECTION\n2\nBLOCKS\xff\n0\nLWPOLYLINE\n8\n0\n90\n2\n10\n\n20\n0\n42\n-0.5\n10\n0\n20\n3\n",
+            "empty value (group 10) in LWPOLYLINE"}),
     [](const ::testing::TestParamInfo<EmptyValue>& param) { return param.param.name; });
 
 }  // namespace
