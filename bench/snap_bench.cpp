@@ -1,6 +1,7 @@
 // Snap on the library and on the reference tools, side by side; and the
-// curves: every real drawing with its arcs and circles as arcs under the set
-// of all tools, beside the same drawing in chords under the full set.
+// curves: every real drawing with its arcs, circles and bulged polyline
+// segments as arcs under the set of all tools, beside the same drawing in
+// chords under the full set.
 //
 // Each case is a scene, a list of cursor positions and an aperture; every
 // row snaps each position once per implementation (a manager with the full
@@ -491,16 +492,19 @@ void BuildLargeCases(std::vector<BenchCase>& cases) {
 
 #ifdef ZEMREF_HAVE_DRAWINGS
 // ---------------------------------------------------------------------------
-// The curves: a drawing imported with its arcs and circles as arcs and
-// snapped with the set of all tools, beside the same drawing imported in
-// chords and snapped with the full set, at the same cursors: 10,000 near the
-// drawing's vertices, segments and points and, where it has arcs, as many
-// near their centers, ends, midpoints, quadrant points and curves. The
-// aperture is 5 pixels of a 1000-pixel view of the whole drawing.
+// The curves: a drawing imported with its arcs, circles and bulged polyline
+// segments as arcs and snapped with the set of all tools, beside the same
+// drawing imported in chords and snapped with the full set, at the same
+// cursors: 10,000 near the drawing's vertices, segments and points and,
+// where it has arcs, as many near their centers, ends, midpoints, quadrant
+// points and curves, and where it has bulged segments, 2,000 more near
+// those arcs alone. The aperture is 5 pixels of a 1000-pixel view of the
+// whole drawing.
 struct CurveCase {
     std::string name;
     zemsnap::Geometry chords;  // the full set snaps these
     zemsnap::Geometry arcs;    // the set of all tools these
+    std::size_t nBulgeArcs = 0;
     std::vector<D_DOT> cursors;
     double dAperture = 1.0;
 };
@@ -515,30 +519,34 @@ std::map<std::string, CaseResults>& CurveResults() {  // library: all tools on a
     return s_results;
 }
 
-std::vector<D_DOT> CurveCursors(const zemsnap::Geometry& g, double dAperture, Rng& rng) {
+std::vector<D_DOT> CurveCursors(const zemsnap::Geometry& g, const std::vector<std::size_t>& bulgeArcs, double dAperture,
+                                Rng& rng) {
     std::vector<D_DOT> cursors;
     const auto near = [&](const D_DOT& base) {
         const double r = rng.Uniform(0.0, 1.5) * dAperture, w = rng.Uniform(0.0, 2.0 * kPi);
         cursors.push_back(D_DOT{base.x + r * std::cos(w), base.y + r * std::sin(w)});
     };
+    const auto random = [&](std::size_t n) { return static_cast<std::size_t>(rng.Int(0, static_cast<int>(n) - 1)); };
     std::vector<const std::vector<D_DOT>*> polylines;
     for (const auto& polyline : g.polylines)
         if (polyline.size() >= 2) polylines.push_back(&polyline);
     const std::size_t nStraight = 10000;
     const std::size_t nCurved = g.arcs.empty() ? 0 : 10000;
+    const std::size_t nBulged = bulgeArcs.empty() ? 0 : 2000;
     while (cursors.size() < nStraight && (!polylines.empty() || !g.points.empty())) {
         if (polylines.empty() || (!g.points.empty() && rng.Int(0, 9) == 0)) {
-            near(g.points[static_cast<std::size_t>(rng.Int(0, static_cast<int>(g.points.size()) - 1))]);
+            near(g.points[random(g.points.size())]);
             continue;
         }
-        const auto& polyline = *polylines[static_cast<std::size_t>(rng.Int(0, static_cast<int>(polylines.size()) - 1))];
-        const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(polyline.size()) - 2));
+        const auto& polyline = *polylines[random(polylines.size())];
+        const std::size_t i = random(polyline.size() - 1);
         const double t = rng.Int(0, 9) < 4 ? 0.0 : rng.Uniform(0.0, 1.0);
         near(D_DOT{polyline[i].x + t * (polyline[i + 1].x - polyline[i].x),
                    polyline[i].y + t * (polyline[i + 1].y - polyline[i].y)});
     }
-    while (cursors.size() < nStraight + nCurved) {
-        const zemsnap::Arc& arc = g.arcs[static_cast<std::size_t>(rng.Int(0, static_cast<int>(g.arcs.size()) - 1))];
+    while (cursors.size() < nStraight + nCurved + nBulged) {
+        const bool bBulge = cursors.size() >= nStraight + nCurved;
+        const zemsnap::Arc& arc = g.arcs[bBulge ? bulgeArcs[random(bulgeArcs.size())] : random(g.arcs.size())];
         const double sweep = zemsnap::ArcSweep(arc);
         const double start = arc.bFull ? 0.0 : arc.startDeg;
         const int mode = rng.Int(0, 9);
@@ -567,12 +575,14 @@ void BuildCurveCases() {
         options.curves = zemsnap::Curves::Chords;
         c.chords = zemsnap::ImportDxfFile(path, options, nullptr);
         options.curves = zemsnap::Curves::Arcs;
-        c.arcs = zemsnap::ImportDxfFile(path, options, nullptr);
+        zemsnap::DxfImportReport report;
+        c.arcs = zemsnap::ImportDxfFile(path, options, &report);
+        c.nBulgeArcs = report.bulgeArcs.size();
         const double size =
             std::max(drawing.extent.maxX - drawing.extent.minX, drawing.extent.maxY - drawing.extent.minY);
         c.dAperture = 5.0 * size / 1000.0;
         Rng rng(std::hash<std::string>()(drawing.name) + 1);
-        c.cursors = CurveCursors(c.arcs, c.dAperture, rng);
+        c.cursors = CurveCursors(c.arcs, report.bulgeArcs, c.dAperture, rng);
         CurveCases().push_back(std::move(c));
     }
 }
@@ -818,9 +828,9 @@ void PrintIndexFigures() {
 void PrintCurveTable() {
     if (CurveResults().empty()) return;
     std::printf(
-        "\n| drawing | arcs and circles | full set on chords p50 | p99 | all tools on arcs p50 | p99 | ratio p99 "
-        "(arcs / chords) | allocations per Snap (chords / arcs) |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+        "\n| drawing | arcs (bulged segments among them) | cursors | full set on chords p50 | p99 | all tools on arcs "
+        "p50 | p99 | ratio p99 (arcs / chords) | allocations per Snap (chords / arcs) |\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const CurveCase& curveCase : CurveCases()) {
         const auto found = CurveResults().find(curveCase.name);
         if (found == CurveResults().end()) continue;
@@ -828,10 +838,11 @@ void PrintCurveTable() {
         const RowResult& chords = found->second.reference;
         if (arcs.seconds.empty() || chords.seconds.empty()) continue;
         const double chords99 = Percentile(chords.seconds, 0.99), arcs99 = Percentile(arcs.seconds, 0.99);
-        std::printf("| %s | %zu | %s | %s | %s | %s | %.2fx | %.1f / %.1f |\n", curveCase.name.c_str(),
-                    curveCase.arcs.arcs.size(), Micro(Percentile(chords.seconds, 0.50)).c_str(),
-                    Micro(chords99).c_str(), Micro(Percentile(arcs.seconds, 0.50)).c_str(), Micro(arcs99).c_str(),
-                    arcs99 / chords99, Mean(chords.allocations), Mean(arcs.allocations));
+        std::printf("| %s | %zu (%zu) | %zu | %s | %s | %s | %s | %.2fx | %.1f / %.1f |\n", curveCase.name.c_str(),
+                    curveCase.arcs.arcs.size(), curveCase.nBulgeArcs, curveCase.cursors.size(),
+                    Micro(Percentile(chords.seconds, 0.50)).c_str(), Micro(chords99).c_str(),
+                    Micro(Percentile(arcs.seconds, 0.50)).c_str(), Micro(arcs99).c_str(), arcs99 / chords99,
+                    Mean(chords.allocations), Mean(arcs.allocations));
     }
     std::printf("\nWinning tools, all tools on arcs, per drawing:\n");
     for (const CurveCase& curveCase : CurveCases()) {

@@ -129,13 +129,14 @@ int main(int argc, char** argv) {
                        "Write the scene to this file instead of standard output (- is standard output)");
     import
         ->add_option("--chord-tolerance", chordTolerance,
-                     "Largest distance between a curve and its chords (ellipses, bulges, and arcs and circles with "
-                     "--curves chords), in drawing units")
+                     "Largest distance between a curve and its chords (ellipses, and arcs, circles and bulged "
+                     "polyline segments with --curves chords), in drawing units")
         ->capture_default_str();
     std::string curves = "arcs";
     import
         ->add_option("--curves", curves,
-                     "How ARC and CIRCLE come in: as arcs, or as polylines of chords within the chord tolerance")
+                     "How ARC, CIRCLE and bulged polyline segments come in: as arcs, or as polylines of chords "
+                     "within the chord tolerance")
         ->check(CLI::IsMember({"arcs", "chords"}))
         ->capture_default_str();
 

@@ -170,7 +170,11 @@ public:
 
     void processCodeValuePair(unsigned int groupCode, const std::string& groupValue) override {
         const bool entitySection = m_section.empty() || m_section == "ENTITIES" || m_section == "BLOCKS";
-        if (entitySection && IsRealGroup(groupCode) && Converted(m_entity)) CheckFinite(groupCode, groupValue);
+        if (IsRealGroup(groupCode) && Converted(m_entity)) {
+            // dxflib reads these entities in whatever section they stand.
+            if (IsBlank(groupValue)) RefuseBlank(groupCode);
+            if (entitySection) CheckFinite(groupCode, groupValue);
+        }
         if (groupCode == 0) {
             m_entity = groupValue;
             CommitPendingSkip();
@@ -358,6 +362,17 @@ private:
                (code >= 1010 && code <= 1059);
     }
 
+    // A value that is empty or white space only dxflib reads into a double it
+    // never sets (its stream extraction fails before it writes), so the
+    // number would be whatever the memory held: refused.
+    static bool IsBlank(const std::string& value) {
+        return value.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
+    }
+
+    void RefuseBlank(unsigned int code) {
+        if (error.empty()) error = "empty value (group " + std::to_string(code) + ") in " + m_entity;
+    }
+
     // dxflib turns an overflowing number into the largest double and "nan"
     // into 0; the text itself tells that the value is not finite.
     void CheckFinite(unsigned int code, const std::string& value) {
@@ -445,6 +460,46 @@ int ChordCount(double sweep, double radius, double tolerance) {
     return static_cast<int>(std::max(1.0, n));
 }
 
+// A bulged segment whose bulge has at most this magnitude (inclusive) is
+// straight, as with chords (where it makes a single chord): its arc leaves
+// the chord by at most half the bulge times the chord, 5e-7 chords, and the
+// arc's center would lie a quarter of a million chords or more away.
+constexpr double kStraightBulge = 1e-6;
+// Above this magnitude (exclusive) a bulge is tessellated, also with curves
+// kept as arcs: the segment would be all but a full circle through two close
+// vertices, of radius a quarter of the bulge times the chord, whose center's
+// rounding (relative to that radius) would carry its ends off the vertices
+// by more than 1e-10 chords.
+constexpr double kMaxArcBulge = 1e6;
+
+// The arc of a segment from `from` to `to` (placed points) with this bulge,
+// counterclockwise when the bulge is above 0, clockwise below: the center on
+// the perpendicular bisector of the chord, (1 - b^2) / (4 b) chords to its
+// left, the radius (1 + b^2) / (4 |b|) chords, and the ends' angles taken
+// from the center to the vertices themselves. False when there is no such
+// arc within the supported range (a zero chord, a center or radius beyond
+// it, a number that is not finite).
+bool BulgeArc(const D_DOT& from, const D_DOT& to, double bulge, Arc* pArc) {
+    const double dx = to.x - from.x, dy = to.y - from.y;
+    const double chord = std::hypot(dx, dy);
+    if (!(chord > 0.0) || !std::isfinite(chord) || bulge == 0.0) return false;
+    const double offset = (1.0 - bulge * bulge) / (4.0 * bulge);
+    Arc arc;
+    arc.center = D_DOT{(from.x + to.x) / 2.0 - offset * dy, (from.y + to.y) / 2.0 + offset * dx};
+    arc.radius = chord * ((1.0 + bulge * bulge) / (4.0 * std::fabs(bulge)));
+    arc.bFull = false;
+    const auto degrees = [&](const D_DOT& p) {
+        double a = std::atan2(p.y - arc.center.y, p.x - arc.center.x) * (180.0 / kPi);
+        if (a < 0.0) a += 360.0;
+        return a < 360.0 ? a + 0.0 : 0.0;  // -0 as 0
+    };
+    arc.startDeg = degrees(bulge > 0.0 ? from : to);
+    arc.endDeg = degrees(bulge > 0.0 ? to : from);
+    if (!ArcProblem(arc).empty() || ArcSweep(arc) >= 360.0) return false;
+    *pArc = arc;
+    return true;
+}
+
 // Expands model space into geometry.
 class Expander {
 public:
@@ -521,14 +576,50 @@ private:
         }
     }
 
+    // Appends segment i of the polyline (from vertex i to vertex j) to out,
+    // which ends on vertex i: the next vertex, or the chords of the arc a
+    // bulge makes, ending exactly on the next vertex.
+    void AppendSegment(std::vector<D_DOT>& out, const Prim& p, std::size_t i, std::size_t j, const Affine& local,
+                       double stretch) {
+        const double x0 = p.vertices[3 * i], y0 = p.vertices[3 * i + 1], bulge = p.vertices[3 * i + 2];
+        const double x1 = p.vertices[3 * j], y1 = p.vertices[3 * j + 1];
+        const double chord = std::hypot(x1 - x0, y1 - y0);
+        if (bulge != 0.0 && chord > 0.0) {
+            // The bulge is the tangent of a quarter of the included angle,
+            // positive counter-clockwise.
+            const double theta = 4.0 * std::atan(bulge);
+            const double r = chord / (2.0 * std::fabs(std::sin(theta / 2.0)));
+            const double ux = (x1 - x0) / chord, uy = (y1 - y0) / chord;
+            const double offset = (chord / 2.0) / std::tan(theta / 2.0);
+            const double cx = (x0 + x1) / 2.0 - uy * offset;
+            const double cy = (y0 + y1) / 2.0 + ux * offset;
+            const double a0 = std::atan2(y0 - cy, x0 - cx);
+            AppendArc(out, local, cx, cy, r, a0, theta, stretch);
+            out.back() = local.Apply(x1, y1);  // end exactly on the next vertex
+        } else {
+            out.push_back(local.Apply(x1, y1));
+        }
+    }
+
+    // The arc of segment i (from vertex i to vertex j) placed by local, a
+    // similarity (bMirrored: a reflection); false when the segment is not
+    // bulged enough to be one, or its bulge is too large (BulgeArc).
+    static bool SegmentArc(const Prim& p, std::size_t i, std::size_t j, const Affine& local, bool bMirrored,
+                           Arc* pArc) {
+        const double bulge = p.vertices[3 * i + 2];
+        if (!(std::fabs(bulge) > kStraightBulge) || !(std::fabs(bulge) <= kMaxArcBulge)) return false;
+        const D_DOT from = local.Apply(p.vertices[3 * i], p.vertices[3 * i + 1]);
+        const D_DOT to = local.Apply(p.vertices[3 * j], p.vertices[3 * j + 1]);
+        // A reflection turns a counterclockwise arc clockwise.
+        return BulgeArc(from, to, bMirrored ? -bulge : bulge, pArc);
+    }
+
     void EmitPolyline(const Prim& p, const Affine& t) {
         const std::size_t n = p.vertices.size() / 3;
         ++m_report.polylines;
         m_report.polylineVertices += static_cast<long>(n);
         const Affine local = p.objectCoordinates ? t.After(Affine::FromObject(p.normal, p.z)) : t;
         const double stretch = local.Stretch();
-        std::vector<D_DOT> out;
-        out.reserve(n + 1);
         // A closed figure ends on its first vertex, once: the closing segment
         // is added unless the DXF already repeats the first vertex at the end.
         std::size_t segments = n - 1;
@@ -536,32 +627,71 @@ private:
             (p.vertices[3 * (n - 1)] != p.vertices[0] || p.vertices[3 * (n - 1) + 1] != p.vertices[1])) {
             segments = n;
         }
-        out.push_back(local.Apply(p.vertices[0], p.vertices[1]));
         for (std::size_t i = 0; i < n; ++i) {
             if (p.vertices[3 * i + 2] != 0.0) ++m_report.bulgedVertices;
         }
+        if (m_bArcs && EmitSplitPolyline(p, local, stretch, segments)) return;
+        std::vector<D_DOT> out;
+        out.reserve(n + 1);
+        out.push_back(local.Apply(p.vertices[0], p.vertices[1]));
         for (std::size_t i = 0; i < segments; ++i) {
-            const std::size_t j = (i + 1) % n;
-            const double x0 = p.vertices[3 * i], y0 = p.vertices[3 * i + 1], bulge = p.vertices[3 * i + 2];
-            const double x1 = p.vertices[3 * j], y1 = p.vertices[3 * j + 1];
-            const double chord = std::hypot(x1 - x0, y1 - y0);
-            if (bulge != 0.0 && chord > 0.0) {
-                // The bulge is the tangent of a quarter of the included angle,
-                // positive counter-clockwise.
-                const double theta = 4.0 * std::atan(bulge);
-                const double r = chord / (2.0 * std::fabs(std::sin(theta / 2.0)));
-                const double ux = (x1 - x0) / chord, uy = (y1 - y0) / chord;
-                const double offset = (chord / 2.0) / std::tan(theta / 2.0);
-                const double cx = (x0 + x1) / 2.0 - uy * offset;
-                const double cy = (y0 + y1) / 2.0 + ux * offset;
-                const double a0 = std::atan2(y0 - cy, x0 - cx);
-                AppendArc(out, local, cx, cy, r, a0, theta, stretch);
-                out.back() = local.Apply(x1, y1);  // end exactly on the next vertex
-            } else {
-                out.push_back(local.Apply(x1, y1));
-            }
+            if (m_bArcs && p.vertices[3 * i + 2] != 0.0) ++m_report.bulgesAsChords;
+            AppendSegment(out, p, i, (i + 1) % n, local, stretch);
         }
         Emit(std::move(out));
+    }
+
+    // With curves kept as arcs, a polyline with bulged segments is split at
+    // them: each bulged segment becomes an arc entity, and each run of
+    // straight segments between them stays a polyline, in the polyline's
+    // vertex order. A closed polyline's walk starts after its last arc, so
+    // that the run through its first vertex stays one polyline. False (and
+    // nothing emitted) when no segment becomes an arc: the polyline is then
+    // emitted whole, as with chords.
+    //
+    // Why split: the library's polylines are straight from vertex to vertex,
+    // and its arcs are entities of their own. An arc entity per bulged
+    // segment gives every tool of the set of all tools the true curve (its
+    // ends, midpoint, center, crossings, tangents), none of them the chord,
+    // with no new operation in the library for hosts to implement; the full
+    // and simple sets, which snap to points and polylines only, keep seeing
+    // plain polylines (a scene over a drawing imports it with chords unless
+    // it asks for arcs, and with chords nothing is split).
+    bool EmitSplitPolyline(const Prim& p, const Affine& local, double stretch, std::size_t segments) {
+        bool bMirrored = false;
+        double scale = 1.0;
+        double phi = 0.0;
+        // A transform that does not keep circles circles makes a bulge an
+        // elliptic arc: chords, as for ARC.
+        if (!local.IsSimilarity(&bMirrored, &scale, &phi)) return false;
+        const std::size_t n = p.vertices.size() / 3;
+        std::size_t lastArc = segments;
+        Arc arc;
+        for (std::size_t i = 0; i < segments; ++i) {
+            if (SegmentArc(p, i, (i + 1) % n, local, bMirrored, &arc)) lastArc = i;
+        }
+        if (lastArc == segments) return false;
+        const std::size_t first = p.closed ? (lastArc + 1) % segments : 0;
+        std::vector<D_DOT> run;
+        run.push_back(local.Apply(p.vertices[3 * first], p.vertices[3 * first + 1]));
+        for (std::size_t k = 0; k < segments && error.empty(); ++k) {
+            const std::size_t i = (first + k) % segments;
+            const std::size_t j = (i + 1) % n;
+            const bool bulged = p.vertices[3 * i + 2] != 0.0;
+            if (bulged && SegmentArc(p, i, j, local, bMirrored, &arc)) {
+                if (run.size() >= 2) Emit(std::move(run));
+                run.clear();
+                run.push_back(local.Apply(p.vertices[3 * j], p.vertices[3 * j + 1]));
+                Count(1);
+                m_report.bulgeArcs.push_back(m_out.arcs.size());
+                m_out.arcs.push_back(arc);
+                continue;
+            }
+            if (bulged) ++m_report.bulgesAsChords;
+            AppendSegment(run, p, i, j, local, stretch);
+        }
+        if (run.size() >= 2) Emit(std::move(run));
+        return true;
     }
 
     // An angle in [0, 360).
@@ -956,6 +1086,9 @@ std::string FormatImportReport(const std::string& sourceName, const DxfImportRep
         << r.mirroredInserts << " mirrored)";
     if (r.arcs + r.circles > 0) {
         out << "; arcs and circles: " << r.curvesAsArcs << " kept as arcs, " << r.curvesAsChords << " as chords";
+    }
+    if (!r.bulgeArcs.empty() || r.bulgesAsChords > 0) {
+        out << "; bulged segments: " << r.bulgeArcs.size() << " as arcs, " << r.bulgesAsChords << " as chords";
     }
     out << "\n";
     if (r.truncated) out << sourceName << ": warning: the file ends before its EOF marker; it may be truncated\n";

@@ -5,7 +5,14 @@
 //  - LINE: a polyline of two vertices;
 //  - LWPOLYLINE and 2-D / 3-D POLYLINE: a polyline; a closed one repeats its
 //    first vertex at the end (the library closes a figure only then); a
-//    bulged vertex starts an arc segment, tessellated like ARC;
+//    bulged vertex starts an arc segment. With Curves::Chords the segment is
+//    tessellated like ARC, within the polyline. With Curves::Arcs the
+//    polyline is split at its bulged segments: each becomes an arc (placed
+//    as ARC is, chords where the transform does not keep circles circles),
+//    and each run of straight segments between them a polyline, in vertex
+//    order; a closed polyline's run through its first vertex stays one.
+//    A bulge of magnitude up to 1e-6 is straight; one above 1e6 (all but a
+//    full circle through two close vertices) is tessellated;
 //  - ARC and CIRCLE: arcs (Curves::Arcs), placed by every block transform
 //    whose scale is uniform (a mirrored one reverses an arc's direction, so
 //    that the arc still runs counterclockwise from its start); under a
@@ -33,6 +40,7 @@
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/ZemScene.h"
 
@@ -60,16 +68,23 @@ struct DxfImportReport {
     long circles = 0;
     long ellipses = 0;
     long inserts = 0;
-    long mirroredInserts = 0;             // extrusion z below 0
-    long curvesAsArcs = 0;                // ARC and CIRCLE placed as arcs
-    long curvesAsChords = 0;              // ARC and CIRCLE tessellated
+    long mirroredInserts = 0;  // extrusion z below 0
+    long curvesAsArcs = 0;     // ARC and CIRCLE placed as arcs
+    long curvesAsChords = 0;   // ARC and CIRCLE tessellated
+    // Bulged polyline segments, with Curves::Arcs (none with chords): those
+    // made arcs, as their indices in Geometry::arcs (ascending), and the
+    // number tessellated (where a transform does not keep circles circles,
+    // and bulges too small or too large to be arcs).
+    std::vector<std::size_t> bulgeArcs;
+    long bulgesAsChords = 0;
     std::map<std::string, long> skipped;  // by entity name or reason
     bool truncated = false;               // the text ends before its EOF marker
 };
 
 // Imports a DXF file. Throws InputError naming the file when it cannot be
 // read or holds more than kMaxDrawingBytes, when dxflib cannot read it, when
-// a coordinate is not finite or out of range (kMaxCoordinate), when it is a
+// a coordinate is not finite or out of range (kMaxCoordinate), when a number
+// of an entity that becomes geometry has an empty value, when it is a
 // binary DXF, when a block model space uses inserts itself, or when nothing in
 // it becomes geometry (naming the truncation or the nesting limit when they
 // are why). std::bad_alloc passes through.
@@ -81,7 +96,8 @@ Geometry ImportDxfText(const std::string& text, const std::string& sourceName, c
                        DxfImportReport* pReport);
 
 // Lines for standard error: what was imported (and, when there are arcs or
-// circles, how many became arcs and how many chords), a warning when the
+// circles, how many became arcs and how many chords; with curves kept as
+// arcs, the same for bulged segments), a warning when the
 // text ends before its EOF marker, and what was skipped (when something
 // was).
 std::string FormatImportReport(const std::string& sourceName, const DxfImportReport& report);

@@ -431,8 +431,8 @@ TEST_F(Zemsnap, ReplayNumbersTheDrawingsEntitiesFirst) {
     EXPECT_NE(r.err.find("imported 31 points"), std::string::npos) << r.err;
 }
 
-// Every shared drawing, with its arcs and circles kept as arcs: the report
-// line, and a scene that selects the set of all tools.
+// Every shared drawing, with its arcs, circles and bulged segments kept as
+// arcs: the report line, and a scene that selects the set of all tools.
 TEST_F(Zemsnap, ImportsRealDrawingsWithTheirCounts) {
     struct Case {
         const char* file;
@@ -445,18 +445,22 @@ TEST_F(Zemsnap, ImportsRealDrawingsWithTheirCounts) {
     const Case cases[] = {
         {"floorplan.dxf",
          "imported 0 points, 685 lines, 124 polylines (447 vertices, 8 bulged), 84 arcs, 27 circles, 0 ellipses; 10 "
-         "inserts expanded (9 mirrored); arcs and circles: 111 kept as arcs, 0 as chords\n",
-         0, 809, 111, 27},
+         "inserts expanded (9 mirrored); arcs and circles: 111 kept as arcs, 0 as chords; bulged segments: 8 as "
+         "arcs, 0 as chords\n",
+         0, 805, 119, 27},
         {"api-cw750-details.dxf",
          "61 arcs, 58 circles, 0 ellipses; 130 inserts expanded (0 mirrored); arcs and "
-         "circles: 119 kept as arcs, 0 as chords\n",
-         0, 950, 119, 58},
+         "circles: 119 kept as arcs, 0 as chords; bulged segments: 1359 as arcs, 0 as chords\n",
+         0, 1962, 1478, 58},
         {"125_aluminum_srcMH.DXF",
          "90 arcs, 97 circles, 0 ellipses; 0 inserts expanded (0 mirrored); arcs and "
          "circles: 187 kept as arcs, 0 as chords\n",
          0, 112, 187, 97},
-        {"LM2.dxf", "imported 31 points, 0 lines, 4 polylines (268 vertices, 6 bulged), 0 arcs, 36 circles", 31, 4, 36,
-         36},
+        {"LM2.dxf",
+         "imported 31 points, 0 lines, 4 polylines (268 vertices, 6 bulged), 0 arcs, 36 circles, 0 ellipses; 0 "
+         "inserts expanded (0 mirrored); arcs and circles: 36 kept as arcs, 0 as chords; bulged segments: 6 as arcs, "
+         "0 as chords\n",
+         31, 7, 42, 36},
         {"AC1003_LINE_Example.dxf", "13 lines, 0 polylines (0 vertices, 0 bulged), 9 arcs, 0 circles", 0, 13, 9, 0},
         {"usa.dxf",
          "59 polylines (5650 vertices, 0 bulged), 0 arcs, 0 circles, 0 ellipses; 0 inserts expanded (0 "

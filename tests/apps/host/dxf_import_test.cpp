@@ -525,6 +525,7 @@ TEST(DxfImport, RejectsABadChordToleranceAndAMissingFile) {
 struct Drawing {
     const char* file;
     long points, lines, polylines, vertices, bulged, arcs, circles, inserts, mirrored;
+    long splitPolylines;  // with curves kept as arcs, once split at their bulged segments
 };
 
 void PrintTo(const Drawing& c, std::ostream* os) { *os << c.file; }
@@ -555,8 +556,11 @@ TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
     DxfImportOptions arcs;
     arcs.curves = zemsnap::Curves::Arcs;
     const Geometry a = zemsnap::ImportDxfFile(path, arcs, &r);
-    EXPECT_EQ(static_cast<long>(a.polylines.size()), d.lines + d.polylines);
-    ASSERT_EQ(static_cast<long>(a.arcs.size()), d.arcs + d.circles);
+    // Every bulged segment of these drawings becomes an arc.
+    EXPECT_EQ(static_cast<long>(a.polylines.size()), d.lines + d.splitPolylines);
+    ASSERT_EQ(static_cast<long>(a.arcs.size()), d.arcs + d.circles + d.bulged);
+    EXPECT_EQ(static_cast<long>(r.bulgeArcs.size()), d.bulged);
+    EXPECT_EQ(r.bulgesAsChords, 0);
     long circles = 0;
     for (const zemsnap::Arc& arc : a.arcs) circles += arc.bFull ? 1 : 0;
     EXPECT_EQ(circles, d.circles);
@@ -565,14 +569,15 @@ TEST_P(RealDrawing, ImportsWithTheManifestCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Manifest, RealDrawing,
-                         ::testing::Values(Drawing{"floorplan.dxf", 0, 685, 124, 447, 8, 84, 27, 10, 9},
-                                           Drawing{"api-cw750-details.dxf", 0, 654, 296, 5146, 1359, 61, 58, 130, 0},
-                                           Drawing{"125_aluminum_srcMH.DXF", 0, 112, 0, 0, 0, 90, 97, 0, 0},
-                                           Drawing{"LM2.dxf", 31, 0, 4, 268, 6, 0, 36, 0, 0},
-                                           Drawing{"usa.dxf", 0, 0, 59, 5650, 0, 0, 0, 0, 0},
-                                           Drawing{"3_us_main.dxf", 0, 10052, 0, 0, 0, 0, 0, 0, 0},
-                                           Drawing{"AC1003_LINE_Example.dxf", 0, 13, 0, 0, 0, 9, 0, 0, 0},
-                                           Drawing{"polylines.dxf", 0, 0, 12, 316, 0, 0, 0, 0, 0}),
+                         ::testing::Values(Drawing{"floorplan.dxf", 0, 685, 124, 447, 8, 84, 27, 10, 9, 120},
+                                           Drawing{"api-cw750-details.dxf", 0, 654, 296, 5146, 1359, 61, 58, 130, 0,
+                                                   1308},
+                                           Drawing{"125_aluminum_srcMH.DXF", 0, 112, 0, 0, 0, 90, 97, 0, 0, 0},
+                                           Drawing{"LM2.dxf", 31, 0, 4, 268, 6, 0, 36, 0, 0, 7},
+                                           Drawing{"usa.dxf", 0, 0, 59, 5650, 0, 0, 0, 0, 0, 59},
+                                           Drawing{"3_us_main.dxf", 0, 10052, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           Drawing{"AC1003_LINE_Example.dxf", 0, 13, 0, 0, 0, 9, 0, 0, 0, 0},
+                                           Drawing{"polylines.dxf", 0, 0, 12, 316, 0, 0, 0, 0, 0, 12}),
                          [](const ::testing::TestParamInfo<Drawing>& param) {
                              std::string name = param.param.file;
                              for (char& c : name) {
