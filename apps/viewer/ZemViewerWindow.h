@@ -52,7 +52,7 @@ public:
     void ShowKeysHelp();
 
     void SetChordTolerance(double dTolerance) { m_importOptions.chordTolerance = dTolerance; }
-    // How a DXF drawing's arcs and circles come in (arcs unless asked).
+    // How a DXF drawing's arcs, circles and bulges come in (arcs unless asked).
     void SetCurves(zemsnap::Curves curves) { m_importOptions.curves = curves; }
 
     SnapCanvas* Canvas() const { return m_pCanvas; }

@@ -42,12 +42,12 @@ struct Options {
                                 QStringLiteral("px"), QStringLiteral("8")};
     QCommandLineOption chord{QStringLiteral("chord-tolerance"),
                              QStringLiteral("Largest distance between a curve and its chords when a DXF drawing is "
-                                            "imported (ellipses, bulges, and arcs and circles with --curves chords), "
+                                            "imported (ellipses, and arcs, circles and bulges with --curves chords), "
                                             "in drawing units (default 0.01)."),
                              QStringLiteral("units"), QStringLiteral("0.01")};
     QCommandLineOption curves{QStringLiteral("curves"),
-                              QStringLiteral("How a DXF drawing's arcs and circles come in: arcs or chords (default "
-                                             "arcs)."),
+                              QStringLiteral("How a DXF drawing's arcs, circles and bulges come in: arcs or chords "
+                                             "(default arcs)."),
                               QStringLiteral("arcs|chords"), QStringLiteral("arcs")};
 
     Options() : help(parser.addHelpOption()), version(parser.addVersionOption()) {

@@ -7,7 +7,7 @@
 //     "maxTrace": 7,          SetMaxCount of the trace buffer, at least 1
 //     "tools": "full",        "full", "simple", "all", or an array of tool class names
 //     "drawing": "plan.dxf",  optional, relative to the scene file
-//     "curves": "chords",     how the drawing's ARC and CIRCLE come in: "chords" or "arcs"
+//     "curves": "chords",     how the drawing's ARC, CIRCLE and bulges come in: "chords" or "arcs"
 //     "points": [[x, y], ...],
 //     "polylines": [[[x, y], [x, y], ...], ...],
 //     "arcs": [[cx, cy, r], [cx, cy, r, startDeg, endDeg], ...],
@@ -140,8 +140,9 @@ struct Geometry {
     void Append(const Geometry& other);
 };
 
-// How the ARC and CIRCLE entities of a DXF drawing come in: as arcs, or as
-// polylines of chords within the chord tolerance.
+// How the ARC and CIRCLE entities and the bulged polyline segments of a DXF
+// drawing come in: as arcs, or as polylines of chords within the chord
+// tolerance.
 enum class Curves { Arcs, Chords };
 
 struct Scene {
