@@ -20,10 +20,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 #include "ZemSnapMng/core/ZemTypes.h"
+#include "model/ZemCarrierIndex.h"
 
 namespace zem {
 
@@ -99,11 +101,17 @@ public:
         flush();
     }
 
+    // The index over the segments' carriers (ZemCarrierIndex.h), built on
+    // first use from the array this index is over; only for a caller that has
+    // just checked IsOver with the array it reads.
+    const CarrierIndex& Carriers() const;
+
 private:
     const D_DOT* m_pDots;
     long m_nCount;
     std::vector<SegmentBounds> m_blocks;
     std::vector<SegmentBounds> m_groups;
+    mutable std::unique_ptr<CarrierIndex> m_pCarriers;
 };
 
 // The polyline's segment index over the array it handed out, built when
@@ -111,6 +119,11 @@ private:
 // read, or the array is short). Valid until the polyline is changed,
 // reported or destroyed, or asked again.
 const SegmentBlocks* SegmentBlocksOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount);
+
+// The polyline's carrier index over the array it handed out, on the same
+// terms as SegmentBlocksOf (null where that is null, or when the array is too
+// long to be indexed).
+const CarrierIndex* CarrierIndexOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount);
 
 // Set by the candidate buffer when it reads the polyline's bounds: whether it
 // answered them. Dropping the flag drops the index.

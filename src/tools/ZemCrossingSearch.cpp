@@ -8,6 +8,7 @@
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
 #include "model/ZemResultFill.h"
+#include "model/ZemSegmentBlocks.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -106,6 +107,112 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
     return dMaxIntercept + kReachSubnormalSpan * dMaxSlope;
 }
 
+// ---- The screen over a carrier index ---------------------------------------
+//
+// A line of a block is left out only when its computed t = |fl(k cx + b) -
+// cy| provably exceeds KeepBound, so that ScreenSegments would leave it out
+// too. With d = cx - x0 (computed: dd, |d - dd| <= u |dd|), the exact
+// T = k cx + b - cy = (b + k x0) + k d - cy, where the index promises
+// b + k x0 in [vFirst - slack, vLast + slack] and k in [kLo, kHi]; so T lies
+// in [V1 + min(kLo dd, kHi dd) - cy, V2 + max(kLo dd, kHi dd) - cy] widened by
+// the error of k dd against k d (|k|max u |dd|) and by the roundings of
+// computing those ends (two sums and a product each, at most u times
+// |V1| + |V2| + 2 |k|max |dd| + |cy| apiece). The computed t differs from |T|
+// by at most 3.1 u (|k|max |cx| + |b|max + |cy|) (a product and two sums).
+// kCarrierSlackUlps u times the sum of those magnitudes, plus
+// kValueSlackFloor for products below the normal range, covers both, and the
+// final comparison's own rounding is inside KeepBound's relative slack. A
+// magnitude that is not finite, or above kCarrierSafeMagnitude (where t
+// itself could overflow, which the walk keeps), leaves nothing out.
+//
+// Per slab the same test with the slab's slopes and a slack from its largest
+// |v| is monotone in vFirst and vLast, both non-decreasing along its blocks:
+// the blocks it cannot leave out are one run, found by binary search; each of
+// them is then tested with its own slopes, and each line of those that pass
+// by ScreenSegments' own expression.
+namespace {
+
+constexpr double kCarrierSlackUlps = 8.0;
+constexpr double kCarrierSafeMagnitude = 1e300;
+
+// The vertical records' reach is |X0 - cx| (1 - 2^-38) - 1e-150 (see
+// CrossingReach::Measure); one within dRadius has |X0 - cx| below
+// (dRadius + 1e-150) (1 + kVerticalWindowSlack), and the window's own
+// rounding is covered by kVerticalWindowUlps u |cx|.
+constexpr double kVerticalWindowSlack = 0x1p-30;
+constexpr double kVerticalWindowUlps = 4.0;
+
+struct SlabQuery {
+    double dLow;   // a block whose T range ends below this is out
+    double dHigh;  // a block whose T range starts above this is out
+    bool bAll;     // nothing can be left out
+};
+
+}  // namespace
+
+long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                    double dSecondRoleUlps, long* pOut) {
+    long nOut = 0;
+    const double cx = cursor.x;
+    const double cy = cursor.y;
+    const double dd = cx - index.ReferenceX();
+    const double add = std::fabs(dd);
+    const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
+    const std::vector<CarrierIndex::Line>& lines = index.Lines();
+    auto keepLine = [&](const CarrierIndex::Line& line) {
+        const double ak = std::fabs(line.dSlope);
+        const double dGap = screen.Gap(line.dSlope, line.dIntercept);
+        if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
+    };
+    for (const CarrierIndex::Slab& slab : index.Slabs()) {
+        const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
+        const double dMagnitude = 2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxSlope * add +
+                                  std::fabs(cy) + slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
+        const double dSlack = kCarrierSlackUlps * kUnitRoundoff * dMagnitude + kValueSlackFloor;
+        const double dReach = dKeep + dSlack;
+        if (!(dMagnitude <= kCarrierSafeMagnitude) || !(dReach <= kCarrierSafeMagnitude)) {
+            for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
+                for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
+            continue;
+        }
+        const double e = slab.dValueSlack;
+        // T of a block: [vFirst - e + lo(k dd) - cy, vLast + e + hi(k dd) - cy].
+        auto tLow = [&](const CarrierIndex::Block& block, double dSlopeLo, double dSlopeHi) {
+            return block.dValueFirst - e + std::min(dSlopeLo * dd, dSlopeHi * dd) - cy;
+        };
+        auto tHigh = [&](const CarrierIndex::Block& block, double dSlopeLo, double dSlopeHi) {
+            return block.dValueLast + e + std::max(dSlopeLo * dd, dSlopeHi * dd) - cy;
+        };
+        // Out when the range ends below -dReach or starts above dReach.
+        auto first = std::partition_point(
+            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nFirstBlock),
+            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
+            [&](const CarrierIndex::Block& block) { return tHigh(block, slab.dSlopeLo, slab.dSlopeHi) < -dReach; });
+        auto last = std::partition_point(
+            first, blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
+            [&](const CarrierIndex::Block& block) { return !(tLow(block, slab.dSlopeLo, slab.dSlopeHi) > dReach); });
+        for (auto it = first; it != last; ++it) {
+            const CarrierIndex::Block& block = *it;
+            if (tHigh(block, block.dSlopeLo, block.dSlopeHi) < -dReach ||
+                tLow(block, block.dSlopeLo, block.dSlopeHi) > dReach)
+                continue;
+            for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
+        }
+    }
+    // The vertical segments that can reach, by X0.
+    const std::vector<CarrierIndex::Vertical>& verticals = index.Verticals();
+    if (!verticals.empty()) {
+        const double w = (dRadius + kDistanceAbsoluteSlack) * (1.0 + kVerticalWindowSlack) +
+                         kVerticalWindowUlps * kUnitRoundoff * std::fabs(cx);
+        const double lo = cx - w, hi = cx + w;
+        auto it = std::lower_bound(verticals.begin(), verticals.end(), lo,
+                                   [](const CarrierIndex::Vertical& v, double x) { return v.dStartX < x; });
+        for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
+    }
+    std::sort(pOut, pOut + nOut);
+    return nOut;
+}
+
 // As the first record of a pair a record is L1 unless it is a segment and
 // its partner a line; as the second it is L2 unless it is a line and its
 // partner a segment.
@@ -144,8 +251,8 @@ void CrossingFamily::Clear() {
     m_records.clear();
 }
 
-void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-    m_polylines.push_back(Polyline{pLine, pDots, nCount});
+void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount, const CarrierIndex* pCarriers) {
+    m_polylines.push_back(Polyline{pLine, pDots, nCount, pCarriers});
 }
 
 void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
@@ -153,9 +260,18 @@ void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
 }
 
 void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily) {
+    const std::size_t nFirst = pFamily->m_polylines.size();
     ForEachVertexArray(pLineList, kMinSegmentCount, [pFamily](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
         pFamily->AddPolyline(pLine, pDots, nCount);
     });
+    // The carrier indexes once every vertex array is in hand: host code (the
+    // vertex reads) may report a change and drop an index, and none runs
+    // from here to the end of the search.
+    for (std::size_t a = nFirst; a < pFamily->m_polylines.size(); ++a) {
+        CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        if (polyline.nCount >= SegmentBlocks::kMinVertices)
+            polyline.pCarriers = CarrierIndexOf(polyline.pLine, polyline.pDots, polyline.nCount);
+    }
 }
 
 bool AddTrackingLines(CZemTracePointList* pTraceList, ExportTrackingLines pfnExport, CrossingFamily* pFamily) {
@@ -208,7 +324,9 @@ void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, dou
     const CrossingReach reach(cursor);
     bool bSteep = false;
     for (int f = 0; f < nFamilies; ++f) MeasureRecords(families[f], reach, dRadius, &bSteep);
-    for (int f = 0; f < nFamilies; ++f) ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, &bSteep);
+    // Two families are screened in turn: the second's partner is screened by then.
+    for (int f = 0; f < nFamilies; ++f)
+        ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, !bWithinFirst && f == 1, &bSteep);
     for (int f = 0; f < nFamilies; ++f) families[f]->m_dPartnerTerm = partnerOf(f).m_firstLines.Term();
     for (int f = 0; f < nFamilies; ++f) {
         CrossingFamily& family = *families[f];
@@ -254,9 +372,13 @@ void CrossingSearch::MeasureRecords(CrossingFamily* pFamily, const CrossingReach
 // The segments that can take part in a role they play, screened and then
 // measured against the partner term known now: the partner's records, and
 // the partner's segments once they were screened (for pairs within one
-// family, none yet).
+// family, none yet). The polylines with a carrier index come second, screened
+// through it against an upper bound of the final partner term when one is
+// known by then (every polyline of the partner indexed, or screened already):
+// none of their left-out segments can then come back, whatever the term
+// grows to. Without such a bound they are walked like the others.
 void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
-                                     const D_DOT& cursor, double dRadius, bool* pSteep) {
+                                     const D_DOT& cursor, double dRadius, bool bPartnerScreened, bool* pSteep) {
     pFamily->m_segments.clear();
     pFamily->m_dMinGap = kInfinity;
     pFamily->m_dScreenedSlope = 0.0;
@@ -267,31 +389,94 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
     const double dKnownTerm = pFamily->m_dKnownTerm;
     const CarrierScreen screen(cursor, dRadius);
     const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
-    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+    auto walk = [&](std::size_t a) {
         const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
         if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
             pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
         const long nScreened =
             ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
                            &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
-        for (long s = 0; s < nScreened; ++s) {
-            const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
-            const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
-            *pSteep = *pSteep || terms.bSteep;
-            double dFirst = 0.0, dWeight = 0.0;
-            reach.Measure(terms, &dFirst, &dWeight);
-            const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
-            const bool bSecondInReach =
-                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
-            if (bFirstInReach || bSecondInReach) {
-                pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
-                if (bFirstInReach) pFamily->m_firstLines.Add(terms);
-            } else if (roles.bSecondLine && dWeight > 0.0) {
-                pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+        MeasureScreened(pFamily, a, nScreened, reach, dRadius, dKnownTerm, true, pSteep);
+    };
+    bool bAnyIndexed = false;
+    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+        if (IsIndexed(pFamily->m_polylines[a]))
+            bAnyIndexed = true;
+        else
+            walk(a);
+    }
+    if (bAnyIndexed) {
+        double dBound = 0.0;
+        if (!PartnerTermBound(partner, bPartnerScreened || &partner == pFamily, &dBound)) {
+            for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a)
+                if (IsIndexed(pFamily->m_polylines[a])) walk(a);
+        } else {
+            const double dBoundUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dBound) : 0.0;
+            for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+                const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+                if (!IsIndexed(polyline)) continue;
+                if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                    pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+                const long nScreened = ScreenCarriers(*polyline.pCarriers, cursor, dRadius, screen, dBoundUlps,
+                                                      pFamily->m_screened.data());
+                MeasureScreened(pFamily, a, nScreened, reach, dRadius, dBound, false, pSteep);
             }
         }
+        // The indexed polylines came second: back to the enumeration order.
+        std::sort(pFamily->m_segments.begin(), pFamily->m_segments.end(),
+                  [](const CrossingFamily::Segment& x, const CrossingFamily::Segment& y) {
+                      return x.nPolyline < y.nPolyline || (x.nPolyline == y.nPolyline && x.lIndex < y.lIndex);
+                  });
     }
     *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
+}
+
+bool CrossingSearch::IsIndexed(const CrossingFamily::Polyline& polyline) {
+    return polyline.pCarriers != nullptr && !polyline.pCarriers->HasSteep();
+}
+
+// The screened segments of polyline a (m_screened), measured: kept when they
+// reach in a role they play against dTerm; with bTrackExcess, the smallest
+// excess of the others is kept for LeftOutMayReach.
+void CrossingSearch::MeasureScreened(CrossingFamily* pFamily, std::size_t nPolyline, long nScreened,
+                                     const CrossingReach& reach, double dRadius, double dTerm, bool bTrackExcess,
+                                     bool* pSteep) {
+    const CrossingRoles roles = pFamily->m_segmentRoles;
+    const CrossingFamily::Polyline& polyline = pFamily->m_polylines[nPolyline];
+    for (long s = 0; s < nScreened; ++s) {
+        const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
+        const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+        *pSteep = *pSteep || terms.bSteep;
+        double dFirst = 0.0, dWeight = 0.0;
+        reach.Measure(terms, &dFirst, &dWeight);
+        const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+        const bool bSecondInReach = roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dTerm) <= dRadius;
+        if (bFirstInReach || bSecondInReach) {
+            pFamily->m_segments.push_back(CrossingFamily::Segment{nPolyline, i, dFirst, dWeight});
+            if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+        } else if (bTrackExcess && roles.bSecondLine && dWeight > 0.0) {
+            pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+        }
+    }
+}
+
+// An upper bound of the partner's final term (the largest |b| and |k| of its
+// first lines within the radius): its records and screened polylines are
+// counted in its first lines already, an indexed polyline by the largest |b|
+// and |k| over all its lines; any other polyline leaves it unknown.
+bool CrossingSearch::PartnerTermBound(const CrossingFamily& partner, bool bPartnerWalked, double* pBound) {
+    double dIntercept = partner.m_firstLines.dIntercept;
+    double dSlope = partner.m_firstLines.dSlope;
+    for (const CrossingFamily::Polyline& polyline : partner.m_polylines) {
+        if (IsIndexed(polyline)) {
+            dIntercept = std::max(dIntercept, polyline.pCarriers->MaxIntercept());
+            dSlope = std::max(dSlope, polyline.pCarriers->MaxSlope());
+        } else if (!bPartnerWalked) {
+            return false;
+        }
+    }
+    *pBound = CrossingReach::PartnerTerm(dIntercept, dSlope);
+    return true;
 }
 
 // Whether a segment left out may still reach as the second line, now that
