@@ -55,9 +55,12 @@ SegmentBlocks::SegmentBlocks(const D_DOT* pDots, long nCount) : m_pDots(pDots), 
     }
 }
 
-const CarrierIndex& SegmentBlocks::Carriers() const {
-    if (m_pCarriers == nullptr) m_pCarriers = std::make_unique<CarrierIndex>(m_pDots, m_nCount);
-    return *m_pCarriers;
+const CarrierIndex* SegmentBlocks::Carriers() const {
+    if (m_pCarriers == nullptr) {
+        if (++m_nCarrierAsks < kCarrierAsksBeforeBuild) return nullptr;
+        m_pCarriers = std::make_unique<CarrierIndex>(m_pDots, m_nCount);
+    }
+    return m_pCarriers.get();
 }
 
 struct SegmentBlocksAccess {
@@ -79,7 +82,7 @@ const SegmentBlocks* SegmentBlocksOf(CZemSnapBaseLine* pLine, const D_DOT* pDots
 const CarrierIndex* CarrierIndexOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount) {
     if (nCount > CarrierIndex::kMaxVertices) return nullptr;
     const SegmentBlocks* pBlocks = SegmentBlocksOf(pLine, pDots, nCount);
-    return pBlocks != nullptr ? &pBlocks->Carriers() : nullptr;
+    return pBlocks != nullptr ? pBlocks->Carriers() : nullptr;
 }
 
 void SetAnswersBounds(CZemSnapBaseLine* pLine, bool bAnswers) {

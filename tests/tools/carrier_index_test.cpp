@@ -19,6 +19,7 @@
 
 #include "geometry/ZemCarrierTerms.h"
 #include "model/ZemCarrierIndex.h"
+#include "model/ZemSegmentBlocks.h"
 #include "tools/ZemCrossingSearch.h"
 
 namespace {
@@ -216,6 +217,20 @@ TEST(CarrierIndex, BlocksHoldTheirLines) {
             ASSERT_EQ(nLines, index.Lines().size());
         }
     }
+}
+
+// A polyline's segment index builds its carrier index only at the
+// kCarrierAsksBeforeBuild-th ask, and keeps it after: an array that changes at
+// every snap is walked rather than sorted each time.
+TEST(CarrierIndex, BuiltOnlyForAnArrayAskedRepeatedly) {
+    Random rng(7);
+    double scale = 1.0;
+    const std::vector<D_DOT> dots = MakePolyline(Shape::Rows, rng, &scale);
+    const zem::SegmentBlocks blocks(dots.data(), static_cast<long>(dots.size()));
+    for (int k = 1; k < zem::SegmentBlocks::kCarrierAsksBeforeBuild; ++k) EXPECT_EQ(blocks.Carriers(), nullptr) << k;
+    const zem::CarrierIndex* pIndex = blocks.Carriers();
+    ASSERT_NE(pIndex, nullptr);
+    EXPECT_EQ(blocks.Carriers(), pIndex);
 }
 
 }  // namespace
