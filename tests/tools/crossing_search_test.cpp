@@ -1,7 +1,8 @@
 // The shared crossing search against the plain computation, over families
 // the library's own tools never build: borrowed records of both kinds mixed
 // in one family, polylines and records in one family, two families of
-// polylines. For every pairing, cursor and aperture the search must give
+// polylines; each polyline walked or screened through a carrier index. For
+// every pairing, cursor and aperture the search must give
 // what testing every pair in the enumeration order gives: the same success,
 // the same pair, the same position to the last bit. (The tools' own families
 // are compared with the reference tools by the differential test.)
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,10 +60,15 @@ std::vector<CZemAnalyzeLine> Plain(const Family& family) {
     return out;
 }
 
-void Fill(const Family& family, zem::CrossingFamily* pFamily) {
-    for (const std::vector<D_DOT>& dots : family.polylines)
+// The family's polylines and records, each polyline with its carrier index
+// where indexes holds one.
+void Fill(const Family& family, const std::vector<std::unique_ptr<zem::CarrierIndex>>& indexes,
+          zem::CrossingFamily* pFamily) {
+    for (std::size_t p = 0; p < family.polylines.size(); ++p) {
+        const std::vector<D_DOT>& dots = family.polylines[p];
         pFamily->AddPolyline(reinterpret_cast<CZemSnapBaseLine*>(const_cast<D_DOT*>(dots.data())),
-                             const_cast<D_DOT*>(dots.data()), static_cast<long>(dots.size()));
+                             const_cast<D_DOT*>(dots.data()), static_cast<long>(dots.size()), indexes[p].get());
+    }
     for (const CZemAnalyzeLine& record : family.records) pFamily->AddRecord(&record);
 }
 
@@ -101,7 +108,7 @@ public:
         if (bPolylines) {
             for (int p = Count(1, 3); p > 0; --p) {
                 std::vector<D_DOT> dots;
-                for (int v = Count(2, 12); v > 0; --v) dots.push_back(Point());
+                for (int v = Count(0, 4) == 0 ? Count(40, 120) : Count(2, 12); v > 0; --v) dots.push_back(Point());
                 if (Count(0, 3) == 0) dots.push_back(dots.back());  // a zero-length segment
                 family.polylines.push_back(dots);
             }
@@ -137,6 +144,18 @@ TEST(CrossingSearch, MixedFamiliesGiveWhatTestingEveryPairGives) {
         const Family second = scenes.MakeFamily(nSecondKinds != 1, nSecondKinds != 0, 2000);
         const std::vector<CZemAnalyzeLine> plainFirst = Plain(first);
         const std::vector<CZemAnalyzeLine> plainSecond = Plain(second);
+        // None, some or all polylines screened through a carrier index.
+        const int nIndexed = scenes.Count(0, 2);
+        auto indexesOf = [&](const Family& family) {
+            std::vector<std::unique_ptr<zem::CarrierIndex>> indexes;
+            for (const std::vector<D_DOT>& dots : family.polylines)
+                indexes.push_back(nIndexed == 2 || (nIndexed == 1 && scenes.Count(0, 1) == 0)
+                                      ? std::make_unique<zem::CarrierIndex>(dots.data(), static_cast<long>(dots.size()))
+                                      : nullptr);
+            return indexes;
+        };
+        const std::vector<std::unique_ptr<zem::CarrierIndex>> firstIndexes = indexesOf(first);
+        const std::vector<std::unique_ptr<zem::CarrierIndex>> secondIndexes = indexesOf(second);
 
         for (int c = 0; c < 4; ++c) {
             const D_DOT cursor = scenes.Point();
@@ -165,8 +184,8 @@ TEST(CrossingSearch, MixedFamiliesGiveWhatTestingEveryPairGives) {
                 SCOPED_TRACE("scene " + std::to_string(scene) + ", cursor " + std::to_string(c) + ", aperture " +
                              std::to_string(dAperture));
                 zem::CrossingSearch search;
-                Fill(first, &search.First());
-                if (!bWithinFirst) Fill(second, &search.Second());
+                Fill(first, firstIndexes, &search.First());
+                if (!bWithinFirst) Fill(second, secondIndexes, &search.Second());
                 zem::CrossingPair winner;
                 const bool bFound = search.FindNearest(
                     bWithinFirst ? zem::CrossingPairs::kWithinFirst : zem::CrossingPairs::kFirstWithSecond, &cursor,
