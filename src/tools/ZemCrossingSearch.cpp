@@ -248,11 +248,13 @@ double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
 
 void CrossingFamily::Clear() {
     m_polylines.clear();
+    m_bAnyIndexed = false;
     m_records.clear();
 }
 
 void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount, const CarrierIndex* pCarriers) {
     m_polylines.push_back(Polyline{pLine, pDots, nCount, pCarriers});
+    if (pCarriers != nullptr) m_bAnyIndexed = m_bAnyIndexed || m_polylines.back().IsIndexed();
 }
 
 void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
@@ -261,16 +263,20 @@ void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
 
 void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily) {
     const std::size_t nFirst = pFamily->m_polylines.size();
-    ForEachVertexArray(pLineList, kMinSegmentCount, [pFamily](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-        pFamily->AddPolyline(pLine, pDots, nCount);
-    });
+    bool bLong = false;
+    ForEachVertexArray(pLineList, kMinSegmentCount,
+                       [pFamily, &bLong](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+                           pFamily->AddPolyline(pLine, pDots, nCount);
+                           bLong = bLong || nCount >= SegmentBlocks::kMinVertices;
+                       });
     // The carrier indexes once every vertex array is in hand: host code (the
     // vertex reads) may report a change and drop an index, and none runs
     // from here to the end of the search.
-    for (std::size_t a = nFirst; a < pFamily->m_polylines.size(); ++a) {
+    for (std::size_t a = nFirst; bLong && a < pFamily->m_polylines.size(); ++a) {
         CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
         if (polyline.nCount >= SegmentBlocks::kMinVertices)
             polyline.pCarriers = CarrierIndexOf(polyline.pLine, polyline.pDots, polyline.nCount);
+        pFamily->m_bAnyIndexed = pFamily->m_bAnyIndexed || polyline.IsIndexed();
     }
 }
 
@@ -389,37 +395,82 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
     const double dKnownTerm = pFamily->m_dKnownTerm;
     const CarrierScreen screen(cursor, dRadius);
     const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
-    auto walk = [&](std::size_t a) {
+    // The screened segments of polyline a (m_screened), measured: kept when
+    // they reach in a role they play against dTerm; with bTrackExcess, the
+    // smallest excess of the others is kept for LeftOutMayReach.
+    auto measureScreened = [&](std::size_t a, long nScreened, double dTerm, bool bTrackExcess) {
         const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
-        if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
-            pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
-        const long nScreened =
-            ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
-                           &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
-        MeasureScreened(pFamily, a, nScreened, reach, dRadius, dKnownTerm, true, pSteep);
+        for (long k = 0; k < nScreened; ++k) {
+            const long i = pFamily->m_screened[static_cast<std::size_t>(k)];
+            const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+            *pSteep = *pSteep || terms.bSteep;
+            double dFirst = 0.0, dWeight = 0.0;
+            reach.Measure(terms, &dFirst, &dWeight);
+            const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+            const bool bSecondInReach =
+                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dTerm) <= dRadius;
+            if (bFirstInReach || bSecondInReach) {
+                pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+            } else if (bTrackExcess && roles.bSecondLine && dWeight > 0.0) {
+                pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+            }
+        }
     };
-    bool bAnyIndexed = false;
-    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
-        if (IsIndexed(pFamily->m_polylines[a]))
-            bAnyIndexed = true;
-        else
-            walk(a);
-    }
-    if (bAnyIndexed) {
+    // Walks the polylines without a carrier index, or those with one.
+    auto walk = [&](bool bIndexed) {
+        for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+            const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+            if (polyline.IsIndexed() != bIndexed) continue;
+            if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+            const long nScreened =
+                ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                               &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+            measureScreened(a, nScreened, dKnownTerm, true);
+        }
+    };
+    if (!pFamily->m_bAnyIndexed) {
+        // The usual case, every polyline short: the walk as it always was.
+        for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+            const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+            if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+            const long nScreened =
+                ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                               &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+            for (long k = 0; k < nScreened; ++k) {
+                const long i = pFamily->m_screened[static_cast<std::size_t>(k)];
+                const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+                *pSteep = *pSteep || terms.bSteep;
+                double dFirst = 0.0, dWeight = 0.0;
+                reach.Measure(terms, &dFirst, &dWeight);
+                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+                const bool bSecondInReach =
+                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+                if (bFirstInReach || bSecondInReach) {
+                    pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                    if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+                } else if (roles.bSecondLine && dWeight > 0.0) {
+                    pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+                }
+            }
+        }
+    } else {
+        walk(false);
         double dBound = 0.0;
         if (!PartnerTermBound(partner, bPartnerScreened || &partner == pFamily, &dBound)) {
-            for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a)
-                if (IsIndexed(pFamily->m_polylines[a])) walk(a);
+            walk(true);
         } else {
             const double dBoundUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dBound) : 0.0;
             for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
                 const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
-                if (!IsIndexed(polyline)) continue;
+                if (!polyline.IsIndexed()) continue;
                 if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
                     pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
                 const long nScreened = ScreenCarriers(*polyline.pCarriers, cursor, dRadius, screen, dBoundUlps,
                                                       pFamily->m_screened.data());
-                MeasureScreened(pFamily, a, nScreened, reach, dRadius, dBound, false, pSteep);
+                measureScreened(a, nScreened, dBound, false);
             }
         }
         // The indexed polylines came second: back to the enumeration order.
@@ -431,35 +482,6 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
     *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
 }
 
-bool CrossingSearch::IsIndexed(const CrossingFamily::Polyline& polyline) {
-    return polyline.pCarriers != nullptr && !polyline.pCarriers->HasSteep();
-}
-
-// The screened segments of polyline a (m_screened), measured: kept when they
-// reach in a role they play against dTerm; with bTrackExcess, the smallest
-// excess of the others is kept for LeftOutMayReach.
-void CrossingSearch::MeasureScreened(CrossingFamily* pFamily, std::size_t nPolyline, long nScreened,
-                                     const CrossingReach& reach, double dRadius, double dTerm, bool bTrackExcess,
-                                     bool* pSteep) {
-    const CrossingRoles roles = pFamily->m_segmentRoles;
-    const CrossingFamily::Polyline& polyline = pFamily->m_polylines[nPolyline];
-    for (long s = 0; s < nScreened; ++s) {
-        const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
-        const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
-        *pSteep = *pSteep || terms.bSteep;
-        double dFirst = 0.0, dWeight = 0.0;
-        reach.Measure(terms, &dFirst, &dWeight);
-        const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
-        const bool bSecondInReach = roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dTerm) <= dRadius;
-        if (bFirstInReach || bSecondInReach) {
-            pFamily->m_segments.push_back(CrossingFamily::Segment{nPolyline, i, dFirst, dWeight});
-            if (bFirstInReach) pFamily->m_firstLines.Add(terms);
-        } else if (bTrackExcess && roles.bSecondLine && dWeight > 0.0) {
-            pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
-        }
-    }
-}
-
 // An upper bound of the partner's final term (the largest |b| and |k| of its
 // first lines within the radius): its records and screened polylines are
 // counted in its first lines already, an indexed polyline by the largest |b|
@@ -468,7 +490,7 @@ bool CrossingSearch::PartnerTermBound(const CrossingFamily& partner, bool bPartn
     double dIntercept = partner.m_firstLines.dIntercept;
     double dSlope = partner.m_firstLines.dSlope;
     for (const CrossingFamily::Polyline& polyline : partner.m_polylines) {
-        if (IsIndexed(polyline)) {
+        if (polyline.IsIndexed()) {
             dIntercept = std::max(dIntercept, polyline.pCarriers->MaxIntercept());
             dSlope = std::max(dSlope, polyline.pCarriers->MaxSlope());
         } else if (!bPartnerWalked) {

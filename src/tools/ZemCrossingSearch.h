@@ -342,6 +342,8 @@ private:
         D_DOT* pDots;
         long nCount;
         const CarrierIndex* pCarriers;  // null: screened by walking its array
+        // Screened through its carrier index (a steep segment makes it walked).
+        bool IsIndexed() const { return pCarriers != nullptr && !pCarriers->HasSteep(); }
     };
     // A segment that can take part: where it is, its carrier's first reach
     // and weight.
@@ -364,6 +366,7 @@ private:
     const CrossingRoles& Roles(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
 
     std::vector<Polyline> m_polylines;
+    bool m_bAnyIndexed = false;  // a polyline screened through its carrier index
     std::vector<const CZemAnalyzeLine*> m_records;
     // The working state of one search.
     CrossingRoles m_lineRoles;     // of its line records against the partner family
@@ -416,10 +419,6 @@ private:
     static void MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep);
     static void ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
                                 const D_DOT& cursor, double dRadius, bool bPartnerScreened, bool* pSteep);
-    static bool IsIndexed(const CrossingFamily::Polyline& polyline);
-    static void MeasureScreened(CrossingFamily* pFamily, std::size_t nPolyline, long nScreened,
-                                const CrossingReach& reach, double dRadius, double dTerm, bool bTrackExcess,
-                                bool* pSteep);
     static bool PartnerTermBound(const CrossingFamily& partner, bool bPartnerWalked, double* pBound);
     static bool LeftOutMayReach(const CrossingFamily& family);
     static void MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius);
