@@ -9,6 +9,7 @@
 #include "model/ZemAnalyzeLineGeometry.h"
 #include "model/ZemResultFill.h"
 #include "model/ZemSegmentBlocks.h"
+#include "tools/ZemSegmentPairs.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -16,6 +17,10 @@ namespace zem {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The slope window of TestSegmentPairs is widened by this relative amount,
+// for the rounding of its own bound and of the slopes' subtraction.
+constexpr double kSideWindowSlack = 0x1p-20;
 
 // Above this many pairs the search first looks for a tighter bound among
 // the records nearest the cursor; below it testing them is cheaper.
@@ -592,6 +597,8 @@ void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vect
     }
 
     const bool bOneList = pSecond == nullptr;
+    if (bOneList && PairCount(*pFirst, nullptr) > kDirectPairs && TestSegmentPairs(*pFirst, cursor, dBound, pNearest))
+        return;
     const std::vector<CrossingCandidate>& first = *pFirst;
     const std::vector<CrossingCandidate>& second = bOneList ? *pFirst : *pSecond;
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -605,6 +612,79 @@ void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vect
             pNearest->Offer(CalcDotDistance(&crossing, &cursor), CrossingPair{a.pRecord, b.pRecord, crossing});
         }
     }
+}
+
+// Pairs within one list of segment records, with the side bound of
+// ZemSegmentPairs.h besides the reaches: the records whose segment lies at
+// least the radius away from the cursor along x ("far") can only be the
+// second of a pair whose first has nearly their slope, so for each first
+// record they are looked up in a list sorted by slope, within the window
+// outside which the bound rules every one of them out; the others ("near")
+// are tried as before. The pairs tried are the plain loop's minus some, in
+// its order (i, then j, ascending), each skipped one provably beyond the
+// bound. False, having tested nothing, when the side bound does not apply.
+bool CrossingSearch::TestSegmentPairs(const std::vector<CrossingCandidate>& list, const D_DOT& cursor, double dBound,
+                                      NearestCandidate<CrossingPair>* pNearest) {
+    m_sideRecords.clear();
+    for (const CrossingCandidate& candidate : list) m_sideRecords.push_back(candidate.pRecord);
+    if (!m_sideBound.Prepare(m_sideRecords, cursor, dBound)) return false;
+    const std::size_t n = list.size();
+    // Far: lines at least dBound away along x, by slope; near: the rest, ascending.
+    m_near.clear();
+    m_far.clear();
+    double dFarGap = kInfinity, dFarSlack = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const SideTerms& terms = m_sideBound.Terms(j);
+        if (terms.bLine && terms.dGap >= dBound) {
+            m_far.push_back(SlopeEntry{terms.dSlope, j});
+            dFarGap = std::min(dFarGap, terms.dGap);
+            dFarSlack = std::max(dFarSlack, terms.dOwnSlack);
+        } else {
+            m_near.push_back(j);
+        }
+    }
+    std::sort(m_far.begin(), m_far.end(), [](const SlopeEntry& x, const SlopeEntry& y) { return x.dSlope < y.dSlope; });
+    auto test = [&](const CrossingCandidate& a, const SideTerms& aTerms, std::size_t j) {
+        const CrossingCandidate& b = list[j];
+        if (PairReach(a, b) > std::min(dBound, pNearest->BestDistance())) return;
+        if (SegmentPairBound::Beyond(aTerms, m_sideBound.Terms(j))) return;
+        D_DOT crossing;
+        if (!IntersectAnalyzeLine(a.pRecord, b.pRecord, &crossing)) return;
+        pNearest->Offer(CalcDotDistance(&crossing, &cursor), CrossingPair{a.pRecord, b.pRecord, crossing});
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrossingCandidate& a = list[i];
+        if (LeastReach(a) > std::min(dBound, pNearest->BestDistance())) continue;
+        const SideTerms& aTerms = m_sideBound.Terms(i);
+        if (!aTerms.bLine || m_far.empty()) {
+            // No window: every later record, as the plain loop.
+            for (std::size_t j = i + 1; j < n; ++j) test(a, aTerms, j);
+            continue;
+        }
+        // The far records outside the window are all beyond the bound:
+        // |k_i - k_j| > w, their gap at least dFarGap, their slack at most
+        // dFarSlack.
+        const double w = (aTerms.dSideSlack + aTerms.dOwnSlack + dFarSlack) * (1.0 + kSidePruneSlack) /
+                             (dFarGap * (1.0 - kSidePruneSlack)) * (1.0 + kSideWindowSlack) +
+                         kSideTinySlack;
+        const double lo = aTerms.dSlope - w, hi = aTerms.dSlope + w;
+        m_window.clear();
+        for (auto it = std::lower_bound(m_far.begin(), m_far.end(), lo,
+                                        [](const SlopeEntry&e, double x) { return e.dSlope < x; });
+             it != m_far.end() && !(it->dSlope > hi); ++it)
+            if (it->nIndex > i) m_window.push_back(it->nIndex);
+        std::sort(m_window.begin(), m_window.end());
+        // The near records after i and the window, merged in index order.
+        auto nearIt = std::upper_bound(m_near.begin(), m_near.end(), i);
+        auto farIt = m_window.begin();
+        while (nearIt != m_near.end() || farIt != m_window.end()) {
+            if (farIt == m_window.end() || (nearIt != m_near.end() && *nearIt < *farIt))
+                test(a, aTerms, *nearIt++);
+            else
+                test(a, aTerms, *farIt++);
+        }
+    }
+    return true;
 }
 
 double CrossingSearch::SeedBound(const std::vector<CrossingCandidate>& first,

@@ -111,6 +111,7 @@
 #include "geometry/ZemTolerance.h"
 #include "model/ZemCarrierIndex.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemSegmentPairs.h"
 #include "tools/ZemTrackingLines.h"
 
 class CZemBaseSnapTool;
@@ -431,6 +432,8 @@ private:
     // candidate lists are compacted in place (their order kept).
     void TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond, const D_DOT& cursor,
                    double dRadius, NearestCandidate<CrossingPair>* pNearest);
+    bool TestSegmentPairs(const std::vector<CrossingCandidate>& list, const D_DOT& cursor, double dBound,
+                          NearestCandidate<CrossingPair>* pNearest);
     double SeedBound(const std::vector<CrossingCandidate>& first, const std::vector<CrossingCandidate>* pSecond,
                      std::size_t nSeeds, const D_DOT& cursor, double dBound);
     void PickSeeds(const std::vector<CrossingCandidate>& candidates, std::size_t nSeeds,
@@ -441,6 +444,16 @@ private:
     std::vector<std::size_t> m_firstSeeds;
     std::vector<std::size_t> m_secondSeeds;
     std::vector<std::size_t> m_order;
+    // TestSegmentPairs' scratch.
+    struct SlopeEntry {
+        double dSlope;
+        std::size_t nIndex;
+    };
+    SegmentPairBound m_sideBound;
+    std::vector<const CZemAnalyzeLine*> m_sideRecords;
+    std::vector<std::size_t> m_near;
+    std::vector<SlopeEntry> m_far;
+    std::vector<std::size_t> m_window;
 };
 
 // Fills the result with the winning pair: the tool, the first record's
