@@ -12,20 +12,26 @@
 //   steep      a finite |k| of kSteepSlope or more: only counted (HasSteep),
 //              since one such record switches the crossing bounds off;
 //   left out   a k or b that is not finite: such a record never reaches.
-// The lines are sorted by k and cut into slabs of consecutive slopes; inside
-// a slab they are sorted by their line's value at a fixed abscissa x0 and
-// cut into blocks. What the index promises (the crossing search's skipping
-// rests on it), for every line of a block of a slab:
-//   * the block's kLo <= k <= kHi and the slab's kLo <= k <= kHi (exactly);
-//   * |b| <= the slab's dMaxIntercept, |k| <= its dMaxSlope;
-//   * the exact real value b + k * x0 lies in
-//     [vFirst - dValueSlack, vLast + dValueSlack] (the block's first and
-//     last computed value, the slab's slack: vFirst <= vLast, and both are
-//     non-decreasing along the slab's blocks).
-// The slack bounds the rounding of the computed value fl(b + fl(k * x0)):
-// at most u |k x0| + 1.01 u |v| + 2^-1074 (u = 2^-53), well inside
-// kValueSlackUlps * u (|k|max |x0| + |v|max) + kValueSlackFloor, which also
-// covers the rounding of subtracting or adding the slack itself.
+// The lines with |k| <= kShallowSlope are sorted by k and cut into slabs of
+// consecutive slopes; inside a slab they are sorted by their line's value at
+// a fixed abscissa x0, v = b + k x0, and cut into blocks. The steeper lines
+// are transposed: sorted by m = fl(1 / k) and, inside a slab, by the abscissa
+// at which they cross a fixed ordinate y0, w = fl(fl(y0 - b) / k). What the
+// index promises (the crossing search's skipping rests on it), for every
+// line of a block of a slab:
+//   * the block's and the slab's dParamLo <= p <= dParamHi, with p = k, or
+//     p = fl(1 / k) in a transposed slab (within u |p| of 1 / k);
+//   * |b| <= the slab's dMaxIntercept, dMinSlope <= |k| <= dMaxSlope, |p| <=
+//     dMaxParam;
+//   * the exact real value b + k x0, or (y0 - b) / k in a transposed slab,
+//     lies in [vFirst - dValueSlack, vLast + dValueSlack] (the block's first
+//     and last computed value and the slab's slack: vFirst <= vLast, and both
+//     are non-decreasing along the slab's blocks).
+// The slack bounds the rounding of the computed value: at most
+// u |k x0| + 1.01 u |v| + 2^-1074 for fl(b + fl(k x0)), at most 2.02 u |w|
+// + 2^-1074 for w; kValueSlackUlps * u (|k|max |x0| + |v|max), or times
+// |w|max, plus kValueSlackFloor, holds it with room for the rounding of
+// subtracting or adding the slack itself.
 //
 // It is built from the array it indexes, which it does not keep (only its
 // address and count, through the segment index that owns it).
@@ -40,6 +46,8 @@
 namespace zem {
 
 constexpr double kValueSlackUlps = 8.0;
+// Lines up to this |k| are indexed by slope, steeper ones transposed.
+constexpr double kShallowSlope = 1.0;
 constexpr double kValueSlackFloor = 1e-300;
 
 class CarrierIndex {
@@ -59,17 +67,20 @@ public:
         std::uint32_t nSegment;
     };
     struct Block {
-        double dSlopeLo;
-        double dSlopeHi;
+        double dParamLo;
+        double dParamHi;
         double dValueFirst;
         double dValueLast;
         std::uint32_t nBegin;  // its lines: Lines()[nBegin] up to before Lines()[nEnd]
         std::uint32_t nEnd;
     };
     struct Slab {
-        double dSlopeLo;
-        double dSlopeHi;
+        bool bTransposed;  // by m = 1 / k and w, the abscissa at y0
+        double dParamLo;
+        double dParamHi;
+        double dMaxParam;      // of |p|
         double dMaxSlope;      // of |k|
+        double dMinSlope;      // of |k|
         double dMaxIntercept;  // of |b|
         double dMaxValue;      // of |v|, the computed values
         double dValueSlack;
@@ -84,6 +95,7 @@ public:
     CarrierIndex(const D_DOT* pDots, long nCount);
 
     double ReferenceX() const { return m_dX0; }
+    double ReferenceY() const { return m_dY0; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
     const std::vector<Line>& Lines() const { return m_lines; }
@@ -97,7 +109,10 @@ public:
     double MaxSlope() const { return m_dMaxSlope; }
 
 private:
+    void AddSlabs(std::vector<Line>* pLines, bool bTransposed);
+
     double m_dX0 = 0.0;
+    double m_dY0 = 0.0;
     bool m_bSteep = false;
     double m_dMaxIntercept = 0.0;
     double m_dMaxSlope = 0.0;

@@ -160,8 +160,6 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
     long nOut = 0;
     const double cx = cursor.x;
     const double cy = cursor.y;
-    const double dd = cx - index.ReferenceX();
-    const double add = std::fabs(dd);
     const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
     const std::vector<CarrierIndex::Line>& lines = index.Lines();
     auto keepLine = [&](const CarrierIndex::Line& line) {
@@ -170,36 +168,48 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
     };
     for (const CarrierIndex::Slab& slab : index.Slabs()) {
+        // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
+        // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
+        const bool bT = slab.bTransposed;
+        const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
+        const double dOther = bT ? cx : cy;
+        const double add = std::fabs(dd);
         const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
-        const double dMagnitude = 2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxSlope * add +
-                                  std::fabs(cy) + slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
-        const double dSlack = kCarrierSlackUlps * kUnitRoundoff * dMagnitude + kValueSlackFloor;
-        const double dReach = dKeep + dSlack;
-        if (!(dMagnitude <= kCarrierSafeMagnitude) || !(dReach <= kCarrierSafeMagnitude)) {
+        // The rounding of t against |T| (a product and two sums), and that of
+        // the ends of Q's range (two sums and a product each, and dd's own).
+        const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
+        const double dQMagnitude =
+            2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
+        const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
+        const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
+        const double dReach =
+            bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack : dKeep + dTSlack + dQSlack;
+        if (!(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
+            !(dReach <= kCarrierSafeMagnitude)) {
             for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
                 for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
             continue;
         }
         const double e = slab.dValueSlack;
-        // T of a block: [vFirst - e + lo(k dd) - cy, vLast + e + hi(k dd) - cy].
-        auto tLow = [&](const CarrierIndex::Block& block, double dSlopeLo, double dSlopeHi) {
-            return block.dValueFirst - e + std::min(dSlopeLo * dd, dSlopeHi * dd) - cy;
+        // Q of a block: [vFirst - e + lo(p dd) - other, vLast + e + hi(p dd) - other].
+        auto qLow = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+            return block.dValueFirst - e + std::min(dParamLo * dd, dParamHi * dd) - dOther;
         };
-        auto tHigh = [&](const CarrierIndex::Block& block, double dSlopeLo, double dSlopeHi) {
-            return block.dValueLast + e + std::max(dSlopeLo * dd, dSlopeHi * dd) - cy;
+        auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+            return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
         };
         // Out when the range ends below -dReach or starts above dReach.
         auto first = std::partition_point(
             blocks.begin() + static_cast<std::ptrdiff_t>(slab.nFirstBlock),
             blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return tHigh(block, slab.dSlopeLo, slab.dSlopeHi) < -dReach; });
+            [&](const CarrierIndex::Block& block) { return qHigh(block, slab.dParamLo, slab.dParamHi) < -dReach; });
         auto last = std::partition_point(
             first, blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return !(tLow(block, slab.dSlopeLo, slab.dSlopeHi) > dReach); });
+            [&](const CarrierIndex::Block& block) { return !(qLow(block, slab.dParamLo, slab.dParamHi) > dReach); });
         for (auto it = first; it != last; ++it) {
             const CarrierIndex::Block& block = *it;
-            if (tHigh(block, block.dSlopeLo, block.dSlopeHi) < -dReach ||
-                tLow(block, block.dSlopeLo, block.dSlopeHi) > dReach)
+            if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
+                qLow(block, block.dParamLo, block.dParamHi) > dReach)
                 continue;
             for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
         }

@@ -172,21 +172,23 @@ TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
 }
 
 // The promises the screen rests on, checked on the built index: each line's
-// slope within its block's and slab's, |b| and |k| within the slab's maxima,
-// and its value at x0, b + k x0, within the block's value range widened by
-// the slab's slack (checked in long double, which holds the products of two
-// doubles to within far less than the slack).
+// parameter (k, or 1 / k in a transposed slab) within its block's and slab's
+// range, |b|, |k| and the parameter within the slab's bounds, and its value
+// (b + k x0, or (y0 - b) / k transposed) within the block's value range
+// widened by the slab's slack. The values are checked in long double, which
+// holds them to within far less than the slack.
 TEST(CarrierIndex, BlocksHoldTheirLines) {
     Random rng(42);
+    long nTransposed = 0;
     for (const ShapeCase& shapeCase : kShapes) {
         for (int p = 0; p < 10; ++p) {
             double scale = 1.0;
             std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale);
             const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-            double dPrevFirst = -kInf, dPrevLast = -kInf;
             std::size_t nLines = 0;
             for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
-                dPrevFirst = dPrevLast = -kInf;
+                double dPrevFirst = -kInf, dPrevLast = -kInf;
+                nTransposed += slab.bTransposed ? 1 : 0;
                 for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b) {
                     const zem::CarrierIndex::Block& block = index.Blocks()[b];
                     ASSERT_LE(block.dValueFirst, block.dValueLast) << shapeCase.name;
@@ -196,27 +198,33 @@ TEST(CarrierIndex, BlocksHoldTheirLines) {
                     dPrevLast = block.dValueLast;
                     for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i, ++nLines) {
                         const zem::CarrierIndex::Line& line = index.Lines()[i];
-                        ASSERT_GE(line.dSlope, block.dSlopeLo);
-                        ASSERT_LE(line.dSlope, block.dSlopeHi);
-                        ASSERT_GE(line.dSlope, slab.dSlopeLo);
-                        ASSERT_LE(line.dSlope, slab.dSlopeHi);
+                        const double param = slab.bTransposed ? 1.0 / line.dSlope : line.dSlope;
+                        ASSERT_GE(param, block.dParamLo);
+                        ASSERT_LE(param, block.dParamHi);
+                        ASSERT_GE(param, slab.dParamLo);
+                        ASSERT_LE(param, slab.dParamHi);
+                        ASSERT_LE(std::fabs(param), slab.dMaxParam);
                         ASSERT_LE(std::fabs(line.dSlope), slab.dMaxSlope);
+                        ASSERT_GE(std::fabs(line.dSlope), slab.dMinSlope);
+                        ASSERT_EQ(std::fabs(line.dSlope) > zem::kShallowSlope, slab.bTransposed);
                         ASSERT_LE(std::fabs(line.dIntercept), slab.dMaxIntercept);
-                        if (!std::isfinite(slab.dValueSlack)) continue;
-                        const long double v = static_cast<long double>(line.dIntercept) +
-                                              static_cast<long double>(line.dSlope) * index.ReferenceX();
-                        ASSERT_GE(v, static_cast<long double>(block.dValueFirst) - slab.dValueSlack) << shapeCase.name;
-                        ASSERT_LE(v, static_cast<long double>(block.dValueLast) + slab.dValueSlack) << shapeCase.name;
                         const zem::CarrierTerms terms =
                             zem::MeasureCarrier(dots[line.nSegment], dots[line.nSegment + 1]);
                         ASSERT_EQ(terms.dSlope, line.dSlope);
                         ASSERT_EQ(terms.dIntercept, line.dIntercept);
+                        if (!std::isfinite(slab.dValueSlack)) continue;
+                        const long double k = line.dSlope, bb = line.dIntercept;
+                        const long double v =
+                            slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
+                        ASSERT_GE(v, static_cast<long double>(block.dValueFirst) - slab.dValueSlack) << shapeCase.name;
+                        ASSERT_LE(v, static_cast<long double>(block.dValueLast) + slab.dValueSlack) << shapeCase.name;
                     }
                 }
             }
             ASSERT_EQ(nLines, index.Lines().size());
         }
     }
+    EXPECT_GT(nTransposed, 0);
 }
 
 // A polyline's segment index builds its carrier index only at the
