@@ -485,6 +485,10 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
                     pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
                 const long nScreened = ScreenCarriers(*polyline.pCarriers, cursor, dRadius, screen, dBoundUlps,
                                                       pFamily->m_screened.data());
+                // The kept segments lie anywhere in a long array: ask for all
+                // their vertices before measuring them one by one.
+                for (long k = 0; k < nScreened; ++k)
+                    __builtin_prefetch(&polyline.pDots[pFamily->m_screened[static_cast<std::size_t>(k)]]);
                 measureScreened(a, nScreened, dBound, false);
             }
         }
