@@ -22,6 +22,10 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // for the rounding of its own bound and of the slopes' subtraction.
 constexpr double kSideWindowSlack = 0x1p-20;
 
+// TestSegmentPairs runs when at least one record in this many lies away from
+// the cursor along x; with fewer the plain loop is as fast.
+constexpr std::size_t kSideAwayShare = 4;
+
 // Above this many pairs the search first looks for a tighter bound among
 // the records nearest the cursor; below it testing them is cheaper.
 constexpr std::size_t kDirectPairs = 2048;
@@ -636,9 +640,19 @@ void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vect
 // outside which the bound rules every one of them out; the others ("near")
 // are tried as before. The pairs tried are the plain loop's minus some, in
 // its order (i, then j, ascending), each skipped one provably beyond the
-// bound. False, having tested nothing, when the side bound does not apply.
+// bound. False, having tested nothing, when the side bound does not apply or
+// too few records lie away from the cursor for it to pay.
 bool CrossingSearch::TestSegmentPairs(const std::vector<CrossingCandidate>& list, const D_DOT& cursor, double dBound,
                                       NearestCandidate<CrossingPair>* pNearest) {
+    // Worth it only where many records lie away from the cursor along x
+    // (a rough count: which loop runs changes nothing but the time).
+    std::size_t nAway = 0;
+    for (const CrossingCandidate& candidate : list) {
+        const D_DOT& a = candidate.pRecord->m_dotStart;
+        const D_DOT& z = candidate.pRecord->m_dotEnd;
+        if (std::min(a.x, z.x) - cursor.x > dBound || cursor.x - std::max(a.x, z.x) > dBound) ++nAway;
+    }
+    if (nAway * kSideAwayShare < list.size()) return false;
     m_sideRecords.clear();
     for (const CrossingCandidate& candidate : list) m_sideRecords.push_back(candidate.pRecord);
     if (!m_sideBound.Prepare(m_sideRecords, cursor, dBound)) return false;
