@@ -78,9 +78,18 @@
 // when the segments are screened; when a family's partners are polylines
 // (its own segments, pairs within one family), the term is known only after
 // the screening, and a family whose left-out segments could still reach
-// with the final term has every segment measured again, unscreened. A record with a
-// slope of kSteepSlope or more switches the bounds off for the call: every
-// pair is tested.
+// with the final term has every segment measured again, unscreened. A
+// polyline with a carrier index (model/ZemCarrierIndex.h) is screened through
+// it instead (ScreenCarriers keeps exactly the lines the walk keeps), after
+// the walked ones and against an upper bound of the final partner term (the
+// largest |b| and |k| of every indexed polyline of the partner family with
+// the first lines found so far), so that none of its left-out segments can
+// come back. A record with a slope of kSteepSlope or more switches the
+// bounds off for the call: every pair is tested.
+//
+// Pairs of two segment records within one list also have the side bound of
+// tools/ZemSegmentPairs.h: a pair it puts beyond the current bound is
+// skipped like one whose reach does (TestSegmentPairs).
 //
 // Why the result is the reference's (the tie rule kept)
 // -----------------------------------------------------
