@@ -55,6 +55,14 @@ SegmentBlocks::SegmentBlocks(const D_DOT* pDots, long nCount) : m_pDots(pDots), 
     }
 }
 
+const CarrierIndex* SegmentBlocks::Carriers() const {
+    if (m_pCarriers == nullptr) {
+        if (++m_nCarrierAsks < kCarrierAsksBeforeBuild) return nullptr;
+        m_pCarriers = std::make_unique<CarrierIndex>(m_pDots, m_nCount);
+    }
+    return m_pCarriers.get();
+}
+
 struct SegmentBlocksAccess {
     static SegmentBlocks*& Blocks(CZemSnapBaseLine* pLine) { return pLine->m_pSegmentBlocks; }
     static bool& AnswersBounds(CZemSnapBaseLine* pLine) { return pLine->m_bAnswersBounds; }
@@ -69,6 +77,12 @@ const SegmentBlocks* SegmentBlocksOf(CZemSnapBaseLine* pLine, const D_DOT* pDots
     delete pBlocks;
     pBlocks = pNew.release();
     return pBlocks;
+}
+
+const CarrierIndex* CarrierIndexOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount) {
+    if (nCount > CarrierIndex::kMaxVertices) return nullptr;
+    const SegmentBlocks* pBlocks = SegmentBlocksOf(pLine, pDots, nCount);
+    return pBlocks != nullptr ? pBlocks->Carriers() : nullptr;
 }
 
 void SetAnswersBounds(CZemSnapBaseLine* pLine, bool bAnswers) {

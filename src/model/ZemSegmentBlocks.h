@@ -20,10 +20,12 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "ZemSnapMng/core/ZemSnapEntity.h"
 #include "ZemSnapMng/core/ZemTypes.h"
+#include "model/ZemCarrierIndex.h"
 
 namespace zem {
 
@@ -99,11 +101,25 @@ public:
         flush();
     }
 
+    // The crossing tools ask this many times for the carriers of one array
+    // before the carrier index is built (a sort, some 200 ms at a million
+    // vertices, against under a millisecond for a walk), so that a polyline
+    // changed at every snap, as while it is dragged, is walked as before.
+    static constexpr int kCarrierAsksBeforeBuild = 4;
+
+    // The index over the segments' carriers (ZemCarrierIndex.h), built from
+    // the array this index is over at the kCarrierAsksBeforeBuild-th ask;
+    // null before. Only for a caller that has just checked IsOver with the
+    // array it reads.
+    const CarrierIndex* Carriers() const;
+
 private:
     const D_DOT* m_pDots;
     long m_nCount;
     std::vector<SegmentBounds> m_blocks;
     std::vector<SegmentBounds> m_groups;
+    mutable std::unique_ptr<CarrierIndex> m_pCarriers;
+    mutable int m_nCarrierAsks = 0;
 };
 
 // The polyline's segment index over the array it handed out, built when
@@ -111,6 +127,12 @@ private:
 // read, or the array is short). Valid until the polyline is changed,
 // reported or destroyed, or asked again.
 const SegmentBlocks* SegmentBlocksOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount);
+
+// The polyline's carrier index over the array it handed out, on the same
+// terms as SegmentBlocksOf: null where that is null, before the
+// kCarrierAsksBeforeBuild-th ask over the same array and count since the
+// segment index was built, and for an array too long to be indexed.
+const CarrierIndex* CarrierIndexOf(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount);
 
 // Set by the candidate buffer when it reads the polyline's bounds: whether it
 // answered them. Dropping the flag drops the index.

@@ -8,6 +8,8 @@
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
 #include "model/ZemResultFill.h"
+#include "model/ZemSegmentBlocks.h"
+#include "tools/ZemSegmentPairs.h"
 #include "tools/ZemVertexArray.h"
 
 namespace zem {
@@ -15,6 +17,14 @@ namespace zem {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The slope window of TestSegmentPairs is widened by this relative amount,
+// for the rounding of its own bound and of the slopes' subtraction.
+constexpr double kSideWindowSlack = 0x1p-20;
+
+// TestSegmentPairs runs when at least one record in this many lies away from
+// the cursor along x; with fewer the plain loop is as fast.
+constexpr std::size_t kSideAwayShare = 4;
 
 // Above this many pairs the search first looks for a tighter bound among
 // the records nearest the cursor; below it testing them is cheaper.
@@ -106,6 +116,122 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
     return dMaxIntercept + kReachSubnormalSpan * dMaxSlope;
 }
 
+// ---- The screen over a carrier index ---------------------------------------
+//
+// A line of a block is left out only when its computed t = |fl(k cx + b) -
+// cy| provably exceeds KeepBound, so that ScreenSegments would leave it out
+// too. With d = cx - x0 (computed: dd, |d - dd| <= u |dd|), the exact
+// T = k cx + b - cy = (b + k x0) + k d - cy, where the index promises
+// b + k x0 in [vFirst - slack, vLast + slack] and k in [kLo, kHi]; so T lies
+// in [V1 + min(kLo dd, kHi dd) - cy, V2 + max(kLo dd, kHi dd) - cy] widened by
+// the error of k dd against k d (|k|max u |dd|) and by the roundings of
+// computing those ends (two sums and a product each, at most u times
+// |V1| + |V2| + 2 |k|max |dd| + |cy| apiece). The computed t differs from |T|
+// by at most 3.1 u (|k|max |cx| + |b|max + |cy|) (a product and two sums).
+// kCarrierSlackUlps u times the sum of those magnitudes, plus
+// kValueSlackFloor for products below the normal range, covers both, and the
+// final comparison's own rounding is inside KeepBound's relative slack. A
+// magnitude that is not finite, or above kCarrierSafeMagnitude (where t
+// itself could overflow, which the walk keeps), leaves nothing out.
+//
+// Per slab the same test with the slab's slopes and a slack from its largest
+// |v| is monotone in vFirst and vLast, both non-decreasing along its blocks:
+// the blocks it cannot leave out are one run, found by binary search; each of
+// them is then tested with its own slopes, and each line of those that pass
+// by ScreenSegments' own expression.
+namespace {
+
+constexpr double kCarrierSlackUlps = 8.0;
+constexpr double kCarrierSafeMagnitude = 1e300;
+
+// The vertical records' reach is |X0 - cx| (1 - 2^-38) - 1e-150 (see
+// CrossingReach::Measure); one within dRadius has |X0 - cx| below
+// (dRadius + 1e-150) (1 + kVerticalWindowSlack), and the window's own
+// rounding is covered by kVerticalWindowUlps u |cx|.
+constexpr double kVerticalWindowSlack = 0x1p-30;
+constexpr double kVerticalWindowUlps = 4.0;
+
+struct SlabQuery {
+    double dLow;   // a block whose T range ends below this is out
+    double dHigh;  // a block whose T range starts above this is out
+    bool bAll;     // nothing can be left out
+};
+
+}  // namespace
+
+long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                    double dSecondRoleUlps, long* pOut) {
+    long nOut = 0;
+    const double cx = cursor.x;
+    const double cy = cursor.y;
+    const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
+    const std::vector<CarrierIndex::Line>& lines = index.Lines();
+    auto keepLine = [&](const CarrierIndex::Line& line) {
+        const double ak = std::fabs(line.dSlope);
+        const double dGap = screen.Gap(line.dSlope, line.dIntercept);
+        if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
+    };
+    for (const CarrierIndex::Slab& slab : index.Slabs()) {
+        // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
+        // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
+        const bool bT = slab.bTransposed;
+        const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
+        const double dOther = bT ? cx : cy;
+        const double add = std::fabs(dd);
+        const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
+        // The rounding of t against |T| (a product and two sums), and that of
+        // the ends of Q's range (two sums and a product each, and dd's own).
+        const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
+        const double dQMagnitude =
+            2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
+        const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
+        const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
+        const double dReach =
+            bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack : dKeep + dTSlack + dQSlack;
+        if (!(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
+            !(dReach <= kCarrierSafeMagnitude)) {
+            for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
+                for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
+            continue;
+        }
+        const double e = slab.dValueSlack;
+        // Q of a block: [vFirst - e + lo(p dd) - other, vLast + e + hi(p dd) - other].
+        auto qLow = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+            return block.dValueFirst - e + std::min(dParamLo * dd, dParamHi * dd) - dOther;
+        };
+        auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+            return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
+        };
+        // Out when the range ends below -dReach or starts above dReach.
+        auto first = std::partition_point(
+            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nFirstBlock),
+            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
+            [&](const CarrierIndex::Block& block) { return qHigh(block, slab.dParamLo, slab.dParamHi) < -dReach; });
+        auto last = std::partition_point(
+            first, blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
+            [&](const CarrierIndex::Block& block) { return !(qLow(block, slab.dParamLo, slab.dParamHi) > dReach); });
+        for (auto it = first; it != last; ++it) {
+            const CarrierIndex::Block& block = *it;
+            if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
+                qLow(block, block.dParamLo, block.dParamHi) > dReach)
+                continue;
+            for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
+        }
+    }
+    // The vertical segments that can reach, by X0.
+    const std::vector<CarrierIndex::Vertical>& verticals = index.Verticals();
+    if (!verticals.empty()) {
+        const double w = (dRadius + kDistanceAbsoluteSlack) * (1.0 + kVerticalWindowSlack) +
+                         kVerticalWindowUlps * kUnitRoundoff * std::fabs(cx);
+        const double lo = cx - w, hi = cx + w;
+        auto it = std::lower_bound(verticals.begin(), verticals.end(), lo,
+                                   [](const CarrierIndex::Vertical& v, double x) { return v.dStartX < x; });
+        for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
+    }
+    std::sort(pOut, pOut + nOut);
+    return nOut;
+}
+
 // As the first record of a pair a record is L1 unless it is a segment and
 // its partner a line; as the second it is L2 unless it is a line and its
 // partner a segment.
@@ -141,11 +267,13 @@ double SeedDistance(const CZemAnalyzeLine& record, const D_DOT& cursor) {
 
 void CrossingFamily::Clear() {
     m_polylines.clear();
+    m_bAnyIndexed = false;
     m_records.clear();
 }
 
-void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-    m_polylines.push_back(Polyline{pLine, pDots, nCount});
+void CrossingFamily::AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount, const CarrierIndex* pCarriers) {
+    m_polylines.push_back(Polyline{pLine, pDots, nCount, pCarriers});
+    if (pCarriers != nullptr) m_bAnyIndexed = m_bAnyIndexed || m_polylines.back().IsIndexed();
 }
 
 void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
@@ -153,9 +281,22 @@ void CrossingFamily::AddRecord(const CZemAnalyzeLine* pRecord) {
 }
 
 void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily) {
-    ForEachVertexArray(pLineList, kMinSegmentCount, [pFamily](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
-        pFamily->AddPolyline(pLine, pDots, nCount);
-    });
+    const std::size_t nFirst = pFamily->m_polylines.size();
+    bool bLong = false;
+    ForEachVertexArray(pLineList, kMinSegmentCount,
+                       [pFamily, &bLong](CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount) {
+                           pFamily->AddPolyline(pLine, pDots, nCount);
+                           bLong = bLong || nCount >= SegmentBlocks::kMinVertices;
+                       });
+    // The carrier indexes once every vertex array is in hand: host code (the
+    // vertex reads) may report a change and drop an index, and none runs
+    // from here to the end of the search.
+    for (std::size_t a = nFirst; bLong && a < pFamily->m_polylines.size(); ++a) {
+        CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+        if (polyline.nCount >= SegmentBlocks::kMinVertices)
+            polyline.pCarriers = CarrierIndexOf(polyline.pLine, polyline.pDots, polyline.nCount);
+        pFamily->m_bAnyIndexed = pFamily->m_bAnyIndexed || polyline.IsIndexed();
+    }
 }
 
 bool AddTrackingLines(CZemTracePointList* pTraceList, ExportTrackingLines pfnExport, CrossingFamily* pFamily) {
@@ -209,7 +350,9 @@ void CrossingSearch::MeasureFamilies(bool bWithinFirst, const D_DOT& cursor, dou
     const CrossingReach reach(cursor);
     bool bSteep = false;
     for (int f = 0; f < nFamilies; ++f) MeasureRecords(families[f], reach, dRadius, &bSteep);
-    for (int f = 0; f < nFamilies; ++f) ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, &bSteep);
+    // Two families are screened in turn: the second's partner is screened by then.
+    for (int f = 0; f < nFamilies; ++f)
+        ScreenPolylines(families[f], partnerOf(f), reach, cursor, dRadius, !bWithinFirst && f == 1, &bSteep);
     for (int f = 0; f < nFamilies; ++f) families[f]->m_dPartnerTerm = partnerOf(f).m_firstLines.Term();
     for (int f = 0; f < nFamilies; ++f) {
         CrossingFamily& family = *families[f];
@@ -256,9 +399,13 @@ void CrossingSearch::MeasureRecords(CrossingFamily* pFamily, const CrossingReach
 // The segments that can take part in a role they play, screened and then
 // measured against the partner term known now: the partner's records, and
 // the partner's segments once they were screened (for pairs within one
-// family, none yet).
+// family, none yet). The polylines with a carrier index come second, screened
+// through it against an upper bound of the final partner term when one is
+// known by then (every polyline of the partner indexed, or screened already):
+// none of their left-out segments can then come back, whatever the term
+// grows to. Without such a bound they are walked like the others.
 void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
-                                     const D_DOT& cursor, double dRadius, bool* pSteep) {
+                                     const D_DOT& cursor, double dRadius, bool bPartnerScreened, bool* pSteep) {
     pFamily->m_segments.clear();
     pFamily->m_dMinGap = kInfinity;
     pFamily->m_dScreenedSlope = 0.0;
@@ -269,31 +416,114 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
     const double dKnownTerm = pFamily->m_dKnownTerm;
     const CarrierScreen screen(cursor, dRadius);
     const double dSecondRoleUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dKnownTerm) : 0.0;
-    for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+    // The screened segments of polyline a (m_screened), measured: kept when
+    // they reach in a role they play against dTerm; with bTrackExcess, the
+    // smallest excess of the others is kept for LeftOutMayReach.
+    auto measureScreened = [&](std::size_t a, long nScreened, double dTerm, bool bTrackExcess) {
         const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
-        if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
-            pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
-        const long nScreened =
-            ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
-                           &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
-        for (long s = 0; s < nScreened; ++s) {
-            const long i = pFamily->m_screened[static_cast<std::size_t>(s)];
+        for (long k = 0; k < nScreened; ++k) {
+            const long i = pFamily->m_screened[static_cast<std::size_t>(k)];
             const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
             *pSteep = *pSteep || terms.bSteep;
             double dFirst = 0.0, dWeight = 0.0;
             reach.Measure(terms, &dFirst, &dWeight);
             const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
             const bool bSecondInReach =
-                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+                roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dTerm) <= dRadius;
             if (bFirstInReach || bSecondInReach) {
                 pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
                 if (bFirstInReach) pFamily->m_firstLines.Add(terms);
-            } else if (roles.bSecondLine && dWeight > 0.0) {
+            } else if (bTrackExcess && roles.bSecondLine && dWeight > 0.0) {
                 pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
             }
         }
+    };
+    // Walks the polylines without a carrier index, or those with one.
+    auto walk = [&](bool bIndexed) {
+        for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+            const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+            if (polyline.IsIndexed() != bIndexed) continue;
+            if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+            const long nScreened =
+                ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                               &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+            measureScreened(a, nScreened, dKnownTerm, true);
+        }
+    };
+    if (!pFamily->m_bAnyIndexed) {
+        // The usual case, every polyline short: the walk as it always was.
+        for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+            const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+            if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+            const long nScreened =
+                ScreenSegments(polyline.pDots, polyline.nCount, screen, dSecondRoleUlps, pFamily->m_screened.data(),
+                               &pFamily->m_dMinGap, &pFamily->m_dScreenedSlope);
+            for (long k = 0; k < nScreened; ++k) {
+                const long i = pFamily->m_screened[static_cast<std::size_t>(k)];
+                const CarrierTerms terms = MeasureCarrier(polyline.pDots[i], polyline.pDots[i + 1]);
+                *pSteep = *pSteep || terms.bSteep;
+                double dFirst = 0.0, dWeight = 0.0;
+                reach.Measure(terms, &dFirst, &dWeight);
+                const bool bFirstInReach = roles.bFirstLine && dFirst <= dRadius;
+                const bool bSecondInReach =
+                    roles.bSecondLine && CrossingReach::SecondReach(dFirst, dWeight, dKnownTerm) <= dRadius;
+                if (bFirstInReach || bSecondInReach) {
+                    pFamily->m_segments.push_back(CrossingFamily::Segment{a, i, dFirst, dWeight});
+                    if (bFirstInReach) pFamily->m_firstLines.Add(terms);
+                } else if (roles.bSecondLine && dWeight > 0.0) {
+                    pFamily->m_dMinExcess = std::min(pFamily->m_dMinExcess, (dFirst - dRadius) / dWeight);
+                }
+            }
+        }
+    } else {
+        walk(false);
+        double dBound = 0.0;
+        if (!PartnerTermBound(partner, bPartnerScreened || &partner == pFamily, &dBound)) {
+            walk(true);
+        } else {
+            const double dBoundUlps = roles.bSecondLine ? CarrierScreen::SecondRoleUlps(dBound) : 0.0;
+            for (std::size_t a = 0; a < pFamily->m_polylines.size(); ++a) {
+                const CrossingFamily::Polyline& polyline = pFamily->m_polylines[a];
+                if (!polyline.IsIndexed()) continue;
+                if (pFamily->m_screened.size() < static_cast<std::size_t>(polyline.nCount))
+                    pFamily->m_screened.resize(static_cast<std::size_t>(polyline.nCount));
+                const long nScreened = ScreenCarriers(*polyline.pCarriers, cursor, dRadius, screen, dBoundUlps,
+                                                      pFamily->m_screened.data());
+                // The kept segments lie anywhere in a long array: ask for all
+                // their vertices before measuring them one by one.
+                for (long k = 0; k < nScreened; ++k)
+                    __builtin_prefetch(&polyline.pDots[pFamily->m_screened[static_cast<std::size_t>(k)]]);
+                measureScreened(a, nScreened, dBound, false);
+            }
+        }
+        // The indexed polylines came second: back to the enumeration order.
+        std::sort(pFamily->m_segments.begin(), pFamily->m_segments.end(),
+                  [](const CrossingFamily::Segment& x, const CrossingFamily::Segment& y) {
+                      return x.nPolyline < y.nPolyline || (x.nPolyline == y.nPolyline && x.lIndex < y.lIndex);
+                  });
     }
     *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
+}
+
+// An upper bound of the partner's final term (the largest |b| and |k| of its
+// first lines within the radius): its records and screened polylines are
+// counted in its first lines already, an indexed polyline by the largest |b|
+// and |k| over all its lines; any other polyline leaves it unknown.
+bool CrossingSearch::PartnerTermBound(const CrossingFamily& partner, bool bPartnerWalked, double* pBound) {
+    double dIntercept = partner.m_firstLines.dIntercept;
+    double dSlope = partner.m_firstLines.dSlope;
+    for (const CrossingFamily::Polyline& polyline : partner.m_polylines) {
+        if (polyline.IsIndexed()) {
+            dIntercept = std::max(dIntercept, polyline.pCarriers->MaxIntercept());
+            dSlope = std::max(dSlope, polyline.pCarriers->MaxSlope());
+        } else if (!bPartnerWalked) {
+            return false;
+        }
+    }
+    *pBound = CrossingReach::PartnerTerm(dIntercept, dSlope);
+    return true;
 }
 
 // Whether a segment left out may still reach as the second line, now that
@@ -387,6 +617,8 @@ void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vect
     }
 
     const bool bOneList = pSecond == nullptr;
+    if (bOneList && PairCount(*pFirst, nullptr) > kDirectPairs && TestSegmentPairs(*pFirst, cursor, dBound, pNearest))
+        return;
     const std::vector<CrossingCandidate>& first = *pFirst;
     const std::vector<CrossingCandidate>& second = bOneList ? *pFirst : *pSecond;
     for (std::size_t i = 0; i < first.size(); ++i) {
@@ -400,6 +632,89 @@ void CrossingSearch::TestPairs(std::vector<CrossingCandidate>* pFirst, std::vect
             pNearest->Offer(CalcDotDistance(&crossing, &cursor), CrossingPair{a.pRecord, b.pRecord, crossing});
         }
     }
+}
+
+// Pairs within one list of segment records, with the side bound of
+// ZemSegmentPairs.h besides the reaches: the records whose segment lies at
+// least the radius away from the cursor along x ("far") can only be the
+// second of a pair whose first has nearly their slope, so for each first
+// record they are looked up in a list sorted by slope, within the window
+// outside which the bound rules every one of them out; the others ("near")
+// are tried as before. The pairs tried are the plain loop's minus some, in
+// its order (i, then j, ascending), each skipped one provably beyond the
+// bound. False, having tested nothing, when the side bound does not apply or
+// too few records lie away from the cursor for it to pay.
+bool CrossingSearch::TestSegmentPairs(const std::vector<CrossingCandidate>& list, const D_DOT& cursor, double dBound,
+                                      NearestCandidate<CrossingPair>* pNearest) {
+    // Worth it only where many records lie away from the cursor along x
+    // (a rough count: which loop runs changes nothing but the time).
+    std::size_t nAway = 0;
+    for (const CrossingCandidate& candidate : list) {
+        const D_DOT& a = candidate.pRecord->m_dotStart;
+        const D_DOT& z = candidate.pRecord->m_dotEnd;
+        if (std::min(a.x, z.x) - cursor.x > dBound || cursor.x - std::max(a.x, z.x) > dBound) ++nAway;
+    }
+    if (nAway * kSideAwayShare < list.size()) return false;
+    m_sideRecords.clear();
+    for (const CrossingCandidate& candidate : list) m_sideRecords.push_back(candidate.pRecord);
+    if (!m_sideBound.Prepare(m_sideRecords, cursor, dBound)) return false;
+    const std::size_t n = list.size();
+    // Far: lines at least dBound away along x, by slope; near: the rest, ascending.
+    m_near.clear();
+    m_far.clear();
+    double dFarGap = kInfinity, dFarSlack = 0.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const SideTerms& terms = m_sideBound.Terms(j);
+        if (terms.bLine && terms.dGap >= dBound) {
+            m_far.push_back(SlopeEntry{terms.dSlope, j});
+            dFarGap = std::min(dFarGap, terms.dGap);
+            dFarSlack = std::max(dFarSlack, terms.dOwnSlack);
+        } else {
+            m_near.push_back(j);
+        }
+    }
+    std::sort(m_far.begin(), m_far.end(), [](const SlopeEntry& x, const SlopeEntry& y) { return x.dSlope < y.dSlope; });
+    auto test = [&](const CrossingCandidate& a, const SideTerms& aTerms, std::size_t j) {
+        const CrossingCandidate& b = list[j];
+        if (PairReach(a, b) > std::min(dBound, pNearest->BestDistance())) return;
+        if (SegmentPairBound::Beyond(aTerms, m_sideBound.Terms(j))) return;
+        D_DOT crossing;
+        if (!IntersectAnalyzeLine(a.pRecord, b.pRecord, &crossing)) return;
+        pNearest->Offer(CalcDotDistance(&crossing, &cursor), CrossingPair{a.pRecord, b.pRecord, crossing});
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const CrossingCandidate& a = list[i];
+        if (LeastReach(a) > std::min(dBound, pNearest->BestDistance())) continue;
+        const SideTerms& aTerms = m_sideBound.Terms(i);
+        if (!aTerms.bLine || m_far.empty()) {
+            // No window: every later record, as the plain loop.
+            for (std::size_t j = i + 1; j < n; ++j) test(a, aTerms, j);
+            continue;
+        }
+        // The far records outside the window are all beyond the bound:
+        // |k_i - k_j| > w, their gap at least dFarGap, their slack at most
+        // dFarSlack.
+        const double w = (aTerms.dSideSlack + aTerms.dOwnSlack + dFarSlack) * (1.0 + kSidePruneSlack) /
+                             (dFarGap * (1.0 - kSidePruneSlack)) * (1.0 + kSideWindowSlack) +
+                         kSideTinySlack;
+        const double lo = aTerms.dSlope - w, hi = aTerms.dSlope + w;
+        m_window.clear();
+        for (auto it = std::lower_bound(m_far.begin(), m_far.end(), lo,
+                                        [](const SlopeEntry&e, double x) { return e.dSlope < x; });
+             it != m_far.end() && !(it->dSlope > hi); ++it)
+            if (it->nIndex > i) m_window.push_back(it->nIndex);
+        std::sort(m_window.begin(), m_window.end());
+        // The near records after i and the window, merged in index order.
+        auto nearIt = std::upper_bound(m_near.begin(), m_near.end(), i);
+        auto farIt = m_window.begin();
+        while (nearIt != m_near.end() || farIt != m_window.end()) {
+            if (farIt == m_window.end() || (nearIt != m_near.end() && *nearIt < *farIt))
+                test(a, aTerms, *nearIt++);
+            else
+                test(a, aTerms, *farIt++);
+        }
+    }
+    return true;
 }
 
 double CrossingSearch::SeedBound(const std::vector<CrossingCandidate>& first,

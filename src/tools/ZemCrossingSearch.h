@@ -78,9 +78,18 @@
 // when the segments are screened; when a family's partners are polylines
 // (its own segments, pairs within one family), the term is known only after
 // the screening, and a family whose left-out segments could still reach
-// with the final term has every segment measured again, unscreened. A record with a
-// slope of kSteepSlope or more switches the bounds off for the call: every
-// pair is tested.
+// with the final term has every segment measured again, unscreened. A
+// polyline with a carrier index (model/ZemCarrierIndex.h) is screened through
+// it instead (ScreenCarriers keeps exactly the lines the walk keeps), after
+// the walked ones and against an upper bound of the final partner term (the
+// largest |b| and |k| of every indexed polyline of the partner family with
+// the first lines found so far), so that none of its left-out segments can
+// come back. A record with a slope of kSteepSlope or more switches the
+// bounds off for the call: every pair is tested.
+//
+// Pairs of two segment records within one list also have the side bound of
+// tools/ZemSegmentPairs.h: a pair it puts beyond the current bound is
+// skipped like one whose reach does (TestSegmentPairs).
 //
 // Why the result is the reference's (the tie rule kept)
 // -----------------------------------------------------
@@ -107,8 +116,11 @@
 #include "ZemSnapMng/core/ZemCollections.h"
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
+#include "geometry/ZemCarrierTerms.h"
 #include "geometry/ZemTolerance.h"
+#include "model/ZemCarrierIndex.h"
 #include "tools/ZemNearest.h"
+#include "tools/ZemSegmentPairs.h"
 #include "tools/ZemTrackingLines.h"
 
 class CZemBaseSnapTool;
@@ -117,10 +129,6 @@ class CZemSnapResult;
 namespace zem {
 
 // ---- The bounds ------------------------------------------------------------
-
-// A slope at or above this (in absolute value) can overflow the kernel's
-// k1 - k2; one such record switches the bounds off for the call.
-constexpr double kSteepSlope = 1e307;
 
 // rho(R) of (1), the distance bound: the relative slack covers the roundings
 // of the square root, the squares and the sum (u each); the absolute one
@@ -149,47 +157,8 @@ constexpr double kPartnerRoundUp = 0x1p-30;
 // division), each far below it.
 constexpr double kSecondRoleCheckSlack = 0x1p-20;
 
-// What IntersectLine derives from a record's two points, by its own
-// expressions.
-struct CarrierTerms {
-    double dStartX = 0.0;     // X0: the crossing's x when the record is vertical
-    double dSlope = 0.0;      // k (non-vertical only)
-    double dIntercept = 0.0;  // b (non-vertical only)
-    bool bVertical = false;
-    bool bFinite = true;  // false: a non-vertical record whose k or b is not finite
-    bool bSteep = false;  // |k| >= kSteepSlope
-};
-
-inline CarrierTerms MeasureCarrier(const D_DOT& start, const D_DOT& end) {
-    CarrierTerms terms;
-    terms.dStartX = start.x;
-    terms.bVertical = std::fabs(start.x - end.x) < kAxisTolerance;
-    if (!terms.bVertical) {
-        terms.dSlope = (start.y - end.y) / (start.x - end.x);
-        terms.dIntercept = start.y - terms.dSlope * start.x;
-        terms.bFinite = std::isfinite(terms.dSlope) && std::isfinite(terms.dIntercept);
-        terms.bSteep = terms.bFinite && std::fabs(terms.dSlope) >= kSteepSlope;
-    }
-    return terms;
-}
-
-// A record's points are at least kMinLineLength apart, as SetAnalyzeLine
-// tests it (sqrt(dx * dx + dy * dy) >= kMinLineLength, NaN failing), with
-// the square root taken only where the squared length is too near the bound
-// to decide: sqrt is monotonic and correctly rounded, so a square at or above
-// kUsableSquareSure passes and one below kUnusableSquareSure fails (a
-// relative 1e-4 from kMinLineLength squared, far beyond the rounding).
-constexpr double kUsableSquareSure = 1.0001e-16;
-constexpr double kUnusableSquareSure = 0.9999e-16;
-
-inline bool IsUsableSegment(const D_DOT& start, const D_DOT& end) {
-    const double dx = end.x - start.x;
-    const double dy = end.y - start.y;
-    const double square = dx * dx + dy * dy;
-    if (square >= kUsableSquareSure) return true;
-    if (square < kUnusableSquareSure) return false;
-    return std::sqrt(square) >= kMinLineLength;
-}
+// The relative slack of CarrierScreen::KeepBound.
+constexpr double kIndexKeepSlack = 0x1p-40;
 
 // The reach of records around one finite cursor, (2) to (4) above.
 class CrossingReach {
@@ -237,6 +206,19 @@ public:
         const double m = m_marginBase + kReachMarginUlps * kUnitRoundoff * (std::fabs(dIntercept) + ak * m_slopeSpan);
         return t - ((m_rho + m) * (1.0 + ak) + m);
     }
+
+    // An upper bound of what a gap may be for its carrier to be kept, over
+    // carriers with |k| <= dMaxSlope and |b| <= dMaxIntercept: a carrier whose
+    // computed t = |fl(k cx + b) - cy| exceeds it has a gap above
+    // dSecondRoleUlps * (2 + |k|). Every term grows with |k| and |b| and is
+    // rounded monotonically, so the record's own terms are at most these; the
+    // factor 1 + kIndexKeepSlack covers the rounding of the gap's subtraction
+    // and of the bound's own sum.
+    double KeepBound(double dMaxSlope, double dMaxIntercept, double dSecondRoleUlps) const {
+        const double m = m_marginBase + kReachMarginUlps * kUnitRoundoff * (dMaxIntercept + dMaxSlope * m_slopeSpan);
+        return ((m_rho + m) * (1.0 + dMaxSlope) + m + dSecondRoleUlps * (2.0 + dMaxSlope)) * (1.0 + kIndexKeepSlack);
+    }
+    double Radius() const { return m_rho; }
 
     static double SecondRoleAllowance(double dPartnerTerm, double dSlope) {
         return SecondRoleUlps(dPartnerTerm) * (2.0 + std::fabs(dSlope));
@@ -291,6 +273,16 @@ inline long ScreenSegments(const D_DOT* pDots, long nCount, const CarrierScreen&
     return nOut;
 }
 
+// The same screen over a polyline's carrier index (ZemCarrierIndex.h) instead
+// of its vertex array: writes to pOut, ascending, the index of every segment
+// ScreenSegments keeps among the non-steep lines, and of every vertical
+// segment that can reach within dRadius (ScreenSegments keeps them all; the
+// others never reach). Segments whose k or b is not finite are not in the
+// index (they never reach). pOut needs room for nCount - 1 entries. The
+// caller sees to steep segments (CarrierIndex::HasSteep) itself.
+long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                    double dSecondRoleUlps, long* pOut);
+
 // Whether the kernel passes the first record of a pair as its first line:
 // it passes the line first for a segment followed by a line, else the first.
 inline bool KernelTakesFirstAsCarrier(int nFirstKind, int nSecondKind) {
@@ -343,8 +335,9 @@ enum class CrossingPairs {
 class CrossingFamily {
 public:
     void Clear();
-    // A candidate polyline's vertex array, read through for the whole call.
-    void AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount);
+    // A candidate polyline's vertex array, read through for the whole call,
+    // and the index over its carriers when it has one (valid for the call).
+    void AddPolyline(CZemSnapBaseLine* pLine, D_DOT* pDots, long nCount, const CarrierIndex* pCarriers = nullptr);
     // A record borrowed for the call; one of a kind that never crosses (not a
     // segment or a line) is left out.
     void AddRecord(const CZemAnalyzeLine* pRecord);
@@ -352,11 +345,15 @@ public:
 
 private:
     friend class CrossingSearch;
+    friend void AddPolylines(CZemSnapLineList* pLineList, CrossingFamily* pFamily);
 
     struct Polyline {
         CZemSnapBaseLine* pLine;
         D_DOT* pDots;
         long nCount;
+        const CarrierIndex* pCarriers;  // null: screened by walking its array
+        // Screened through its carrier index (a steep segment makes it walked).
+        bool IsIndexed() const { return pCarriers != nullptr && !pCarriers->HasSteep(); }
     };
     // A segment that can take part: where it is, its carrier's first reach
     // and weight.
@@ -379,6 +376,7 @@ private:
     const CrossingRoles& Roles(int nKind) const { return nKind == ANALYZELINE_LINE ? m_lineRoles : m_segmentRoles; }
 
     std::vector<Polyline> m_polylines;
+    bool m_bAnyIndexed = false;  // a polyline screened through its carrier index
     std::vector<const CZemAnalyzeLine*> m_records;
     // The working state of one search.
     CrossingRoles m_lineRoles;     // of its line records against the partner family
@@ -435,7 +433,8 @@ private:
     static void SetRoles(CrossingFamily* pFamily, const CrossingFamily& partner, bool bFirstOfPair, bool bSecondOfPair);
     static void MeasureRecords(CrossingFamily* pFamily, const CrossingReach& reach, double dRadius, bool* pSteep);
     static void ScreenPolylines(CrossingFamily* pFamily, const CrossingFamily& partner, const CrossingReach& reach,
-                                const D_DOT& cursor, double dRadius, bool* pSteep);
+                                const D_DOT& cursor, double dRadius, bool bPartnerScreened, bool* pSteep);
+    static bool PartnerTermBound(const CrossingFamily& partner, bool bPartnerWalked, double* pBound);
     static bool LeftOutMayReach(const CrossingFamily& family);
     static void MeasureEverySegment(CrossingFamily* pFamily, const CrossingReach* pReach, double dRadius);
     static void BuildCandidates(CrossingFamily* pFamily, const D_DOT& cursor, bool bBoundsOff);
@@ -447,6 +446,8 @@ private:
     // candidate lists are compacted in place (their order kept).
     void TestPairs(std::vector<CrossingCandidate>* pFirst, std::vector<CrossingCandidate>* pSecond, const D_DOT& cursor,
                    double dRadius, NearestCandidate<CrossingPair>* pNearest);
+    bool TestSegmentPairs(const std::vector<CrossingCandidate>& list, const D_DOT& cursor, double dBound,
+                          NearestCandidate<CrossingPair>* pNearest);
     double SeedBound(const std::vector<CrossingCandidate>& first, const std::vector<CrossingCandidate>* pSecond,
                      std::size_t nSeeds, const D_DOT& cursor, double dBound);
     void PickSeeds(const std::vector<CrossingCandidate>& candidates, std::size_t nSeeds,
@@ -458,6 +459,16 @@ private:
     std::vector<std::size_t> m_secondSeeds;
     std::vector<std::size_t> m_order;
     bool m_bBoundsOff = false;
+    // TestSegmentPairs' scratch.
+    struct SlopeEntry {
+        double dSlope;
+        std::size_t nIndex;
+    };
+    SegmentPairBound m_sideBound;
+    std::vector<const CZemAnalyzeLine*> m_sideRecords;
+    std::vector<std::size_t> m_near;
+    std::vector<SlopeEntry> m_far;
+    std::vector<std::size_t> m_window;
 };
 
 // Fills the result with the winning pair: the tool, the first record's

@@ -607,20 +607,71 @@ D_DOT CursorOnSegments(Rng& rng, IndexedAndScanned& pair, double dAperture) {
     return D_DOT{on.x + rng.Uniform(-1.2, 1.2) * a, on.y + rng.Uniform(-1.2, 1.2) * a};
 }
 
-// Long polylines (each with its segment index) against the walk over the
-// whole array: appended, changed in place (the same array and count, so an
-// index left over would be stale) or anew, with and without the update
-// call, the buffer's index switched, tracking points on them.
-TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
+// A long polyline whose segments' carriers pass near one another: rows
+// winding back and forth with a jitter, as in a hatched or scanned drawing,
+// so that at any cursor in the band tens of carriers pass within the aperture
+// and the crossing tool decides; now and then a nearly vertical or steep
+// step, and the whole at a small or large scale or far from the origin
+// (the carrier index's slack and reference abscissa).
+LineSpec CrossingLine(Rng& rng, int nVertices) {
+    LineSpec shape;
+    const int nRow = rng.Int(8, 40);
+    const double scale = rng.Chance(0.8) ? 1.0 : rng.Pick(std::vector<double>{1e-4, 1e5});
+    const double dShift = rng.Chance(0.2) ? 1e6 : 0.0;
+    for (int i = 0; i < nVertices; ++i) {
+        const int row = i / nRow, col = i % nRow;
+        D_DOT at{(row % 2 == 0 ? col : nRow - 1 - col) + rng.Uniform(-0.3, 0.3), row * 0.3 + rng.Uniform(-0.2, 0.2)};
+        if (rng.Chance(0.03) && i > 0) at.x = shape.vertices.back().x / scale - dShift + rng.Uniform(-1e-9, 1e-9);
+        shape.vertices.push_back(D_DOT{(at.x + dShift) * scale, at.y * scale});
+    }
+    shape.bBounds = !rng.Chance(0.1);
+    return shape;
+}
+
+// Cursors in the band of a crossing line, away from its vertices: in the
+// middle part of a segment, off it by up to the aperture.
+D_DOT CursorInBand(Rng& rng, IndexedAndScanned& pair, double dAperture) {
+    CZemSnapBuffer& buffer = pair.Buffer(0);
+    const auto& vertices =
+        static_cast<CZemRefPolyline*>(buffer.GetLineAt(rng.Int(0, buffer.GetLineCount() - 1)))->m_vertices;
+    if (vertices.size() < 2 || rng.Chance(0.05)) return SomeDot(rng);
+    const std::size_t i = static_cast<std::size_t>(rng.Int(0, static_cast<int>(vertices.size()) - 2));
+    const double t = rng.Uniform(0.25, 0.75);
+    const D_DOT on{vertices[i].x + t * (vertices[i + 1].x - vertices[i].x),
+                   vertices[i].y + t * (vertices[i + 1].y - vertices[i].y)};
+    const double scale = std::max(std::fabs(vertices[i + 1].x - vertices[i].x), 1e-300);
+    const double a = std::isfinite(dAperture) ? dAperture : 1.0;
+    return D_DOT{on.x + rng.Uniform(-0.5, 0.5) * a * scale, on.y + rng.Uniform(-1.0, 1.0) * a * scale};
+}
+
+// A family of long polylines for the session below.
+struct LongFamily {
+    const char* name;
+    LineSpec (*make)(Rng&, int);
+    D_DOT (*cursor)(Rng&, IndexedAndScanned&, double);
+    double dMaxAperture;  // the usual apertures are up to this (times the segments' length for winding rows)
+    std::uint64_t seed;
+};
+
+// Long polylines (each with its segment and carrier indexes) against the
+// walk over the whole array: appended, changed in place (the same array and
+// count, so an index left over would be stale) or anew, with and without the
+// update call, the buffer's index switched, tracking points on them; among
+// short polylines, so that the crossing search screens indexed and walked
+// polylines in one family.
+class LongPolylines : public ::testing::TestWithParam<LongFamily> {};
+
+TEST_P(LongPolylines, SnapAsTheWalk) {
+    const LongFamily family = GetParam();
     const long nSessions = EnvCount("ZEMSNAP_INDEX_LONG_SESSIONS", 12);
     long nChecks = 0;
     for (long s = 0; s < nSessions; ++s) {
-        Rng rng(static_cast<std::uint64_t>(9100 + s));
+        Rng rng(static_cast<std::uint64_t>(family.seed + static_cast<std::uint64_t>(s)));
         IndexedAndScanned pair;
-        Checker checker("long polylines, session " + std::to_string(s));
+        Checker checker(std::string(family.name) + ", session " + std::to_string(s));
         const double savedStep = CZemSnapTracePoint::s_dAngleStep;
         CZemSnapTracePoint::s_dAngleStep = 45.0;
-        for (int i = 0; i < 3; ++i) pair.AppendLine(LongLine(rng, rng.Int(256, 700)));
+        for (int i = 0; i < 3; ++i) pair.AppendLine(family.make(rng, rng.Int(256, 700)));
         for (int i = 0; i < 5; ++i) pair.AppendLine(SomeLine(rng));
         for (int op = 0; op < 60; ++op) {
             const int nLines = pair.Buffer(0).GetLineCount();
@@ -629,14 +680,14 @@ TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
                 case 0: {
                     // In place: same count, new values.
                     const int i = rng.Int(0, nLines - 1);
-                    LineSpec shape = LongLine(
+                    LineSpec shape = family.make(
                         rng, static_cast<int>(
                                  static_cast<CZemRefPolyline*>(pair.Buffer(0).GetLineAt(i))->m_vertices.size()));
                     pair.ChangeLine(i, shape, !rng.Chance(0.3));
                     break;
                 }
                 case 1:
-                    pair.ChangeLine(rng.Int(0, nLines - 1), LongLine(rng, rng.Int(256, 700)), !rng.Chance(0.3));
+                    pair.ChangeLine(rng.Int(0, nLines - 1), family.make(rng, rng.Int(256, 700)), !rng.Chance(0.3));
                     break;
                 case 2:
                     pair.ReportAll();
@@ -651,16 +702,17 @@ TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
                     pair.Dwell();
                     break;
                 default: {
-                    const double dAperture = rng.Chance(0.1) ? SomeAperture(rng) : rng.Uniform(0.01, 1.5);
-                    checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, where);
+                    const double dAperture =
+                        rng.Chance(0.1) ? SomeAperture(rng) : rng.Uniform(0.01, family.dMaxAperture);
+                    checker.Snap(pair, family.cursor(rng, pair, dAperture), dAperture, where);
                     break;
                 }
             }
         }
         pair.ReportAll();
         for (int k = 0; k < 20; ++k) {
-            const double dAperture = rng.Uniform(0.01, 1.5);
-            checker.Snap(pair, CursorOnSegments(rng, pair, dAperture), dAperture, "final " + std::to_string(k));
+            const double dAperture = rng.Uniform(0.01, family.dMaxAperture);
+            checker.Snap(pair, family.cursor(rng, pair, dAperture), dAperture, "final " + std::to_string(k));
         }
         CZemSnapTracePoint::s_dAngleStep = savedStep;
         nChecks += checker.checks();
@@ -668,6 +720,13 @@ TEST(IndexDifferential, LongPolylinesSnapAsTheWalk) {
     }
     EXPECT_GT(nChecks, nSessions * 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, LongPolylines,
+                         ::testing::Values(LongFamily{"random walks", LongLine, CursorOnSegments, 1.5, 9100},
+                                           LongFamily{"winding rows", CrossingLine, CursorInBand, 0.12, 9300}),
+                         [](const ::testing::TestParamInfo<LongFamily>& param) {
+                             return std::string(param.param.seed == 9100 ? "RandomWalks" : "WindingRows");
+                         });
 
 #ifdef ZEMREF_HAVE_DRAWINGS
 

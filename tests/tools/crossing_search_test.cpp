@@ -1,7 +1,8 @@
 // The shared crossing search against the plain computation, over families
 // the library's own tools never build: borrowed records of both kinds mixed
 // in one family, polylines and records in one family, two families of
-// polylines. For every pairing, cursor and aperture the search must give
+// polylines; each polyline walked or screened through a carrier index. For
+// every pairing, cursor and aperture the search must give
 // what testing every pair in the enumeration order gives: the same success,
 // the same pair, the same position to the last bit. (The tools' own families
 // are compared with the reference tools by the differential test.)
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -58,10 +60,15 @@ std::vector<CZemAnalyzeLine> Plain(const Family& family) {
     return out;
 }
 
-void Fill(const Family& family, zem::CrossingFamily* pFamily) {
-    for (const std::vector<D_DOT>& dots : family.polylines)
+// The family's polylines and records, each polyline with its carrier index
+// where indexes holds one.
+void Fill(const Family& family, const std::vector<std::unique_ptr<zem::CarrierIndex>>& indexes,
+          zem::CrossingFamily* pFamily) {
+    for (std::size_t p = 0; p < family.polylines.size(); ++p) {
+        const std::vector<D_DOT>& dots = family.polylines[p];
         pFamily->AddPolyline(reinterpret_cast<CZemSnapBaseLine*>(const_cast<D_DOT*>(dots.data())),
-                             const_cast<D_DOT*>(dots.data()), static_cast<long>(dots.size()));
+                             const_cast<D_DOT*>(dots.data()), static_cast<long>(dots.size()), indexes[p].get());
+    }
     for (const CZemAnalyzeLine& record : family.records) pFamily->AddRecord(&record);
 }
 
@@ -101,7 +108,7 @@ public:
         if (bPolylines) {
             for (int p = Count(1, 3); p > 0; --p) {
                 std::vector<D_DOT> dots;
-                for (int v = Count(2, 12); v > 0; --v) dots.push_back(Point());
+                for (int v = Count(0, 4) == 0 ? Count(40, 120) : Count(2, 12); v > 0; --v) dots.push_back(Point());
                 if (Count(0, 3) == 0) dots.push_back(dots.back());  // a zero-length segment
                 family.polylines.push_back(dots);
             }
@@ -137,6 +144,18 @@ TEST(CrossingSearch, MixedFamiliesGiveWhatTestingEveryPairGives) {
         const Family second = scenes.MakeFamily(nSecondKinds != 1, nSecondKinds != 0, 2000);
         const std::vector<CZemAnalyzeLine> plainFirst = Plain(first);
         const std::vector<CZemAnalyzeLine> plainSecond = Plain(second);
+        // None, some or all polylines screened through a carrier index.
+        const int nIndexed = scenes.Count(0, 2);
+        auto indexesOf = [&](const Family& family) {
+            std::vector<std::unique_ptr<zem::CarrierIndex>> indexes;
+            for (const std::vector<D_DOT>& dots : family.polylines)
+                indexes.push_back(nIndexed == 2 || (nIndexed == 1 && scenes.Count(0, 1) == 0)
+                                      ? std::make_unique<zem::CarrierIndex>(dots.data(), static_cast<long>(dots.size()))
+                                      : nullptr);
+            return indexes;
+        };
+        const std::vector<std::unique_ptr<zem::CarrierIndex>> firstIndexes = indexesOf(first);
+        const std::vector<std::unique_ptr<zem::CarrierIndex>> secondIndexes = indexesOf(second);
 
         for (int c = 0; c < 4; ++c) {
             const D_DOT cursor = scenes.Point();
@@ -165,8 +184,8 @@ TEST(CrossingSearch, MixedFamiliesGiveWhatTestingEveryPairGives) {
                 SCOPED_TRACE("scene " + std::to_string(scene) + ", cursor " + std::to_string(c) + ", aperture " +
                              std::to_string(dAperture));
                 zem::CrossingSearch search;
-                Fill(first, &search.First());
-                if (!bWithinFirst) Fill(second, &search.Second());
+                Fill(first, firstIndexes, &search.First());
+                if (!bWithinFirst) Fill(second, secondIndexes, &search.Second());
                 zem::CrossingPair winner;
                 const bool bFound = search.FindNearest(
                     bWithinFirst ? zem::CrossingPairs::kWithinFirst : zem::CrossingPairs::kFirstWithSecond, &cursor,
@@ -183,6 +202,71 @@ TEST(CrossingSearch, MixedFamiliesGiveWhatTestingEveryPairGives) {
         }
     }
     EXPECT_GT(nSnapped, kScenes);
+}
+
+// Segment records whose crossings lie far along x from the later segment:
+// pairs of a first line and a nearly parallel later segment whose end lies
+// within the side tolerance of it, the cursor near such a crossing, among
+// short segments around it. Enough records for the search to use the side
+// bound of segment pairs (ZemSegmentPairs.h), whose tight case this is.
+TEST(CrossingSearch, SegmentPairsCrossingFarFromTheLaterSegment) {
+    std::mt19937_64 random(20271232);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+    int nSnapped = 0;
+    for (int scene = 0; scene < 150; ++scene) {
+        std::vector<CZemAnalyzeLine> records;
+        std::vector<D_DOT> crossings;
+        auto add = [&](const D_DOT& a, const D_DOT& b) {
+            CZemAnalyzeLine record;
+            if (!zem::SetAnalyzeLine(&a, &b, ANALYZELINE_SEGMENT, &record)) return;
+            record.m_lSection = static_cast<long>(records.size());
+            records.push_back(record);
+        };
+        for (int p = 0; p < 150; ++p) {
+            const double angle = uniform(-1.2, 1.2);
+            const D_DOT dir{std::cos(angle), std::sin(angle)}, normal{-dir.y, dir.x};
+            const D_DOT a{uniform(-0.5, 0.5), uniform(-0.5, 0.5)};
+            const double length1 = uniform(0.05, 2.0);
+            const double along = uniform(-8.0, 8.0), off = uniform(-1.2, 1.2) * 1e-6 / length1;
+            const double theta = std::pow(10.0, uniform(-7.9, -4.0)) * (uniform(0.0, 1.0) < 0.5 ? 1.0 : -1.0);
+            const D_DOT e{a.x + along * dir.x + off * normal.x, a.y + along * dir.y + off * normal.y};
+            const double length2 = uniform(0.05, 2.0) * (along > 0.0 ? 1.0 : -1.0);
+            add(a, D_DOT{a.x + length1 * dir.x, a.y + length1 * dir.y});
+            add(e, D_DOT{e.x + length2 * std::cos(angle + theta), e.y + length2 * std::sin(angle + theta)});
+            D_DOT crossing;
+            if (records.size() >= 2 &&
+                zem::IntersectAnalyzeLine(&records[records.size() - 2], &records.back(), &crossing) &&
+                std::isfinite(crossing.x) && std::fabs(crossing.x) < 10.0 && std::fabs(crossing.y) < 10.0)
+                crossings.push_back(crossing);
+        }
+        if (crossings.empty()) continue;
+        const D_DOT at = crossings[random() % crossings.size()];
+        const D_DOT cursor{at.x + uniform(-1e-3, 1e-3), at.y + uniform(-1e-3, 1e-3)};
+        zem::NearestCandidate<zem::CrossingPair> plain;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            for (std::size_t j = i + 1; j < records.size(); ++j) {
+                D_DOT crossing;
+                if (!zem::IntersectAnalyzeLine(&records[i], &records[j], &crossing)) continue;
+                plain.Offer(zem::CalcDotDistance(&crossing, &cursor),
+                            zem::CrossingPair{&records[i], &records[j], crossing});
+            }
+        }
+        for (const double dAperture : {uniform(0.001, 0.5), 3.0}) {
+            SCOPED_TRACE("scene " + std::to_string(scene) + ", aperture " + std::to_string(dAperture));
+            zem::CrossingSearch search;
+            for (const CZemAnalyzeLine& record : records) search.First().AddRecord(&record);
+            zem::CrossingPair winner;
+            const bool bFound = search.FindNearest(zem::CrossingPairs::kWithinFirst, &cursor, dAperture, &winner);
+            ASSERT_EQ(bFound, plain.IsInside(dAperture));
+            if (!bFound) continue;
+            ++nSnapped;
+            EXPECT_EQ(winner.pFirst->m_lSection, plain.Best().pFirst->m_lSection);
+            EXPECT_EQ(winner.pSecond->m_lSection, plain.Best().pSecond->m_lSection);
+            EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
+            EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
+        }
+    }
+    EXPECT_GT(nSnapped, 150);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "tools/ZemSegmentPairs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/ZemCarrierTerms.h"
+#include "tools/ZemCrossingSearch.h"
+
+namespace zem {
+
+bool SegmentPairBound::Prepare(const std::vector<const CZemAnalyzeLine*>& records, const D_DOT& cursor,
+                               double dRadius) {
+    m_terms.clear();
+    double dMagnitude = std::fabs(cursor.x);
+    for (const CZemAnalyzeLine* pRecord : records) {
+        if (pRecord->m_nKind != ANALYZELINE_SEGMENT) return false;
+        for (const D_DOT* p : {&pRecord->m_dotStart, &pRecord->m_dotEnd})
+            dMagnitude = std::max({dMagnitude, std::fabs(p->x), std::fabs(p->y)});
+    }
+    if (!(dMagnitude <= kSideSafeMagnitude) || !(dRadius <= kSideSafeMagnitude)) return false;
+    const double m = dMagnitude;
+    const double rho = dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack;
+    const double dGapLoss =
+        rho * (1.0 + kSidePruneSlack) + kSideGapUlps * kUnitRoundoff * (std::fabs(cursor.x) + rho) + kSideTinySlack;
+    m_terms.reserve(records.size());
+    for (const CZemAnalyzeLine* pRecord : records) {
+        const D_DOT& a = pRecord->m_dotStart;
+        const D_DOT& z = pRecord->m_dotEnd;
+        SideTerms terms;
+        const CarrierTerms carrier = MeasureCarrier(a, z);
+        if (!carrier.bVertical && carrier.bFinite && std::fabs(carrier.dSlope) <= kSideSafeMagnitude &&
+            std::fabs(carrier.dIntercept) <= kSideSafeMagnitude) {
+            const double k = carrier.dSlope;
+            const double dx = std::fabs(z.x - a.x);
+            const double dy = std::fabs(z.y - a.y);
+            terms.bLine = true;
+            terms.dSlope = k;
+            terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + std::fabs(a.x)) +
+                               kSideInterceptUlps * kUnitRoundoff * std::fabs(carrier.dIntercept) + kSideTinySlack) *
+                              (1.0 + kSidePruneSlack);
+            const double dCrossSlack =
+                kSideTolerance * (1.0 + kSidePruneSlack) +
+                kSideErrorUlps * kUnitRoundoff * (dx * (m + std::fabs(a.y)) + dy * (m + std::fabs(a.x))) +
+                kSideTinySlack;
+            terms.dSideSlack = dCrossSlack / (dx * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
+            const double lo = std::min(a.x, z.x), hi = std::max(a.x, z.x);
+            const double gap = lo > cursor.x ? lo - cursor.x : (hi < cursor.x ? cursor.x - hi : 0.0);
+            terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
+        }
+        m_terms.push_back(terms);
+    }
+    return true;
+}
+
+bool SegmentPairBound::Beyond(const SideTerms& first, const SideTerms& second) {
+    if (!first.bLine || !second.bLine || !(second.dGap > 0.0)) return false;
+    const double lhs = std::fabs(first.dSlope - second.dSlope) * (1.0 - kSidePruneSlack) * second.dGap;
+    return lhs > (first.dSideSlack + first.dOwnSlack + second.dOwnSlack) * (1.0 + kSidePruneSlack);
+}
+
+}  // namespace zem

@@ -1,0 +1,82 @@
+// A second bound for pairs of two segment records, where the kernel crosses
+// the first segment's carrier (L1, points A and B) with the second segment
+// (L2, points E and G): the side test places the crossing on the segment
+// L2, or near it when an end lies within the side tolerance of L1, so a
+// segment away from the cursor can only take part with a first line of
+// nearly its own slope. The per-record reach bounds where a record's line
+// passes; this bounds where, along x, the crossing can be.
+//
+// The proof (u = 2^-53; k, b the kernel's doubles, MeasureCarrier's; f1, f2
+// the lines k x + b in exact arithmetic; l_AB, l_EG the exact lines through
+// the points). Let both records be non-vertical for the kernel, every
+// coordinate of magnitude at most M, and the kernel return p with
+// CalcDotDistance(p, c) <= R, so |p - c| <= rho = R (1 + 2^-40) + 1e-150.
+// (1) The side test passes: neither end of L2 is strictly on the same side
+//     as the other. CalcPointSide computes g = fl(fl(Bx - Ax) fl(Xy - Ay)),
+//     h = fl(fl(Xx - Ax) fl(By - Ay)) with the exact cross product
+//     C(X) = (Bx - Ax)(Xy - Ay) - (Xx - Ax)(By - Ay) within
+//     errS <= 4.1 u (|dx1| (M + |Ay|) + |dy1| (M + |Ax|)) of g - h (three
+//     roundings on each product; no overflow while M <= kSideSafeMagnitude).
+//     Side 0 means |fl(g - h)| <= 1e-6; opposite sides mean C changes sign
+//     along EG unless one end has |C| <= errS. Either way some point X* of
+//     the closed segment EG has |C(X*)| <= 1e-6 (1 + 2u) + errS, and as
+//     C(X) = (Bx - Ax)(Xy - l_AB(Xx)), |X*y - l_AB(X*x)| <= tauS, with
+//     tauS = (1e-6 (1 + 2u) + errS) / |Bx - Ax|.
+// (2) f1 passes through (Ax, Ay + r1), |r1| <= u |k1 Ax| + 1.01 u |b1|, with a
+//     slope within 3.02 u |k1| of l_AB's, so on |x| <= M,
+//     |f1 - l_AB| <= e(L1) = 4.1 u |k1| (M + |Ax|) + 1.1 u |b1|; likewise
+//     |f2 - l_EG| <= e(L2) with E for A. With X*y = l_EG(X*x),
+//     h = f2 - f1 has |h(X*x)| <= tau = tauS + e(L1) + e(L2).
+// (3) h(x) = (k2 - k1)(x - x*), x* = (b2 - b1) / (k1 - k2), and the kernel's
+//     p.x = fl(fl(b2 - b1) / fl(k1 - k2)) lies within 3.02 u |p.x| of x*; so
+//     |x* - cx| <= rho + 3.02 u (|cx| + rho). X*x lies in L2's x-range, at
+//     least gap = dist(cx, [xlo, xhi]) from cx; so
+//     |k1 - k2| (gap - rho - 3.02 u (|cx| + rho)) <= tau.
+// A pair for which that fails has a computed distance above R and is
+// skipped. Every term is evaluated with slack (kSidePruneSlack) far above
+// its own roundings, and the bound is used only when every |k|, |b| and
+// coordinate is at most kSideSafeMagnitude (so that nothing overflows and
+// k1 - k2, which the kernel requires to be at least kAxisTolerance, is
+// computed within u).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "ZemSnapMng/core/ZemTypes.h"
+#include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
+
+namespace zem {
+
+constexpr double kSideSafeMagnitude = 1e150;
+constexpr double kSideErrorUlps = 4.1;      // errS and e() of the proof
+constexpr double kSideInterceptUlps = 1.1;  // the |b| term of e()
+constexpr double kSideGapUlps = 4.0;        // the 3.02 u (|cx| + rho) of (3)
+constexpr double kSidePruneSlack = 0x1p-30;
+constexpr double kSideTinySlack = 1e-300;  // products below the normal range
+
+// What a record needs for the bound, at one cursor and radius.
+struct SideTerms {
+    bool bLine = false;  // non-vertical with finite k and b: the bound applies
+    double dSlope = 0.0;
+    double dOwnSlack = 0.0;   // e(record), in either role
+    double dSideSlack = 0.0;  // tauS as L1
+    double dGap = 0.0;        // gap - rho - ... as L2 (positive: away from the cursor along x)
+};
+
+class SegmentPairBound {
+public:
+    // False when the bound cannot be used for these records (a magnitude above
+    // kSideSafeMagnitude, or a record that is not a segment).
+    bool Prepare(const std::vector<const CZemAnalyzeLine*>& records, const D_DOT& cursor, double dRadius);
+    const SideTerms& Terms(std::size_t i) const { return m_terms[i]; }
+
+    // Whether the pair (first as L1, second as L2) provably lies beyond the
+    // radius Prepare was given (or any smaller one).
+    static bool Beyond(const SideTerms& first, const SideTerms& second);
+
+private:
+    std::vector<SideTerms> m_terms;
+};
+
+}  // namespace zem

@@ -1,0 +1,244 @@
+// The screen over a polyline's carrier index against the screen that walks
+// the vertex array, over seeded polylines whose carriers are random, nearly
+// horizontal, nearly vertical, steep, huge, tiny, far from the index's
+// reference abscissa, or broken by NaN and infinite vertices. Among the lines
+// (finite, not vertical, not steep) the index must keep exactly what the walk
+// keeps (it applies the walk's own test to every line it does not leave out,
+// so "exactly" checks that it leaves out none the walk keeps); among the
+// vertical segments, every one whose reach is within the radius.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/ZemCarrierTerms.h"
+#include "model/ZemCarrierIndex.h"
+#include "model/ZemSegmentBlocks.h"
+#include "tools/ZemCrossingSearch.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kPolylinesPerShape = 40;
+constexpr int kCursorsPerPolyline = 25;
+
+enum class Shape { Random, Rows, NearVertical, Steep, Huge, Tiny, FarAway, Broken };
+struct ShapeCase {
+    Shape shape;
+    const char* name;
+};
+const ShapeCase kShapes[] = {{Shape::Random, "random"},
+                             {Shape::Rows, "winding rows"},
+                             {Shape::NearVertical, "near vertical"},
+                             {Shape::Steep, "steep"},
+                             {Shape::Huge, "huge"},
+                             {Shape::Tiny, "tiny"},
+                             {Shape::FarAway, "far from x0"},
+                             {Shape::Broken, "NaN and infinity"}};
+
+class Random {
+public:
+    explicit Random(std::uint64_t seed) : m_engine(seed) {}
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(m_engine); }
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_engine); }
+    bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+std::vector<D_DOT> MakePolyline(Shape shape, Random& rng, double* pScale) {
+    const int n = rng.Int(2, 3000);
+    double scale = 1.0;
+    if (shape == Shape::Huge) scale = std::pow(10.0, rng.Uniform(6.0, 150.0));
+    if (shape == Shape::Tiny) scale = std::pow(10.0, -rng.Uniform(6.0, 150.0));
+    *pScale = scale;
+    std::vector<D_DOT> dots;
+    const int nRow = rng.Int(5, 60);
+    for (int i = 0; i < n; ++i) {
+        D_DOT p{0.0, 0.0};
+        switch (shape) {
+            case Shape::Rows: {
+                const int row = i / nRow, col = i % nRow;
+                p = D_DOT{(row % 2 == 0 ? col : nRow - 1 - col) + rng.Uniform(-0.2, 0.2), row + rng.Uniform(-0.1, 0.1)};
+                break;
+            }
+            case Shape::NearVertical:
+                p = D_DOT{rng.Uniform(-1.0, 1.0) * (rng.Chance(0.5) ? 1e-8 : 1e-5) + (i % 7), rng.Uniform(-50.0, 50.0)};
+                break;
+            case Shape::Steep:
+                p = D_DOT{(i % 2) * std::pow(10.0, -rng.Uniform(7.0, 300.0)) + 3.0, rng.Uniform(-1.0, 1.0) * 1e8};
+                break;
+            case Shape::FarAway:
+                p = D_DOT{(i % 2 == 0 ? -1e5 : 1e5) + rng.Uniform(-3.0, 3.0), rng.Uniform(-3.0, 3.0)};
+                break;
+            default:
+                p = D_DOT{rng.Uniform(-20.0, 20.0), rng.Uniform(-20.0, 20.0)};
+                break;
+        }
+        p.x *= scale;
+        p.y *= scale;
+        if (shape == Shape::Broken && rng.Chance(0.05)) {
+            const double bad[] = {kNaN, kInf, -kInf};
+            (rng.Chance(0.5) ? p.x : p.y) = bad[rng.Int(0, 2)];
+        }
+        if (i > 0 && rng.Chance(0.02)) p = dots.back();  // a repeated vertex: an unusable segment
+        dots.push_back(p);
+    }
+    return dots;
+}
+
+D_DOT MakeCursor(const std::vector<D_DOT>& dots, double scale, Random& rng) {
+    const D_DOT& v = dots[static_cast<std::size_t>(rng.Int(0, static_cast<int>(dots.size()) - 1))];
+    D_DOT c{rng.Uniform(-25.0, 25.0) * scale, rng.Uniform(-25.0, 25.0) * scale};
+    if (rng.Chance(0.6) && std::isfinite(v.x) && std::isfinite(v.y))
+        c = D_DOT{v.x + rng.Uniform(-2.0, 2.0) * scale, v.y + rng.Uniform(-2.0, 2.0) * scale};
+    if (rng.Chance(0.05)) c.x = 1e6 * scale;  // far out along x
+    return c;
+}
+
+TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
+    Random rng(20271231);
+    long nKept = 0, nChecked = 0;
+    for (const ShapeCase& shapeCase : kShapes) {
+        for (int p = 0; p < kPolylinesPerShape; ++p) {
+            double scale = 1.0;
+            std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale);
+            const long nCount = static_cast<long>(dots.size());
+            const zem::CarrierIndex index(dots.data(), nCount);
+            // The index's classes of segments, as the search sees them.
+            bool bSteep = false;
+            for (long i = 0; i + 1 < nCount; ++i) {
+                if (!zem::IsUsableSegment(dots[i], dots[i + 1])) continue;
+                const zem::CarrierTerms terms = zem::MeasureCarrier(dots[i], dots[i + 1]);
+                bSteep = bSteep || terms.bSteep;
+            }
+            ASSERT_EQ(index.HasSteep(), bSteep) << shapeCase.name;
+            std::vector<long> walked(static_cast<std::size_t>(nCount)), indexed(static_cast<std::size_t>(nCount));
+            for (int c = 0; c < kCursorsPerPolyline; ++c) {
+                const D_DOT cursor = MakeCursor(dots, scale, rng);
+                const double dRadius = rng.Uniform(0.01, 3.0) * scale;
+                const double dUlps = rng.Chance(0.5)
+                                         ? 0.0
+                                         : zem::CarrierScreen::SecondRoleUlps(
+                                               zem::CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
+                const zem::CarrierScreen screen(cursor, dRadius);
+                double dMinGap = kInf, dMaxSlope = 0.0;
+                const long nWalked =
+                    zem::ScreenSegments(dots.data(), nCount, screen, dUlps, walked.data(), &dMinGap, &dMaxSlope);
+                const long nIndexed = zem::ScreenCarriers(index, cursor, dRadius, screen, dUlps, indexed.data());
+                ASSERT_TRUE(std::is_sorted(indexed.begin(), indexed.begin() + nIndexed));
+                const std::set<long> got(indexed.begin(), indexed.begin() + nIndexed);
+                ASSERT_EQ(got.size(), static_cast<std::size_t>(nIndexed)) << "a segment twice";
+                const zem::CrossingReach reach(cursor);
+                for (long s = 0; s < nWalked; ++s) {
+                    const long i = walked[static_cast<std::size_t>(s)];
+                    const zem::CarrierTerms terms = zem::MeasureCarrier(dots[i], dots[i + 1]);
+                    bool bExpected = false;
+                    if (terms.bVertical) {
+                        double dFirst = 0.0, dWeight = 0.0;
+                        reach.Measure(terms, &dFirst, &dWeight);
+                        bExpected = dFirst <= dRadius;
+                    } else {
+                        bExpected = terms.bFinite && !terms.bSteep;
+                    }
+                    if (bExpected) {
+                        ++nKept;
+                        ASSERT_EQ(got.count(i), 1u)
+                            << shapeCase.name << ": segment " << i << " of " << nCount << " left out, cursor ("
+                            << cursor.x << ", " << cursor.y << "), radius " << dRadius;
+                    }
+                }
+                // Nothing the walk leaves out comes back among the lines.
+                const std::set<long> walkedSet(walked.begin(), walked.begin() + nWalked);
+                for (long i : got) {
+                    if (zem::MeasureCarrier(dots[i], dots[i + 1]).bVertical) continue;
+                    ASSERT_EQ(walkedSet.count(i), 1u) << shapeCase.name << ": segment " << i;
+                }
+                ++nChecked;
+            }
+        }
+    }
+    EXPECT_GT(nKept, 10000);
+    EXPECT_EQ(nChecked,
+              static_cast<long>(sizeof kShapes / sizeof kShapes[0]) * kPolylinesPerShape * kCursorsPerPolyline);
+}
+
+// The promises the screen rests on, checked on the built index: each line's
+// parameter (k, or 1 / k in a transposed slab) within its block's and slab's
+// range, |b|, |k| and the parameter within the slab's bounds, and its value
+// (b + k x0, or (y0 - b) / k transposed) within the block's value range
+// widened by the slab's slack. The values are checked in long double, which
+// holds them to within far less than the slack.
+TEST(CarrierIndex, BlocksHoldTheirLines) {
+    Random rng(42);
+    long nTransposed = 0;
+    for (const ShapeCase& shapeCase : kShapes) {
+        for (int p = 0; p < 10; ++p) {
+            double scale = 1.0;
+            std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale);
+            const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+            std::size_t nLines = 0;
+            for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
+                double dPrevFirst = -kInf, dPrevLast = -kInf;
+                nTransposed += slab.bTransposed ? 1 : 0;
+                for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b) {
+                    const zem::CarrierIndex::Block& block = index.Blocks()[b];
+                    ASSERT_LE(block.dValueFirst, block.dValueLast) << shapeCase.name;
+                    ASSERT_LE(dPrevFirst, block.dValueFirst);
+                    ASSERT_LE(dPrevLast, block.dValueLast);
+                    dPrevFirst = block.dValueFirst;
+                    dPrevLast = block.dValueLast;
+                    for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i, ++nLines) {
+                        const zem::CarrierIndex::Line& line = index.Lines()[i];
+                        const double param = slab.bTransposed ? 1.0 / line.dSlope : line.dSlope;
+                        ASSERT_GE(param, block.dParamLo);
+                        ASSERT_LE(param, block.dParamHi);
+                        ASSERT_GE(param, slab.dParamLo);
+                        ASSERT_LE(param, slab.dParamHi);
+                        ASSERT_LE(std::fabs(param), slab.dMaxParam);
+                        ASSERT_LE(std::fabs(line.dSlope), slab.dMaxSlope);
+                        ASSERT_GE(std::fabs(line.dSlope), slab.dMinSlope);
+                        ASSERT_EQ(std::fabs(line.dSlope) > zem::kShallowSlope, slab.bTransposed);
+                        ASSERT_LE(std::fabs(line.dIntercept), slab.dMaxIntercept);
+                        const zem::CarrierTerms terms =
+                            zem::MeasureCarrier(dots[line.nSegment], dots[line.nSegment + 1]);
+                        ASSERT_EQ(terms.dSlope, line.dSlope);
+                        ASSERT_EQ(terms.dIntercept, line.dIntercept);
+                        if (!std::isfinite(slab.dValueSlack)) continue;
+                        const long double k = line.dSlope, bb = line.dIntercept;
+                        const long double v =
+                            slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
+                        ASSERT_GE(v, static_cast<long double>(block.dValueFirst) - slab.dValueSlack) << shapeCase.name;
+                        ASSERT_LE(v, static_cast<long double>(block.dValueLast) + slab.dValueSlack) << shapeCase.name;
+                    }
+                }
+            }
+            ASSERT_EQ(nLines, index.Lines().size());
+        }
+    }
+    EXPECT_GT(nTransposed, 0);
+}
+
+// A polyline's segment index builds its carrier index only at the
+// kCarrierAsksBeforeBuild-th ask, and keeps it after: an array that changes at
+// every snap is walked rather than sorted each time.
+TEST(CarrierIndex, BuiltOnlyForAnArrayAskedRepeatedly) {
+    Random rng(7);
+    double scale = 1.0;
+    const std::vector<D_DOT> dots = MakePolyline(Shape::Rows, rng, &scale);
+    const zem::SegmentBlocks blocks(dots.data(), static_cast<long>(dots.size()));
+    for (int k = 1; k < zem::SegmentBlocks::kCarrierAsksBeforeBuild; ++k) EXPECT_EQ(blocks.Carriers(), nullptr) << k;
+    const zem::CarrierIndex* pIndex = blocks.Carriers();
+    ASSERT_NE(pIndex, nullptr);
+    EXPECT_EQ(blocks.Carriers(), pIndex);
+}
+
+}  // namespace
