@@ -162,12 +162,39 @@ bool PointAtAngleSum(const ZemArc& arc, double a, double b, D_DOT* pOut) {
     return PointOnCircle(arc, ux, uy, pOut);
 }
 
+// The filter of CoversValidAngle, in degrees: x + 360 k computed in doubles
+// (fl(x1 + x2), then at most two additions of +-360, each result below 720
+// in magnitude) is within 3 * 720 * 2^-53 < 2.5e-13 of the exact value, and
+// the thresholds span +- this bound and 360 - it, each rounded once, within
+// 360 * 2^-53 < 4.0e-14 of theirs; so a computed value more than this bound
+// from 0, span and 360 lies on the same side of each as the exact one. The
+// bound is exclusive: a value at this distance or nearer is decided exactly.
+constexpr double kCoverageFilterDegrees = 1e-12;
+
+// The decision of CoversValidAngle from doubles: 1 covered, 0 not, -1 when
+// the computed offset lies within kCoverageFilterDegrees of an end (or of 0
+// and 360, where the choice of k is in doubt) and only the exact signs can
+// tell.
+int FilteredCoverage(double x1, double x2, double span) {
+    double t = x1 + x2;
+    if (t < 0.0) t += kFullTurnDegrees;
+    if (t < 0.0) t += kFullTurnDegrees;
+    if (t >= kFullTurnDegrees) t -= kFullTurnDegrees;
+    if (t >= kFullTurnDegrees) t -= kFullTurnDegrees;
+    // With t within the filter of the exact y = x + 360 k: y in (0, span)
+    // is covered and y in (span, 360) is not, and either puts y in [0,
+    // 360), so k is the k of the exact loop.
+    if (t > kCoverageFilterDegrees && t < span - kCoverageFilterDegrees) return 1;
+    if (t > span + kCoverageFilterDegrees && t < kFullTurnDegrees - kCoverageFilterDegrees) return 0;
+    return -1;
+}
+
 // ArcCoversAngle for a valid arc and a finite angle. With the arc turned
 // counterclockwise (a clockwise arc is read from its end 0 backwards), the
 // question is whether x = angle - start, modulo 360, lies in [0, span].
 // x is held as the exact sum x1 + x2 of two reduced angles, in (-720, 720),
 // so exactly one k in -1..2 puts x + 360 k into [0, 360); every comparison
-// is an exact sign.
+// is an exact sign, unless the filter in doubles already settles them all.
 bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     if (std::fabs(arc.sweepAngle) >= kFullTurnDegrees) return true;
     const double p = std::fmod(dAngle, kFullTurnDegrees);
@@ -176,6 +203,8 @@ bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     const double x1 = bCounterclockwise ? p : q;
     const double x2 = bCounterclockwise ? -q : -p;
     const double span = std::fabs(arc.sweepAngle);
+    const int nFiltered = FilteredCoverage(x1, x2, span);
+    if (nFiltered >= 0) return nFiltered == 1;
     for (int k = -1; k <= 2; ++k) {
         const double turns = kFullTurnDegrees * k;
         if (ExactSumSign({x1, x2, turns}) < 0) continue;
