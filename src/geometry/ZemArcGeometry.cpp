@@ -171,22 +171,35 @@ bool PointAtAngleSum(const ZemArc& arc, double a, double b, D_DOT* pOut) {
 // bound is exclusive: a value at this distance or nearer is decided exactly.
 constexpr double kCoverageFilterDegrees = 1e-12;
 
-// The decision of CoversValidAngle from doubles: 1 covered, 0 not, -1 when
-// the computed offset lies within kCoverageFilterDegrees of an end (or of 0
-// and 360, where the choice of k is in doubt) and only the exact signs can
-// tell.
-int FilteredCoverage(double x1, double x2, double span) {
+// What the filter of CoversValidAngle tells.
+enum class Coverage {
+    kCovered,
+    kNotCovered,
+    kNearEnd,    // k is known; the sign against the span is in doubt
+    kNearStart,  // the computed offset is within the filter of 0 or 360: k is in doubt
+};
+
+// The decision of CoversValidAngle from doubles. With kNearEnd, *pTurns
+// holds 360 k for the one k that puts x + 360 k into [0, 360).
+Coverage FilteredCoverage(double x1, double x2, double span, double* pTurns) {
     double t = x1 + x2;
-    if (t < 0.0) t += kFullTurnDegrees;
-    if (t < 0.0) t += kFullTurnDegrees;
-    if (t >= kFullTurnDegrees) t -= kFullTurnDegrees;
-    if (t >= kFullTurnDegrees) t -= kFullTurnDegrees;
-    // With t within the filter of the exact y = x + 360 k: y in (0, span)
-    // is covered and y in (span, 360) is not, and either puts y in [0,
-    // 360), so k is the k of the exact loop.
-    if (t > kCoverageFilterDegrees && t < span - kCoverageFilterDegrees) return 1;
-    if (t > span + kCoverageFilterDegrees && t < kFullTurnDegrees - kCoverageFilterDegrees) return 0;
-    return -1;
+    double turns = 0.0;
+    for (int i = 0; i < 2 && t < 0.0; ++i) {
+        t += kFullTurnDegrees;
+        turns += kFullTurnDegrees;
+    }
+    for (int i = 0; i < 2 && t >= kFullTurnDegrees; ++i) {
+        t -= kFullTurnDegrees;
+        turns -= kFullTurnDegrees;
+    }
+    // With t within the filter of the exact y = x + 360 k: t in (filter,
+    // 360 - filter) puts y into (0, 360), so k is the k of the exact loop;
+    // then y in (0, span) is covered and y in (span, 360) is not.
+    if (!(t > kCoverageFilterDegrees && t < kFullTurnDegrees - kCoverageFilterDegrees)) return Coverage::kNearStart;
+    if (t < span - kCoverageFilterDegrees) return Coverage::kCovered;
+    if (t > span + kCoverageFilterDegrees) return Coverage::kNotCovered;
+    *pTurns = turns;
+    return Coverage::kNearEnd;
 }
 
 // ArcCoversAngle for a valid arc and a finite angle. With the arc turned
@@ -194,7 +207,9 @@ int FilteredCoverage(double x1, double x2, double span) {
 // question is whether x = angle - start, modulo 360, lies in [0, span].
 // x is held as the exact sum x1 + x2 of two reduced angles, in (-720, 720),
 // so exactly one k in -1..2 puts x + 360 k into [0, 360); every comparison
-// is an exact sign, unless the filter in doubles already settles them all.
+// is an exact sign, unless the filter in doubles already settles it (an
+// angle at or next to an end, common where arcs meet lines at their ends,
+// costs one exact sign, or none when it is the start to the last bit).
 bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     if (std::fabs(arc.sweepAngle) >= kFullTurnDegrees) return true;
     const double p = std::fmod(dAngle, kFullTurnDegrees);
@@ -203,13 +218,27 @@ bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     const double x1 = bCounterclockwise ? p : q;
     const double x2 = bCounterclockwise ? -q : -p;
     const double span = std::fabs(arc.sweepAngle);
-    const int nFiltered = FilteredCoverage(x1, x2, span);
-    if (nFiltered >= 0) return nFiltered == 1;
+    double turns = 0.0;
+    switch (FilteredCoverage(x1, x2, span, &turns)) {
+        case Coverage::kCovered:
+            return true;
+        case Coverage::kNotCovered:
+            return false;
+        case Coverage::kNearEnd:
+            return ExactSumSign({x1, x2, turns, -span}) <= 0;
+        case Coverage::kNearStart:
+            break;
+    }
+    // x exactly 0 or +-360 (the sum of x1 and x2 has no rounding error): y
+    // = 0, the start itself.
+    double sum = 0.0, error = 0.0;
+    TwoSum(x1, x2, &sum, &error);
+    if (error == 0.0 && (sum == 0.0 || std::fabs(sum) == kFullTurnDegrees)) return true;
     for (int k = -1; k <= 2; ++k) {
-        const double turns = kFullTurnDegrees * k;
-        if (ExactSumSign({x1, x2, turns}) < 0) continue;
-        if (ExactSumSign({x1, x2, turns, -kFullTurnDegrees}) >= 0) continue;
-        return ExactSumSign({x1, x2, turns, -span}) <= 0;
+        const double shift = kFullTurnDegrees * k;
+        if (ExactSumSign({x1, x2, shift}) < 0) continue;
+        if (ExactSumSign({x1, x2, shift, -kFullTurnDegrees}) >= 0) continue;
+        return ExactSumSign({x1, x2, shift, -span}) <= 0;
     }
     return false;  // unreachable: one k always fits
 }
