@@ -80,6 +80,11 @@ int ExactSumSign(std::initializer_list<double> terms) {
     return 0;
 }
 
+// fmod(v, 360), without the library call for an angle already inside one
+// turn: fmod returns such a v itself (signed zeros included), so the
+// result is the same to the last bit.
+double ReduceTurn(double v) { return std::fabs(v) < kFullTurnDegrees ? v : std::fmod(v, kFullTurnDegrees); }
+
 // An angle as 90 * nQuadrant + dOffset degrees, nQuadrant in 0..3 and
 // |dOffset| at most 45 plus one rounding.
 struct ReducedAngle {
@@ -93,8 +98,8 @@ struct ReducedAngle {
 // and the difference is no larger than t. The only rounding is adding e.
 ReducedAngle ReduceAngleSum(double a, double b) {
     double s = 0.0, e = 0.0;
-    TwoSum(std::fmod(a, kFullTurnDegrees), std::fmod(b, kFullTurnDegrees), &s, &e);
-    const double t = std::fmod(s, kFullTurnDegrees);
+    TwoSum(ReduceTurn(a), ReduceTurn(b), &s, &e);
+    const double t = ReduceTurn(s);
     const double m = std::fabs(t);
     int q = 0;
     while (q < 4 && m > kEighthTurnDegrees + kQuarterTurnDegrees * q) ++q;
@@ -212,8 +217,8 @@ Coverage FilteredCoverage(double x1, double x2, double span, double* pTurns) {
 // costs one exact sign, or none when it is the start to the last bit).
 bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     if (std::fabs(arc.sweepAngle) >= kFullTurnDegrees) return true;
-    const double p = std::fmod(dAngle, kFullTurnDegrees);
-    const double q = std::fmod(arc.startAngle, kFullTurnDegrees);
+    const double p = ReduceTurn(dAngle);
+    const double q = ReduceTurn(arc.startAngle);
     const bool bCounterclockwise = arc.sweepAngle > 0.0;
     const double x1 = bCounterclockwise ? p : q;
     const double x2 = bCounterclockwise ? -q : -p;
@@ -367,9 +372,17 @@ bool CalcArcMidpoint(const ZemArc& arc, D_DOT* pOut) {
 }
 
 bool CalcArcQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut) {
+    if (pOut == nullptr || !ArcCoversQuadrant(arc, nQuadrant)) return false;
+    return CalcCircleQuadrant(arc, nQuadrant, pOut);
+}
+
+bool ArcCoversQuadrant(const ZemArc& arc, int nQuadrant) {
+    return nQuadrant >= 0 && nQuadrant <= 3 && ArcCoversAngle(arc, kQuarterTurnDegrees * nQuadrant);
+}
+
+bool CalcCircleQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut) {
     static constexpr D_DOT kAxis[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
-    if (nQuadrant < 0 || nQuadrant > 3 || pOut == nullptr) return false;
-    if (!ArcCoversAngle(arc, kQuarterTurnDegrees * nQuadrant)) return false;
+    if (nQuadrant < 0 || nQuadrant > 3 || pOut == nullptr || !IsValidArc(arc)) return false;
     return PointOnCircle(arc, kAxis[nQuadrant].x, kAxis[nQuadrant].y, pOut);
 }
 
