@@ -153,6 +153,9 @@ Window ArcWindow(const CurveArc& arc, const D_DOT& cursor, double dRadius, doubl
     return Box(nearest, half, half, nIndex);
 }
 
+// The index of a seed's window when the seed is out of reach.
+constexpr std::size_t kOutOfReach = std::numeric_limits<std::size_t>::max();
+
 // The (up to) kSeedCount entries of smallest gap; a NaN gap counts as none.
 template <class Entry>
 void PickSeeds(const std::vector<Entry>& entries, std::vector<const Entry*>* pSeeds) {
@@ -236,18 +239,40 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     for (const CurveArc* pArc : m_arcSeeds) m_arcIsSeed[static_cast<std::size_t>(pArc - m_arcs.data())] = 1;
     for (const CurveSegment* pSegment : m_segmentSeeds)
         m_segmentIsSeed[static_cast<std::size_t>(pSegment - m_segments.data())] = 1;
+    // The bound before the seeds (the aperture and the segment pairs'
+    // winner) already holds the winner, so a seeds' pair whose windows at
+    // it are apart, or with an entity out of its reach, has no crossing
+    // that could win: it is neither crossed here nor, being a seeds' pair,
+    // below. The windows, parallel to the seeds, are made again below.
+    const double dSeedRadius = reach.Radius(dBound);
+    m_arcWindows.clear();
+    m_segmentWindows.clear();
+    for (const CurveArc* pArc : m_arcSeeds) {
+        const std::size_t n = static_cast<std::size_t>(pArc - m_arcs.data());
+        m_arcWindows.push_back(reach.InReach(pArc->dGap, dBound)
+                                   ? ArcWindow(*pArc, cursor, dSeedRadius, reach.Margin(), n)
+                                   : Window{0.0, 0.0, 0.0, 0.0, kOutOfReach});
+    }
     for (const CurveSegment* pSegment : m_segmentSeeds) {
-        const std::size_t nSegment = static_cast<std::size_t>(pSegment - m_segments.data());
-        for (const CurveArc* pArc : m_arcSeeds) {
-            const std::size_t nArc = static_cast<std::size_t>(pArc - m_arcs.data());
-            CrossSegmentArc(*pSegment, nSegment, *pArc, nArc, offerAndBound);
+        const std::size_t n = static_cast<std::size_t>(pSegment - m_segments.data());
+        m_segmentWindows.push_back(reach.InReach(pSegment->dGap, dBound)
+                                       ? SegmentWindow(*pSegment, cursor, dSeedRadius, reach.Margin(), n)
+                                       : Window{0.0, 0.0, 0.0, 0.0, kOutOfReach});
+    }
+    const auto seedsMeet = [](const Window& a, const Window& b) {
+        return a.nIndex != kOutOfReach && b.nIndex != kOutOfReach && Overlap(a, b);
+    };
+    for (const Window& segment : m_segmentWindows) {
+        for (const Window& arc : m_arcWindows) {
+            if (!seedsMeet(segment, arc)) continue;
+            CrossSegmentArc(m_segments[segment.nIndex], segment.nIndex, m_arcs[arc.nIndex], arc.nIndex, offerAndBound);
         }
     }
-    for (std::size_t p = 0; p < m_arcSeeds.size(); ++p) {
-        for (std::size_t q = p + 1; q < m_arcSeeds.size(); ++q) {
-            const std::size_t nP = static_cast<std::size_t>(m_arcSeeds[p] - m_arcs.data());
-            const std::size_t nQ = static_cast<std::size_t>(m_arcSeeds[q] - m_arcs.data());
-            const std::size_t i = std::min(nP, nQ), j = std::max(nP, nQ);
+    for (std::size_t p = 0; p < m_arcWindows.size(); ++p) {
+        for (std::size_t q = p + 1; q < m_arcWindows.size(); ++q) {
+            if (!seedsMeet(m_arcWindows[p], m_arcWindows[q])) continue;
+            const std::size_t i = std::min(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);
+            const std::size_t j = std::max(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);
             CrossArcArc(m_arcs[i], i, m_arcs[j], j, offerAndBound);
         }
     }
