@@ -80,6 +80,11 @@ int ExactSumSign(std::initializer_list<double> terms) {
     return 0;
 }
 
+// fmod(v, 360), without the library call for an angle already inside one
+// turn: fmod returns such a v itself (signed zeros included), so the
+// result is the same to the last bit.
+double ReduceTurn(double v) { return std::fabs(v) < kFullTurnDegrees ? v : std::fmod(v, kFullTurnDegrees); }
+
 // An angle as 90 * nQuadrant + dOffset degrees, nQuadrant in 0..3 and
 // |dOffset| at most 45 plus one rounding.
 struct ReducedAngle {
@@ -93,8 +98,8 @@ struct ReducedAngle {
 // and the difference is no larger than t. The only rounding is adding e.
 ReducedAngle ReduceAngleSum(double a, double b) {
     double s = 0.0, e = 0.0;
-    TwoSum(std::fmod(a, kFullTurnDegrees), std::fmod(b, kFullTurnDegrees), &s, &e);
-    const double t = std::fmod(s, kFullTurnDegrees);
+    TwoSum(ReduceTurn(a), ReduceTurn(b), &s, &e);
+    const double t = ReduceTurn(s);
     const double m = std::fabs(t);
     int q = 0;
     while (q < 4 && m > kEighthTurnDegrees + kQuarterTurnDegrees * q) ++q;
@@ -162,25 +167,83 @@ bool PointAtAngleSum(const ZemArc& arc, double a, double b, D_DOT* pOut) {
     return PointOnCircle(arc, ux, uy, pOut);
 }
 
+// The filter of CoversValidAngle, in degrees: x + 360 k computed in doubles
+// (fl(x1 + x2), then at most two additions of +-360, each result below 720
+// in magnitude) is within 3 * 720 * 2^-53 < 2.5e-13 of the exact value, and
+// the thresholds span +- this bound and 360 - it, each rounded once, within
+// 360 * 2^-53 < 4.0e-14 of theirs; so a computed value more than this bound
+// from 0, span and 360 lies on the same side of each as the exact one. The
+// bound is exclusive: a value at this distance or nearer is decided exactly.
+constexpr double kCoverageFilterDegrees = 1e-12;
+
+// What the filter of CoversValidAngle tells.
+enum class Coverage {
+    kCovered,
+    kNotCovered,
+    kNearEnd,    // k is known; the sign against the span is in doubt
+    kNearStart,  // the computed offset is within the filter of 0 or 360: k is in doubt
+};
+
+// The decision of CoversValidAngle from doubles. With kNearEnd, *pTurns
+// holds 360 k for the one k that puts x + 360 k into [0, 360).
+Coverage FilteredCoverage(double x1, double x2, double span, double* pTurns) {
+    double t = x1 + x2;
+    double turns = 0.0;
+    for (int i = 0; i < 2 && t < 0.0; ++i) {
+        t += kFullTurnDegrees;
+        turns += kFullTurnDegrees;
+    }
+    for (int i = 0; i < 2 && t >= kFullTurnDegrees; ++i) {
+        t -= kFullTurnDegrees;
+        turns -= kFullTurnDegrees;
+    }
+    // With t within the filter of the exact y = x + 360 k: t in (filter,
+    // 360 - filter) puts y into (0, 360), so k is the k of the exact loop;
+    // then y in (0, span) is covered and y in (span, 360) is not.
+    if (!(t > kCoverageFilterDegrees && t < kFullTurnDegrees - kCoverageFilterDegrees)) return Coverage::kNearStart;
+    if (t < span - kCoverageFilterDegrees) return Coverage::kCovered;
+    if (t > span + kCoverageFilterDegrees) return Coverage::kNotCovered;
+    *pTurns = turns;
+    return Coverage::kNearEnd;
+}
+
 // ArcCoversAngle for a valid arc and a finite angle. With the arc turned
 // counterclockwise (a clockwise arc is read from its end 0 backwards), the
 // question is whether x = angle - start, modulo 360, lies in [0, span].
 // x is held as the exact sum x1 + x2 of two reduced angles, in (-720, 720),
 // so exactly one k in -1..2 puts x + 360 k into [0, 360); every comparison
-// is an exact sign.
+// is an exact sign, unless the filter in doubles already settles it (an
+// angle at or next to an end, common where arcs meet lines at their ends,
+// costs one exact sign, or none when it is the start to the last bit).
 bool CoversValidAngle(const ZemArc& arc, double dAngle) {
     if (std::fabs(arc.sweepAngle) >= kFullTurnDegrees) return true;
-    const double p = std::fmod(dAngle, kFullTurnDegrees);
-    const double q = std::fmod(arc.startAngle, kFullTurnDegrees);
+    const double p = ReduceTurn(dAngle);
+    const double q = ReduceTurn(arc.startAngle);
     const bool bCounterclockwise = arc.sweepAngle > 0.0;
     const double x1 = bCounterclockwise ? p : q;
     const double x2 = bCounterclockwise ? -q : -p;
     const double span = std::fabs(arc.sweepAngle);
+    double turns = 0.0;
+    switch (FilteredCoverage(x1, x2, span, &turns)) {
+        case Coverage::kCovered:
+            return true;
+        case Coverage::kNotCovered:
+            return false;
+        case Coverage::kNearEnd:
+            return ExactSumSign({x1, x2, turns, -span}) <= 0;
+        case Coverage::kNearStart:
+            break;
+    }
+    // x exactly 0 or +-360 (the sum of x1 and x2 has no rounding error): y
+    // = 0, the start itself.
+    double sum = 0.0, error = 0.0;
+    TwoSum(x1, x2, &sum, &error);
+    if (error == 0.0 && (sum == 0.0 || std::fabs(sum) == kFullTurnDegrees)) return true;
     for (int k = -1; k <= 2; ++k) {
-        const double turns = kFullTurnDegrees * k;
-        if (ExactSumSign({x1, x2, turns}) < 0) continue;
-        if (ExactSumSign({x1, x2, turns, -kFullTurnDegrees}) >= 0) continue;
-        return ExactSumSign({x1, x2, turns, -span}) <= 0;
+        const double shift = kFullTurnDegrees * k;
+        if (ExactSumSign({x1, x2, shift}) < 0) continue;
+        if (ExactSumSign({x1, x2, shift, -kFullTurnDegrees}) >= 0) continue;
+        return ExactSumSign({x1, x2, shift, -span}) <= 0;
     }
     return false;  // unreachable: one k always fits
 }
@@ -309,9 +372,17 @@ bool CalcArcMidpoint(const ZemArc& arc, D_DOT* pOut) {
 }
 
 bool CalcArcQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut) {
+    if (pOut == nullptr || !ArcCoversQuadrant(arc, nQuadrant)) return false;
+    return CalcCircleQuadrant(arc, nQuadrant, pOut);
+}
+
+bool ArcCoversQuadrant(const ZemArc& arc, int nQuadrant) {
+    return nQuadrant >= 0 && nQuadrant <= 3 && ArcCoversAngle(arc, kQuarterTurnDegrees * nQuadrant);
+}
+
+bool CalcCircleQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut) {
     static constexpr D_DOT kAxis[4] = {{1.0, 0.0}, {0.0, 1.0}, {-1.0, 0.0}, {0.0, -1.0}};
-    if (nQuadrant < 0 || nQuadrant > 3 || pOut == nullptr) return false;
-    if (!ArcCoversAngle(arc, kQuarterTurnDegrees * nQuadrant)) return false;
+    if (nQuadrant < 0 || nQuadrant > 3 || pOut == nullptr || !IsValidArc(arc)) return false;
     return PointOnCircle(arc, kAxis[nQuadrant].x, kAxis[nQuadrant].y, pOut);
 }
 

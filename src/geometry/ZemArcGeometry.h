@@ -106,6 +106,15 @@ bool CalcArcMidpoint(const ZemArc& arc, D_DOT* pOut);
 // for an uncovered quadrant, another index or an invalid arc.
 bool CalcArcQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut);
 
+// The two halves of CalcArcQuadrant, for a caller that measures the point
+// before it asks about coverage: whether the arc covers quadrant
+// nQuadrant's angle, and the point of its circle there whatever the arc
+// covers (false for another index, an invalid arc or a point not finite).
+// CalcArcQuadrant is the one and then the other, so the points agree bit
+// for bit.
+bool ArcCoversQuadrant(const ZemArc& arc, int nQuadrant);
+bool CalcCircleQuadrant(const ZemArc& arc, int nQuadrant, D_DOT* pOut);
+
 // The foot of the cursor on the arc's circle: center + radius * (cursor -
 // center) / |cursor - center|, reported only where the arc covers that
 // direction (ArcCoversDirection). A cursor exactly at the center has no foot

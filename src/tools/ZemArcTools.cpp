@@ -20,9 +20,12 @@ struct ArcCandidate {
     D_DOT position{0.0, 0.0};
 };
 
-// The nearest of the points that offerPoints(arc, offer) offers, as
-// offer(part, position), for every candidate arc whose geometry ReadArc
+// The nearest of the points that offerPoints(arc, offer, wouldWin) offers,
+// as offer(part, position), for every candidate arc whose geometry ReadArc
 // accepts; fills the result when it lies strictly inside the aperture.
+// wouldWin(position) tells whether a point there would become the best and
+// lie inside the aperture, so that work deciding whether to offer it can
+// be skipped for a point that could change nothing.
 template <class OfferPoints>
 int SnapArcPoints(CZemBaseSnapTool* pTool, const D_DOT* pCursor, double dAperture, CZemSnapArcList* pArcList,
                   CZemSnapResult* pResult, OfferPoints offerPoints) {
@@ -33,9 +36,14 @@ int SnapArcPoints(CZemBaseSnapTool* pTool, const D_DOT* pCursor, double dApertur
         CZemSnapBaseArc* pArc = pArcList->GetNext(pos);
         zem::ZemArc arc;
         if (!zem::ReadArc(pArc, &arc)) continue;
-        offerPoints(arc, [&](long lPart, const D_DOT& position) {
+        const auto offer = [&](long lPart, const D_DOT& position) {
             nearest.Offer(zem::CalcDotDistance(&position, pCursor), ArcCandidate{pArc, lPart, position});
-        });
+        };
+        const auto wouldWin = [&](const D_DOT& position) {
+            const double d = zem::CalcDotDistance(&position, pCursor);
+            return d < nearest.BestDistance() && dAperture > d;
+        };
+        offerPoints(arc, offer, wouldWin);
     }
     if (!nearest.IsInside(dAperture)) return 0;
 
@@ -51,7 +59,7 @@ int SnapArcPoints(CZemBaseSnapTool* pTool, const D_DOT* pCursor, double dApertur
 // The nearest of the parts lFirst to lLast (in that order) of every arc.
 int SnapArcParts(CZemBaseSnapTool* pTool, const D_DOT* pCursor, double dAperture, CZemSnapArcList* pArcList,
                  CZemSnapResult* pResult, long lFirst, long lLast) {
-    return SnapArcPoints(pTool, pCursor, dAperture, pArcList, pResult, [=](const zem::ZemArc& arc, auto offer) {
+    return SnapArcPoints(pTool, pCursor, dAperture, pArcList, pResult, [=](const zem::ZemArc& arc, auto offer, auto) {
         for (long lPart = lFirst; lPart <= lLast; ++lPart) {
             D_DOT position;
             if (zem::ArcPartPosition(arc, lPart, &position)) offer(lPart, position);
@@ -103,7 +111,17 @@ CZemQuadrantSnapTool::~CZemQuadrantSnapTool() = default;
 
 int CZemQuadrantSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList*,
                                        CZemSnapArcList* pArcList, CZemTracePointList*, CZemSnapResult* pResult) {
-    return SnapArcParts(this, pCursor, dAperture, pArcList, pResult, ARCPART_QUADRANT0, ARCPART_QUADRANT3);
+    // The point first, which is cheap, and the arc's coverage only for a
+    // point that would win: a quadrant is offered exactly when the arc
+    // covers it, as ArcPartPosition offers it.
+    return SnapArcPoints(this, pCursor, dAperture, pArcList, pResult,
+                         [](const zem::ZemArc& arc, auto offer, auto wouldWin) {
+                             for (int n = 0; n < 4; ++n) {
+                                 D_DOT position;
+                                 if (!zem::CalcCircleQuadrant(arc, n, &position) || !wouldWin(position)) continue;
+                                 if (zem::ArcCoversQuadrant(arc, n)) offer(ARCPART_QUADRANT0 + n, position);
+                             }
+                         });
 }
 
 int CZemQuadrantSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {
@@ -169,10 +187,11 @@ CZemNearCurveSnapTool::~CZemNearCurveSnapTool() = default;
 
 int CZemNearCurveSnapTool::OnSnapCurves(D_DOT* pCursor, double dAperture, CZemSnapPointList*, CZemSnapLineList*,
                                         CZemSnapArcList* pArcList, CZemTracePointList*, CZemSnapResult* pResult) {
-    return SnapArcPoints(this, pCursor, dAperture, pArcList, pResult, [pCursor](const zem::ZemArc& arc, auto offer) {
-        D_DOT foot;
-        if (zem::CalcArcNearest(arc, *pCursor, &foot)) offer(ARCPART_CURVE, foot);
-    });
+    return SnapArcPoints(this, pCursor, dAperture, pArcList, pResult,
+                         [pCursor](const zem::ZemArc& arc, auto offer, auto) {
+                             D_DOT foot;
+                             if (zem::CalcArcNearest(arc, *pCursor, &foot)) offer(ARCPART_CURVE, foot);
+                         });
 }
 
 int CZemNearCurveSnapTool::OnPaintResult(CZemPaintProxy* pProxy, CZemSnapResult* pResult) {

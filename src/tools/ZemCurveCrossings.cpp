@@ -16,8 +16,8 @@ namespace zem {
 
 namespace {
 
-// How many of the nearest segments and arcs are paired first, only to
-// bound the search (their pairs are offered again in their turn).
+// How many of the nearest segments and arcs are paired first, to bound the
+// search (their pairs are offered then, and skipped in their turn).
 constexpr std::size_t kSeedCount = 8;
 
 double Magnitude(double dMagnitude, const D_DOT& p) {
@@ -153,6 +153,9 @@ Window ArcWindow(const CurveArc& arc, const D_DOT& cursor, double dRadius, doubl
     return Box(nearest, half, half, nIndex);
 }
 
+// The index of a seed's window when the seed is out of reach.
+constexpr std::size_t kOutOfReach = std::numeric_limits<std::size_t>::max();
+
 // The (up to) kSeedCount entries of smallest gap; a NaN gap counts as none.
 template <class Entry>
 void PickSeeds(const std::vector<Entry>& entries, std::vector<const Entry*>* pSeeds) {
@@ -222,17 +225,57 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     // pairs whose distances bound the winner's.
     const CurveReach reach(dMagnitude);
     double dBound = std::min(std::min(dAperture, kNoCandidateDistance), nearest.BestDistance());
-    const auto bound = [&](const CurveCrossing& crossing, const PairPlace&) {
+    // The seeds' pairs are pairs of the enumeration, called as it calls them
+    // (the earlier arc first): offered here, they are not tested again below.
+    const auto offerAndBound = [&](const CurveCrossing& crossing, const PairPlace& place) {
         const double d = CalcDotDistance(&crossing.position, &cursor);
+        nearest.Offer(d, place, crossing);
         if (d < dBound) dBound = d;
     };
     PickSeeds(m_arcs, &m_arcSeeds);
     PickSeeds(m_segments, &m_segmentSeeds);
+    m_arcIsSeed.assign(m_arcs.size(), 0);
+    m_segmentIsSeed.assign(m_segments.size(), 0);
+    for (const CurveArc* pArc : m_arcSeeds) m_arcIsSeed[static_cast<std::size_t>(pArc - m_arcs.data())] = 1;
     for (const CurveSegment* pSegment : m_segmentSeeds)
-        for (const CurveArc* pArc : m_arcSeeds) CrossSegmentArc(*pSegment, 0, *pArc, 0, bound);
-    for (std::size_t i = 0; i < m_arcSeeds.size(); ++i)
-        for (std::size_t j = i + 1; j < m_arcSeeds.size(); ++j)
-            CrossArcArc(*m_arcSeeds[i], 0, *m_arcSeeds[j], 0, bound);
+        m_segmentIsSeed[static_cast<std::size_t>(pSegment - m_segments.data())] = 1;
+    // The bound before the seeds (the aperture and the segment pairs'
+    // winner) already holds the winner, so a seeds' pair whose windows at
+    // it are apart, or with an entity out of its reach, has no crossing
+    // that could win: it is neither crossed here nor, being a seeds' pair,
+    // below. The windows, parallel to the seeds, are made again below.
+    const double dSeedRadius = reach.Radius(dBound);
+    m_arcWindows.clear();
+    m_segmentWindows.clear();
+    for (const CurveArc* pArc : m_arcSeeds) {
+        const std::size_t n = static_cast<std::size_t>(pArc - m_arcs.data());
+        m_arcWindows.push_back(reach.InReach(pArc->dGap, dBound)
+                                   ? ArcWindow(*pArc, cursor, dSeedRadius, reach.Margin(), n)
+                                   : Window{0.0, 0.0, 0.0, 0.0, kOutOfReach});
+    }
+    for (const CurveSegment* pSegment : m_segmentSeeds) {
+        const std::size_t n = static_cast<std::size_t>(pSegment - m_segments.data());
+        m_segmentWindows.push_back(reach.InReach(pSegment->dGap, dBound)
+                                       ? SegmentWindow(*pSegment, cursor, dSeedRadius, reach.Margin(), n)
+                                       : Window{0.0, 0.0, 0.0, 0.0, kOutOfReach});
+    }
+    const auto seedsMeet = [](const Window& a, const Window& b) {
+        return a.nIndex != kOutOfReach && b.nIndex != kOutOfReach && Overlap(a, b);
+    };
+    for (const Window& segment : m_segmentWindows) {
+        for (const Window& arc : m_arcWindows) {
+            if (!seedsMeet(segment, arc)) continue;
+            CrossSegmentArc(m_segments[segment.nIndex], segment.nIndex, m_arcs[arc.nIndex], arc.nIndex, offerAndBound);
+        }
+    }
+    for (std::size_t p = 0; p < m_arcWindows.size(); ++p) {
+        for (std::size_t q = p + 1; q < m_arcWindows.size(); ++q) {
+            if (!seedsMeet(m_arcWindows[p], m_arcWindows[q])) continue;
+            const std::size_t i = std::min(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);
+            const std::size_t j = std::max(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);
+            CrossArcArc(m_arcs[i], i, m_arcs[j], j, offerAndBound);
+        }
+    }
 
     // The windows of the entities in reach, the arcs' in order of minX.
     const double dRadius = reach.Radius(dBound);
@@ -253,7 +296,7 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
     for (const Window& segment : m_segmentWindows) {
         for (const Window& arc : m_arcWindows) {
             if (arc.minX > segment.maxX) break;
-            if (!Overlap(segment, arc)) continue;
+            if (!Overlap(segment, arc) || (m_segmentIsSeed[segment.nIndex] && m_arcIsSeed[arc.nIndex])) continue;
             CrossSegmentArc(m_segments[segment.nIndex], segment.nIndex, m_arcs[arc.nIndex], arc.nIndex, offer);
         }
     }
@@ -261,6 +304,7 @@ bool CurveCrossingSearch::FindNearest(const D_DOT& cursor, double dAperture, CZe
         for (std::size_t q = p + 1; q < m_arcWindows.size(); ++q) {
             if (m_arcWindows[q].minX > m_arcWindows[p].maxX) break;
             if (!Overlap(m_arcWindows[p], m_arcWindows[q])) continue;
+            if (m_arcIsSeed[m_arcWindows[p].nIndex] && m_arcIsSeed[m_arcWindows[q].nIndex]) continue;
             // The earlier arc of the list first, as the enumeration pairs them.
             const std::size_t i = std::min(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);
             const std::size_t j = std::max(m_arcWindows[p].nIndex, m_arcWindows[q].nIndex);

@@ -47,8 +47,10 @@
 // is the smallest of the aperture (nothing at or beyond it succeeds), the
 // best so far and the distance of some real pair (the seeds), so every pair
 // skipped is strictly farther than the winner, as in the crossing search,
-// and the winner and its tie rule are those of testing every pair. A gap
-// that cannot be computed (an overflow) skips nothing.
+// and the winner and its tie rule are those of testing every pair. The
+// seeds' pairs are pairs of the enumeration (the same kernel call, the
+// earlier arc first): they are offered as they set the bound and not tested
+// again. A gap that cannot be computed (an overflow) skips nothing.
 #pragma once
 
 #include <vector>
@@ -154,6 +156,8 @@ private:
     std::vector<CurveSegment> m_segments;
     std::vector<const CurveArc*> m_arcSeeds;
     std::vector<const CurveSegment*> m_segmentSeeds;
+    std::vector<char> m_arcIsSeed;  // per entry of m_arcs: its pairs with seeds are offered
+    std::vector<char> m_segmentIsSeed;
     std::vector<Window> m_arcWindows;
     std::vector<Window> m_segmentWindows;
 };

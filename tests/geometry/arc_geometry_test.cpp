@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iomanip>
 #include <initializer_list>
 #include <limits>
 #include <random>
@@ -246,6 +247,37 @@ TEST(ArcCoversAngle, ClosedArcDecidedExactlyOnTheGivenDoubles) {
         {"infinite angle on a full circle", Circle(0, 0, 1), kInf, false},
     };
     for (const CoverCase& c : cases) EXPECT_EQ(zem::ArcCoversAngle(c.arc, c.angle), c.bCovered) << c.name;
+}
+
+// Angles within a few units of roundoff of an end, or of the start a turn
+// away, where a decision in doubles could go either way: the answer must be
+// that of exact arithmetic on the given doubles (113 bits hold every sum
+// here exactly), whether the doubles settle it or the exact signs must.
+TEST(ArcCoversAngle, NearAnEndAgreesWithExactArithmetic) {
+    Inputs in(29);
+    int nCovered = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const ZemArc arc = Arc(0, 0, 1, in.Uniform(-720, 720), in.Signed(in.Uniform(1e-9, 359.9)));
+        const double ends[3] = {arc.startAngle, arc.startAngle + arc.sweepAngle, arc.startAngle + 360.0};
+        const double near = ends[in.Pick(3)];
+        double angle = near + in.Signed(in.Scale(-15.0, -9.0));
+        if (in.Pick(2) == 0) {
+            angle = near;
+            for (int step = in.Pick(9) - 4; step != 0; step += step > 0 ? -1 : 1)
+                angle = std::nextafter(angle, step > 0 ? kInf : -kInf);
+        }
+        // x = angle - start (counterclockwise from the lower end), modulo 360.
+        const Quad p = Quad(std::fmod(angle, 360.0)), q = Quad(std::fmod(arc.startAngle, 360.0));
+        Quad x = arc.sweepAngle > 0 ? p - q : q - p;
+        while (x < 0) x += 360;
+        while (x >= 360) x -= 360;
+        const bool bExact = x <= Quad(std::fabs(arc.sweepAngle));
+        nCovered += bExact ? 1 : 0;
+        EXPECT_EQ(zem::ArcCoversAngle(arc, angle), bExact) << std::setprecision(17) << "start " << arc.startAngle
+                                                           << ", sweep " << arc.sweepAngle << ", angle " << angle;
+    }
+    EXPECT_GT(nCovered, 5000);
+    EXPECT_LT(nCovered, 15000);
 }
 
 TEST(ArcCoversDirection, AxisDirectionsAreExactAndTheZeroDirectionOnlyOnAFullCircle) {

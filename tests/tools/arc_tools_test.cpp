@@ -122,6 +122,8 @@ TEST(ArcTools, EachToolFindsTheNearestPointItsArcsOffer) {
         {"equal quadrants: the lower part", kQuadrantTool, {{{0, 0}, 10}}, {7, 7}, 8, 0, ARCPART_QUADRANT0, {10, 0}},
         {"equal quadrants of two arcs: the first", kQuadrantTool, {{{0, 0}, 10, 80, 20}, {{0, 20}, 10}}, {0, 10}, 1, 0,
          ARCPART_QUADRANT1, {0, 10}},
+        {"a nearer quadrant the arc misses does not hide a farther one", kQuadrantTool,
+         {{{0, 0}, 10, 100, 80}, {{0, 0.5}, 10}}, {0.3, 10.2}, 1, 1, ARCPART_QUADRANT1, {0, 10.5}},
 
         {"end 1 of a quarter", kEndTool, {{{0, 0}, 10, 0, 90}}, {0.3, 10.2}, 1, 0, ARCPART_END, {0, 10}},
         {"end 0 of a quarter", kEndTool, {{{0, 0}, 10, 0, 90}}, {10.3, 0.2}, 1, 0, ARCPART_START, {10, 0}},

@@ -629,6 +629,23 @@ bool ExactArc::TouchesRectNearBox(const D_RECT& rect, Evaluation evaluation) con
     x1 = std::min(x1, kClampedSide);
     y1 = std::min(y1, kClampedSide);
     if (m_cx >= x0 && m_cx <= x1 && m_cy >= y0 && m_cy <= y1) return true;
+    if (evaluation == Evaluation::Filtered && !m_bFull) {
+        // An end well inside the rectangle is a point of the arc in it. An
+        // end's cosine and sine err by at most kTrigFilterError, so its
+        // coordinates in doubles by r times that, and the product, the sum
+        // and the comparisons' subtractions by a few roundings of numbers
+        // below |c| + r: kFilterSlackRelative (8 of them) covers those, and
+        // kFilterSlackAbsolute their underflow.
+        const double marginX =
+            m_r * kTrigFilterError + (std::fabs(m_cx) + m_r) * kFilterSlackRelative + kFilterSlackAbsolute;
+        const double marginY =
+            m_r * kTrigFilterError + (std::fabs(m_cy) + m_r) * kFilterSlackRelative + kFilterSlackAbsolute;
+        for (const End& end : m_ends) {
+            const double px = m_cx + m_r * end.cosine;
+            const double py = m_cy + m_r * end.sine;
+            if (px - marginX > x0 && px + marginX < x1 && py - marginY > y0 && py + marginY < y1) return true;
+        }
+    }
     const auto side = [&](double x, double y) { return CircleSide(x, y, m_cx, m_cy, m_r, evaluation); };
 
     // The circle meets the rectangle exactly when the rectangle's point
