@@ -84,11 +84,15 @@ void LoadBlockedScene(CZemSnapManager& manager, const zemref::Scene& scene, CZem
     // at the indices LoadScene gives them (0 on), which the traces name.
     zemref::LoadScene(manager, rest, pTraceTool);
     CZemSnapBuffer* pBuffer = manager.GetSnapBuffer();
+    // Only the long ones get the larger class: the scan rows, which ask every
+    // entity, would otherwise time a host whose million short polylines are
+    // bigger objects behind one more call.
     for (std::size_t i = 0; i < scene.polylines.size(); ++i) {
-        pBuffer->AppendLine(RUNTIME_CLASS(CZemBenchPolyline));
-        auto* pLine = static_cast<CZemBenchPolyline*>(pBuffer->GetLineAt(static_cast<int>(i)));
+        const bool bLong = scene.polylines[i].size() >= CZemBenchPolyline::kBlockedMinVertices;
+        pBuffer->AppendLine(bLong ? RUNTIME_CLASS(CZemBenchPolyline) : RUNTIME_CLASS(CZemRefPolyline));
+        auto* pLine = static_cast<CZemRefPolyline*>(pBuffer->GetLineAt(static_cast<int>(i)));
         pLine->Set(static_cast<int>(i), scene.polylines[i], scene.bAlwaysInside);
-        pLine->BuildBlocks();
+        if (bLong) static_cast<CZemBenchPolyline*>(pLine)->BuildBlocks();
     }
     zemref::SetTraces(manager, scene, scene.traces, pTraceTool);
 }

@@ -38,8 +38,8 @@ private:
 
 namespace zembench {
 
-// zemref::LoadScene, with the scene's polylines as CZemBenchPolyline, their
-// blocks built.
+// zemref::LoadScene, with the scene's polylines of kBlockedMinVertices or
+// more as CZemBenchPolyline, their blocks built.
 void LoadBlockedScene(CZemSnapManager& manager, const zemref::Scene& scene, CZemBaseSnapTool* pTraceTool);
 
 }  // namespace zembench
