@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "ZemBenchPolyline.h"
 #include "ZemLargeDrawings.h"
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "reference/ZemReferenceHost.h"
@@ -123,6 +124,7 @@ struct BenchCase {
     std::size_t nReferencePositions = 0;  // 0: the reference does not run
     std::size_t nScanPositions = 0;       // > 0: the library also runs with the buffer's index off
     std::vector<bool> onGeometry;         // per cursor, for the cases that tell
+    bool bBlockedPolylines = false;       // polylines as CZemBenchPolyline (the large drawings)
 };
 
 // Which implementation a row runs: the library (its spatial index on), the
@@ -165,7 +167,10 @@ public:
             zemref::SetReferenceFullSnapTool(m_manager);
         if (impl == Impl::Scan) m_manager.GetSnapBuffer()->SetSpatialIndex(FALSE);
         CZemSnapTracePoint::s_dAngleStep = benchCase.scene.dAngleStep;
-        zemref::LoadScene(m_manager, benchCase.scene, m_traceTool.get());
+        if (benchCase.bBlockedPolylines)
+            zembench::LoadBlockedScene(m_manager, benchCase.scene, m_traceTool.get());
+        else
+            zemref::LoadScene(m_manager, benchCase.scene, m_traceTool.get());
     }
     CZemSnapManager& manager() { return m_manager; }
 
@@ -450,7 +455,9 @@ BenchCase DrawingCase(const zemref::Drawing& drawing) {
 }
 #endif
 
-// A generated large drawing, run with the index and without it (the scan).
+// A generated large drawing, run with the index and without it (the scan),
+// on polylines that keep block bounds for their inside rule, as a real host's
+// long polylines do.
 BenchCase LargeCase(const std::string& name, const std::string& size, zembench::LargeDrawing drawing,
                     std::size_t nScanPositions) {
     BenchCase c;
@@ -461,6 +468,7 @@ BenchCase LargeCase(const std::string& name, const std::string& size, zembench::
     c.onGeometry = std::move(drawing.onGeometry);
     c.dAperture = drawing.dAperture;
     c.nScanPositions = std::min(nScanPositions, c.cursors.size());
+    c.bBlockedPolylines = true;
     return c;
 }
 

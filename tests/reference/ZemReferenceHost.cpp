@@ -25,22 +25,6 @@ int Side(const D_DOT& a, const D_DOT& b, double cx, double cy) {
     return cross > 0.0 ? 1 : (cross < 0.0 ? -1 : 0);
 }
 
-// The segment's bounding box overlaps the rectangle and the corners do not all
-// lie strictly on one side of its carrier.
-bool SegmentTouches(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
-    if (std::max(a.x, b.x) < r.minX || std::min(a.x, b.x) > r.maxX || std::max(a.y, b.y) < r.minY ||
-        std::min(a.y, b.y) > r.maxY)
-        return false;
-    const int s[4] = {Side(a, b, r.minX, r.minY), Side(a, b, r.maxX, r.minY), Side(a, b, r.maxX, r.maxY),
-                      Side(a, b, r.minX, r.maxY)};
-    bool bPositive = false, bNegative = false;
-    for (int v : s) {
-        if (v >= 0) bPositive = true;
-        if (v <= 0) bNegative = true;
-    }
-    return bPositive && bNegative;
-}
-
 std::uint64_t Bits(double d) {
     std::uint64_t u = 0;
     std::memcpy(&u, &d, sizeof u);
@@ -76,7 +60,7 @@ int CZemRefPolyline::IsInsideRect(D_RECT* pRect) {
     if (m_bounds.maxX < r.minX || m_bounds.minX > r.maxX || m_bounds.maxY < r.minY || m_bounds.minY > r.maxY) return 0;
     if (m_vertices.size() == 1) return InRect(m_vertices[0], r) ? 1 : 0;
     for (std::size_t i = 0; i + 1 < m_vertices.size(); ++i)
-        if (SegmentTouches(m_vertices[i], m_vertices[i + 1], r)) return 1;
+        if (zemref::SegmentTouches(m_vertices[i], m_vertices[i + 1], r)) return 1;
     return 0;
 }
 
@@ -127,6 +111,20 @@ int CZemRefArc::GetBoundRect(D_RECT* pRect) {
 }
 
 namespace zemref {
+
+bool SegmentTouches(const D_DOT& a, const D_DOT& b, const D_RECT& r) {
+    if (std::max(a.x, b.x) < r.minX || std::min(a.x, b.x) > r.maxX || std::max(a.y, b.y) < r.minY ||
+        std::min(a.y, b.y) > r.maxY)
+        return false;
+    const int s[4] = {Side(a, b, r.minX, r.minY), Side(a, b, r.maxX, r.minY), Side(a, b, r.maxX, r.maxY),
+                      Side(a, b, r.minX, r.maxY)};
+    bool bPositive = false, bNegative = false;
+    for (int v : s) {
+        if (v >= 0) bPositive = true;
+        if (v <= 0) bNegative = true;
+    }
+    return bPositive && bNegative;
+}
 
 bool ArcMeetsRect(D_DOT center, double dRadius, double dStartDeg, double dSweepDeg, const D_RECT& rect) {
     const zem::ZemArc arc{center, dRadius, dStartDeg, dSweepDeg};
@@ -254,10 +252,11 @@ int IdOf(const CZemSnapBaseArc* pArc) {
                : -2;
 }
 
-// A polyline's id; an arc's part line gives its arc's id.
+// A polyline's id (a class derived from the reference polyline, such as the
+// benchmark's, included); an arc's part line gives its arc's id.
 int IdOf(const CZemSnapBaseLine* pLine) {
     if (const CZemSnapBaseArc* pArc = CZemSnapBaseArc::FromPartLine(pLine)) return IdOf(pArc);
-    return pLine != nullptr && pLine->GetRuntimeClass() == RUNTIME_CLASS(CZemRefPolyline)
+    return pLine != nullptr && pLine->IsKindOf(RUNTIME_CLASS(CZemRefPolyline))
                ? static_cast<const CZemRefPolyline*>(pLine)->m_nId
                : -2;
 }

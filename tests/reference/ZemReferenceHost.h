@@ -85,6 +85,11 @@ protected:
 
 namespace zemref {
 
+// The polyline's rule for one segment: the segment's bounding box overlaps
+// the closed rectangle and the rectangle's corners do not all lie strictly on
+// one side of its carrier.
+bool SegmentTouches(const D_DOT& a, const D_DOT& b, const D_RECT& r);
+
 // Whether the closed rectangle holds the arc's center or a point of the arc
 // (an end, a quadrant point, or a point where the circle crosses an edge,
 // kept where the arc covers it), as the library's kernel computes them: the

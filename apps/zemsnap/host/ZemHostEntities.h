@@ -20,6 +20,7 @@
 // AddHostPoint / AddHostPolyline / AddHostArc to register and fill one.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <ZemSnapMng/ZemSnapMng.h>
@@ -53,10 +54,22 @@ private:
     D_DOT m_position{0.0, 0.0};
 };
 
+// A long polyline answers IsInsideRect through the bounds of blocks of
+// consecutive segments, and of groups of blocks, instead of walking every
+// segment: built on the first call after Set (which drops them, and is the
+// only way its vertices change), they skip only segments the rule refuses
+// anyway, so every answer is the walk's.
 class CZemHostPolyline : public CZemSnapBaseLine {
     DECLARE_DYNCREATE(CZemHostPolyline)
 
 public:
+    // Polylines of at least this many vertices keep block bounds; shorter
+    // ones walk their segments.
+    static constexpr std::size_t kBlockedMinVertices = 256;
+    // Segments per block (the last one may hold fewer) and blocks per group.
+    static constexpr std::size_t kSegmentsPerBlock = 32;
+    static constexpr std::size_t kBlocksPerGroup = 32;
+
     // Hands out the vertex array; 0 (nothing written) for a polyline without
     // vertices.
     int GetLinePosition(D_DOT** ppDots, long* pCount) override;
@@ -75,9 +88,20 @@ protected:
     ~CZemHostPolyline() override = default;
 
 private:
+    // Fills the block and group bounds; false (and none kept) when there is
+    // no memory for them, and the caller walks.
+    bool BuildBlocks();
+    bool TouchesSegments(std::size_t nFirst, std::size_t nEnd, const D_RECT& r) const;
+    bool TouchesByBlocks(const D_RECT& r) const;
+
     int m_nId = -1;
     std::vector<D_DOT> m_vertices;
     D_RECT m_bounds{0.0, 0.0, 0.0, 0.0};  // of the vertices; meaningless when there are none
+    // Block k covers segments [k * kSegmentsPerBlock, (k + 1) * kSegmentsPerBlock),
+    // group g blocks [g * kBlocksPerGroup, (g + 1) * kBlocksPerGroup); both
+    // empty until the first IsInsideRect of a long polyline.
+    std::vector<D_RECT> m_blockBounds;
+    std::vector<D_RECT> m_groupBounds;
 };
 
 // An arc or a circle: the library gets the scene's center and radius, the
