@@ -166,6 +166,7 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
     const double cy = cursor.y;
     const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
     const std::vector<CarrierIndex::Line>& lines = index.Lines();
+    const std::vector<double>& lastValues = index.LastValues();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         const double ak = std::fabs(line.dSlope);
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
@@ -202,16 +203,20 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
         auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
             return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
         };
-        // Out when the range ends below -dReach or starts above dReach.
-        auto first = std::partition_point(
-            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nFirstBlock),
-            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return qHigh(block, slab.dParamLo, slab.dParamHi) < -dReach; });
-        auto last = std::partition_point(
-            first, blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return !(qLow(block, slab.dParamLo, slab.dParamHi) > dReach); });
-        for (auto it = first; it != last; ++it) {
-            const CarrierIndex::Block& block = *it;
+        // Out when the range ends below -dReach or starts above dReach. The
+        // run's start by binary search over the packed last values (qHigh's
+        // own expression on the same doubles); its end by walking on from
+        // there, the run being a few blocks long: the same run as a second
+        // binary search would give, the test being monotone along the slab.
+        const double dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
+        const double* pLast = lastValues.data();
+        const double* pFirstOut =
+            std::partition_point(pLast + slab.nFirstBlock, pLast + slab.nEndBlock,
+                                 [&](double dValueLast) { return dValueLast + e + dHighPart - dOther < -dReach; });
+        const auto nRunBegin = static_cast<std::size_t>(pFirstOut - pLast);
+        for (std::size_t b = nRunBegin; b < slab.nEndBlock; ++b) {
+            const CarrierIndex::Block& block = blocks[b];
+            if (qLow(block, slab.dParamLo, slab.dParamHi) > dReach) break;
             if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
                 qLow(block, block.dParamLo, block.dParamHi) > dReach)
                 continue;
