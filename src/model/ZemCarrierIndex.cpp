@@ -132,6 +132,7 @@ void CarrierIndex::AddSlabs(std::vector<Line>* pLines, bool bTransposed) {
             }
             block.nEnd = static_cast<std::uint32_t>(m_lines.size());
             m_blocks.push_back(block);
+            m_lastValues.push_back(block.dValueLast);
         }
         slab.nEndBlock = m_blocks.size();
         m_slabs.push_back(slab);

@@ -98,6 +98,10 @@ public:
     double ReferenceY() const { return m_dY0; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
     const std::vector<Block>& Blocks() const { return m_blocks; }
+    // Blocks()[i].dValueLast for every block, on its own: what the screen's
+    // binary search over a slab reads, packed so that it touches a few cache
+    // lines where the blocks would take one each.
+    const std::vector<double>& LastValues() const { return m_lastValues; }
     const std::vector<Line>& Lines() const { return m_lines; }
     const std::vector<Vertical>& Verticals() const { return m_verticals; }
 
@@ -118,6 +122,7 @@ private:
     double m_dMaxSlope = 0.0;
     std::vector<Line> m_lines;
     std::vector<Block> m_blocks;
+    std::vector<double> m_lastValues;
     std::vector<Slab> m_slabs;
     std::vector<Vertical> m_verticals;
 };

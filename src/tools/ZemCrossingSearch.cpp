@@ -151,10 +151,19 @@ constexpr double kCarrierSafeMagnitude = 1e300;
 constexpr double kVerticalWindowSlack = 0x1p-30;
 constexpr double kVerticalWindowUlps = 4.0;
 
-struct SlabQuery {
-    double dLow;   // a block whose T range ends below this is out
-    double dHigh;  // a block whose T range starts above this is out
-    bool bAll;     // nothing can be left out
+// Slabs screened side by side (see ScreenCarriers).
+constexpr std::size_t kScreenChunk = 32;
+
+// One slab's part of a screen: its test's terms and its binary search.
+struct SlabRun {
+    double dd;            // cx - x0, or cy - y0 transposed
+    double dOther;        // cy, or cx transposed
+    double dReach;        // a block whose Q range lies beyond +-dReach is out
+    double e;             // the slab's value slack
+    double dHighPart;     // max(pLo dd, pHi dd) with the slab's slopes
+    const double* pBase;  // the search: the run starts in [pBase, pBase + nLength]
+    std::size_t nLength;
+    bool bAll;  // nothing can be left out
 };
 
 }  // namespace
@@ -166,56 +175,108 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
     const double cy = cursor.y;
     const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
     const std::vector<CarrierIndex::Line>& lines = index.Lines();
+    const std::vector<double>& lastValues = index.LastValues();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         const double ak = std::fabs(line.dSlope);
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
     };
-    for (const CarrierIndex::Slab& slab : index.Slabs()) {
-        // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
-        // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
-        const bool bT = slab.bTransposed;
-        const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
-        const double dOther = bT ? cx : cy;
-        const double add = std::fabs(dd);
-        const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
-        // The rounding of t against |T| (a product and two sums), and that of
-        // the ends of Q's range (two sums and a product each, and dd's own).
-        const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
-        const double dQMagnitude =
-            2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
-        const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
-        const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
-        const double dReach =
-            bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack : dKeep + dTSlack + dQSlack;
-        if (!(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
-            !(dReach <= kCarrierSafeMagnitude)) {
-            for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
-                for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
-            continue;
+    // The slabs go in chunks: the parameters of each, then their binary
+    // searches side by side, one step of every slab's search per round (the
+    // loads of one round do not wait for one another, where one search's
+    // loads each wait for the last), then a prefetch of every run's first
+    // blocks, then the runs.
+    const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
+    const double* pLast = lastValues.data();
+    SlabRun runs[kScreenChunk];
+    for (std::size_t nChunk = 0; nChunk < slabs.size(); nChunk += kScreenChunk) {
+        const std::size_t nRuns = std::min(kScreenChunk, slabs.size() - nChunk);
+        std::size_t nLongest = 0;
+        for (std::size_t r = 0; r < nRuns; ++r) {
+            const CarrierIndex::Slab& slab = slabs[nChunk + r];
+            SlabRun& run = runs[r];
+            // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
+            // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
+            const bool bT = slab.bTransposed;
+            const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
+            const double dOther = bT ? cx : cy;
+            const double add = std::fabs(dd);
+            const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
+            // The rounding of t against |T| (a product and two sums), and that of
+            // the ends of Q's range (two sums and a product each, and dd's own).
+            const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
+            const double dQMagnitude =
+                2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
+            const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
+            const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
+            const double dReach = bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack
+                                     : dKeep + dTSlack + dQSlack;
+            run.bAll = !(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
+                       !(dReach <= kCarrierSafeMagnitude);
+            run.dd = dd;
+            run.dOther = dOther;
+            run.dReach = dReach;
+            run.e = slab.dValueSlack;
+            run.dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
+            run.pBase = pLast + slab.nFirstBlock;
+            run.nLength = run.bAll ? 0 : slab.nEndBlock - slab.nFirstBlock;
+            nLongest = std::max(nLongest, run.nLength);
         }
-        const double e = slab.dValueSlack;
-        // Q of a block: [vFirst - e + lo(p dd) - other, vLast + e + hi(p dd) - other].
-        auto qLow = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
-            return block.dValueFirst - e + std::min(dParamLo * dd, dParamHi * dd) - dOther;
+        // Out when the range ends below -dReach or starts above dReach. The
+        // run's start: the partition point of qHigh's own expression with
+        // the slab's slopes (on the same doubles, over the packed last
+        // values), by the branch-free form of the binary search (the answer
+        // stays in [base, base + length]; the test is monotone along the
+        // slab). Its end: walking on from there, the run being a few blocks
+        // long; the same end as a second binary search would give.
+        auto before = [](const SlabRun& run, double dValueLast) {
+            return dValueLast + run.e + run.dHighPart - run.dOther < -run.dReach;
         };
-        auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
-            return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
-        };
-        // Out when the range ends below -dReach or starts above dReach.
-        auto first = std::partition_point(
-            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nFirstBlock),
-            blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return qHigh(block, slab.dParamLo, slab.dParamHi) < -dReach; });
-        auto last = std::partition_point(
-            first, blocks.begin() + static_cast<std::ptrdiff_t>(slab.nEndBlock),
-            [&](const CarrierIndex::Block& block) { return !(qLow(block, slab.dParamLo, slab.dParamHi) > dReach); });
-        for (auto it = first; it != last; ++it) {
-            const CarrierIndex::Block& block = *it;
-            if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
-                qLow(block, block.dParamLo, block.dParamHi) > dReach)
+        for (; nLongest > 1; nLongest -= nLongest / 2) {
+            for (std::size_t r = 0; r < nRuns; ++r) {
+                SlabRun& run = runs[r];
+                if (run.nLength <= 1) continue;
+                const std::size_t nHalf = run.nLength / 2;
+                run.pBase = before(run, run.pBase[nHalf]) ? run.pBase + nHalf : run.pBase;
+                run.nLength -= nHalf;
+            }
+        }
+        for (std::size_t r = 0; r < nRuns; ++r) {
+            SlabRun& run = runs[r];
+            if (run.nLength == 1 && before(run, *run.pBase)) ++run.pBase;
+            const auto nStart = static_cast<std::size_t>(run.pBase - pLast);
+            if (!run.bAll && nStart < slabs[nChunk + r].nEndBlock) {
+                __builtin_prefetch(&blocks[nStart]);
+                __builtin_prefetch(&lines[blocks[nStart].nBegin]);
+            }
+        }
+        for (std::size_t r = 0; r < nRuns; ++r) {
+            const CarrierIndex::Slab& slab = slabs[nChunk + r];
+            const SlabRun& run = runs[r];
+            if (run.bAll) {
+                for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
+                    for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
                 continue;
-            for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
+            }
+            const double e = run.e;
+            const double dd = run.dd;
+            const double dOther = run.dOther;
+            const double dReach = run.dReach;
+            // Q of a block: [vFirst - e + lo(p dd) - other, vLast + e + hi(p dd) - other].
+            auto qLow = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+                return block.dValueFirst - e + std::min(dParamLo * dd, dParamHi * dd) - dOther;
+            };
+            auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
+                return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
+            };
+            for (auto b = static_cast<std::size_t>(run.pBase - pLast); b < slab.nEndBlock; ++b) {
+                const CarrierIndex::Block& block = blocks[b];
+                if (qLow(block, slab.dParamLo, slab.dParamHi) > dReach) break;
+                if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
+                    qLow(block, block.dParamLo, block.dParamHi) > dReach)
+                    continue;
+                for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
+            }
         }
     }
     // The vertical segments that can reach, by X0.
@@ -500,11 +561,14 @@ void CrossingSearch::ScreenPolylines(CrossingFamily* pFamily, const CrossingFami
                 measureScreened(a, nScreened, dBound, false);
             }
         }
-        // The indexed polylines came second: back to the enumeration order.
-        std::sort(pFamily->m_segments.begin(), pFamily->m_segments.end(),
-                  [](const CrossingFamily::Segment& x, const CrossingFamily::Segment& y) {
-                      return x.nPolyline < y.nPolyline || (x.nPolyline == y.nPolyline && x.lIndex < y.lIndex);
-                  });
+        // The indexed polylines came second: back to the enumeration order
+        // (already so when only one polyline was screened, the index's kept
+        // segments coming out sorted).
+        auto before = [](const CrossingFamily::Segment& x, const CrossingFamily::Segment& y) {
+            return x.nPolyline < y.nPolyline || (x.nPolyline == y.nPolyline && x.lIndex < y.lIndex);
+        };
+        if (!std::is_sorted(pFamily->m_segments.begin(), pFamily->m_segments.end(), before))
+            std::sort(pFamily->m_segments.begin(), pFamily->m_segments.end(), before);
     }
     *pSteep = *pSteep || pFamily->m_dScreenedSlope >= kSteepSlope;
 }

@@ -54,8 +54,9 @@ private:
     std::mt19937_64 m_engine;
 };
 
-std::vector<D_DOT> MakePolyline(Shape shape, Random& rng, double* pScale) {
-    const int n = rng.Int(2, 3000);
+// nVertices 0: a random count up to 3000.
+std::vector<D_DOT> MakePolyline(Shape shape, Random& rng, double* pScale, int nVertices = 0) {
+    const int n = nVertices > 0 ? nVertices : rng.Int(2, 3000);
     double scale = 1.0;
     if (shape == Shape::Huge) scale = std::pow(10.0, rng.Uniform(6.0, 150.0));
     if (shape == Shape::Tiny) scale = std::pow(10.0, -rng.Uniform(6.0, 150.0));
@@ -104,6 +105,52 @@ D_DOT MakeCursor(const std::vector<D_DOT>& dots, double scale, Random& rng) {
     return c;
 }
 
+// The index's screen against the walk's at one cursor: every line the walk
+// keeps (and every vertical segment that can reach) is kept, and nothing the
+// walk leaves out comes back; the kept ones sorted, each once.
+void ExpectSameScreen(const std::vector<D_DOT>& dots, const zem::CarrierIndex& index, const D_DOT& cursor,
+                      double dRadius, double dUlps, const char* pName, long* pKept) {
+    const long nCount = static_cast<long>(dots.size());
+    std::vector<long> walked(static_cast<std::size_t>(nCount)), indexed(static_cast<std::size_t>(nCount));
+    const zem::CarrierScreen screen(cursor, dRadius);
+    double dMinGap = kInf, dMaxSlope = 0.0;
+    const long nWalked = zem::ScreenSegments(dots.data(), nCount, screen, dUlps, walked.data(), &dMinGap, &dMaxSlope);
+    const long nIndexed = zem::ScreenCarriers(index, cursor, dRadius, screen, dUlps, indexed.data());
+    ASSERT_TRUE(std::is_sorted(indexed.begin(), indexed.begin() + nIndexed));
+    const std::set<long> got(indexed.begin(), indexed.begin() + nIndexed);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(nIndexed)) << "a segment twice";
+    const zem::CrossingReach reach(cursor);
+    for (long s = 0; s < nWalked; ++s) {
+        const long i = walked[static_cast<std::size_t>(s)];
+        const zem::CarrierTerms terms = zem::MeasureCarrier(dots[i], dots[i + 1]);
+        bool bExpected = false;
+        if (terms.bVertical) {
+            double dFirst = 0.0, dWeight = 0.0;
+            reach.Measure(terms, &dFirst, &dWeight);
+            bExpected = dFirst <= dRadius;
+        } else {
+            bExpected = terms.bFinite && !terms.bSteep;
+        }
+        if (bExpected) {
+            ++*pKept;
+            ASSERT_EQ(got.count(i), 1u) << pName << ": segment " << i << " of " << nCount << " left out, cursor ("
+                                        << cursor.x << ", " << cursor.y << "), radius " << dRadius;
+        }
+    }
+    // Nothing the walk leaves out comes back among the lines.
+    const std::set<long> walkedSet(walked.begin(), walked.begin() + nWalked);
+    for (long i : got) {
+        if (zem::MeasureCarrier(dots[i], dots[i + 1]).bVertical) continue;
+        ASSERT_EQ(walkedSet.count(i), 1u) << pName << ": segment " << i;
+    }
+}
+
+double RandomUlps(const zem::CarrierIndex& index, Random& rng) {
+    return rng.Chance(0.5) ? 0.0
+                           : zem::CarrierScreen::SecondRoleUlps(
+                                 zem::CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
+}
+
 TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
     Random rng(20271231);
     long nKept = 0, nChecked = 0;
@@ -121,47 +168,11 @@ TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
                 bSteep = bSteep || terms.bSteep;
             }
             ASSERT_EQ(index.HasSteep(), bSteep) << shapeCase.name;
-            std::vector<long> walked(static_cast<std::size_t>(nCount)), indexed(static_cast<std::size_t>(nCount));
             for (int c = 0; c < kCursorsPerPolyline; ++c) {
                 const D_DOT cursor = MakeCursor(dots, scale, rng);
                 const double dRadius = rng.Uniform(0.01, 3.0) * scale;
-                const double dUlps = rng.Chance(0.5)
-                                         ? 0.0
-                                         : zem::CarrierScreen::SecondRoleUlps(
-                                               zem::CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
-                const zem::CarrierScreen screen(cursor, dRadius);
-                double dMinGap = kInf, dMaxSlope = 0.0;
-                const long nWalked =
-                    zem::ScreenSegments(dots.data(), nCount, screen, dUlps, walked.data(), &dMinGap, &dMaxSlope);
-                const long nIndexed = zem::ScreenCarriers(index, cursor, dRadius, screen, dUlps, indexed.data());
-                ASSERT_TRUE(std::is_sorted(indexed.begin(), indexed.begin() + nIndexed));
-                const std::set<long> got(indexed.begin(), indexed.begin() + nIndexed);
-                ASSERT_EQ(got.size(), static_cast<std::size_t>(nIndexed)) << "a segment twice";
-                const zem::CrossingReach reach(cursor);
-                for (long s = 0; s < nWalked; ++s) {
-                    const long i = walked[static_cast<std::size_t>(s)];
-                    const zem::CarrierTerms terms = zem::MeasureCarrier(dots[i], dots[i + 1]);
-                    bool bExpected = false;
-                    if (terms.bVertical) {
-                        double dFirst = 0.0, dWeight = 0.0;
-                        reach.Measure(terms, &dFirst, &dWeight);
-                        bExpected = dFirst <= dRadius;
-                    } else {
-                        bExpected = terms.bFinite && !terms.bSteep;
-                    }
-                    if (bExpected) {
-                        ++nKept;
-                        ASSERT_EQ(got.count(i), 1u)
-                            << shapeCase.name << ": segment " << i << " of " << nCount << " left out, cursor ("
-                            << cursor.x << ", " << cursor.y << "), radius " << dRadius;
-                    }
-                }
-                // Nothing the walk leaves out comes back among the lines.
-                const std::set<long> walkedSet(walked.begin(), walked.begin() + nWalked);
-                for (long i : got) {
-                    if (zem::MeasureCarrier(dots[i], dots[i + 1]).bVertical) continue;
-                    ASSERT_EQ(walkedSet.count(i), 1u) << shapeCase.name << ": segment " << i;
-                }
+                ExpectSameScreen(dots, index, cursor, dRadius, RandomUlps(index, rng), shapeCase.name, &nKept);
+                if (HasFatalFailure()) return;
                 ++nChecked;
             }
         }
@@ -169,6 +180,32 @@ TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
     EXPECT_GT(nKept, 10000);
     EXPECT_EQ(nChecked,
               static_cast<long>(sizeof kShapes / sizeof kShapes[0]) * kPolylinesPerShape * kCursorsPerPolyline);
+}
+
+// Long polylines have many slabs, which the screen searches in chunks side
+// by side: more than two chunks here, the last one partial, shallow and
+// transposed slabs of unequal lengths in one chunk, and (huge, broken)
+// slabs that leave nothing out among those searched.
+TEST(CarrierIndex, ScreenOverManySlabsKeepsWhatTheWalkKeeps) {
+    Random rng(20280101);
+    const ShapeCase longShapes[] = {{Shape::Random, "random"},
+                                    {Shape::Rows, "winding rows"},
+                                    {Shape::Huge, "huge"},
+                                    {Shape::Broken, "NaN and infinity"}};
+    long nKept = 0;
+    for (const ShapeCase& shapeCase : longShapes) {
+        double scale = 1.0;
+        const std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale, 300001);
+        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+        ASSERT_GT(index.Slabs().size(), 64u) << shapeCase.name;
+        for (int c = 0; c < 40; ++c) {
+            const D_DOT cursor = MakeCursor(dots, scale, rng);
+            const double dRadius = rng.Uniform(0.01, 3.0) * scale;
+            ExpectSameScreen(dots, index, cursor, dRadius, RandomUlps(index, rng), shapeCase.name, &nKept);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(nKept, 1000);
 }
 
 // The promises the screen rests on, checked on the built index: each line's
