@@ -1,23 +1,23 @@
 // The benchmark's host for the large drawings: the reference polyline with
-// the block bounds a real host keeps for a long polyline, so that the host's
-// own IsInsideRect does not walk a million segments per Snap. Its answers are
-// the reference polyline's for every rectangle (ZemBenchPolyline.cpp says why).
+// the block bounds a real host keeps for a long polyline (zemsnap's
+// BlockBounds), so that the host's own IsInsideRect does not walk a million
+// segments per Snap. Its answers are the reference polyline's for every
+// rectangle: the reference rule refuses a segment whose box lies wholly to
+// one side of the rectangle (max(a.x, b.x) < r.minX, ...), which is what the
+// blocks rely on.
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "host/ZemBlockBounds.h"
 #include "reference/ZemReferenceHost.h"
 
 class CZemBenchPolyline : public CZemRefPolyline {
     DECLARE_DYNCREATE(CZemBenchPolyline)
 
 public:
-    // Polylines of at least this many vertices get block bounds; segments per
-    // block (the last one may hold fewer) and blocks per group.
+    // Polylines of at least this many vertices get block bounds.
     static constexpr std::size_t kBlockedMinVertices = 256;
-    static constexpr std::size_t kSegmentsPerBlock = 32;
-    static constexpr std::size_t kBlocksPerGroup = 32;
 
     int IsInsideRect(D_RECT* pRect) override;
 
@@ -32,8 +32,7 @@ protected:
 private:
     const D_DOT* m_pBuiltFor = nullptr;
     std::size_t m_nBuiltFor = 0;
-    std::vector<D_RECT> m_blockBounds;  // block k: segments [k * kSegmentsPerBlock, (k + 1) * kSegmentsPerBlock)
-    std::vector<D_RECT> m_groupBounds;  // group g: blocks [g * kBlocksPerGroup, (g + 1) * kBlocksPerGroup)
+    zemsnap::BlockBounds m_blocks;
 };
 
 namespace zembench {

@@ -37,35 +37,14 @@ int CZemHostPolyline::GetLinePosition(D_DOT** ppDots, long* pCount) {
     return 1;
 }
 
-namespace {
-
-// True when the rectangle lies wholly to one side of the closed box: they
-// share no point. Every comparison is exact, and one with a NaN is false, so
-// a NaN side never makes a rectangle miss.
-bool MissesBox(const D_RECT& box, const D_RECT& r) {
-    return box.maxX < r.minX || box.minX > r.maxX || box.maxY < r.minY || box.minY > r.maxY;
-}
-
-// The box no rectangle misses: the bounds of a block that cannot be trusted.
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr D_RECT kEverywhere{-kInf, -kInf, kInf, kInf};
-
-void AddToBox(D_RECT& box, const D_RECT& part) {
-    box.minX = std::min(box.minX, part.minX);
-    box.minY = std::min(box.minY, part.minY);
-    box.maxX = std::max(box.maxX, part.maxX);
-    box.maxY = std::max(box.maxY, part.maxY);
-}
-
-}  // namespace
-
 int CZemHostPolyline::IsInsideRect(D_RECT* pRect) {
     if (pRect == nullptr || m_vertices.empty()) return 0;
     const D_RECT& r = *pRect;
     // The vertices' bounding box misses the rectangle: no segment can touch it.
-    if (MissesBox(m_bounds, r)) return 0;
+    if (zemsnap::BlockBounds::MissesBox(m_bounds, r)) return 0;
     if (m_vertices.size() == 1) return zemsnap::PointInRect(m_vertices.front(), r) ? 1 : 0;
-    if (m_vertices.size() >= kBlockedMinVertices && (!m_blockBounds.empty() || BuildBlocks()))
+    if (m_vertices.size() >= kBlockedMinVertices &&
+        (m_blocks.IsBuilt() || m_blocks.Build(m_vertices.data(), m_vertices.size())))
         return TouchesByBlocks(r) ? 1 : 0;
     return TouchesSegments(0, m_vertices.size() - 1, r) ? 1 : 0;
 }
@@ -77,63 +56,12 @@ bool CZemHostPolyline::TouchesSegments(std::size_t nFirst, std::size_t nEnd, con
     return false;
 }
 
-// Why a block the rectangle misses holds no segment that touches it: each of
-// its segments a-b has both ends among the block's vertices, so min(a.x, b.x)
-// >= box.minX and max(a.x, b.x) <= box.maxX (the same in y), all exact for
-// finite doubles. SegmentTouchesRect first clips the rectangle to the
-// segment's box with exact max and min; when box.maxX < r.minX, the clipped
-// minX is at least r.minX, above box.maxX, so above the clipped maxX, and the
-// segment is refused; the other three sides alike. A block with a NaN or an
-// infinite coordinate gets kEverywhere instead (min and max of a NaN depend on
-// the order of their operands), which no rectangle misses, so it is always
-// walked; a group's bounds hold its blocks' bounds, kEverywhere included.
-bool CZemHostPolyline::BuildBlocks() {
-    const std::size_t nSegments = m_vertices.size() - 1;
-    const std::size_t nBlocks = (nSegments + kSegmentsPerBlock - 1) / kSegmentsPerBlock;
-    const std::size_t nGroups = (nBlocks + kBlocksPerGroup - 1) / kBlocksPerGroup;
-    std::vector<D_RECT> blocks;
-    std::vector<D_RECT> groups;
-    try {
-        blocks.reserve(nBlocks);
-        groups.reserve(nGroups);
-    } catch (const std::bad_alloc&) {
-        return false;  // IsInsideRect walks: a Snap must not fail for want of a shortcut
-    }
-    for (std::size_t k = 0; k < nBlocks; ++k) {
-        const std::size_t nLast = std::min((k + 1) * kSegmentsPerBlock, nSegments);  // its last vertex
-        const D_DOT& first = m_vertices[k * kSegmentsPerBlock];
-        D_RECT box{first.x, first.y, first.x, first.y};
-        bool bFinite = true;
-        for (std::size_t i = k * kSegmentsPerBlock; i <= nLast; ++i) {
-            const D_DOT& v = m_vertices[i];
-            bFinite = bFinite && std::isfinite(v.x) && std::isfinite(v.y);
-            AddToBox(box, D_RECT{v.x, v.y, v.x, v.y});
-        }
-        blocks.push_back(bFinite ? box : kEverywhere);
-    }
-    for (std::size_t g = 0; g < nGroups; ++g) {
-        D_RECT box = blocks[g * kBlocksPerGroup];
-        for (std::size_t k = g * kBlocksPerGroup; k < std::min((g + 1) * kBlocksPerGroup, nBlocks); ++k)
-            AddToBox(box, blocks[k]);
-        groups.push_back(box);
-    }
-    m_blockBounds.swap(blocks);
-    m_groupBounds.swap(groups);
-    return true;
-}
-
+// SegmentTouchesRect first clips the rectangle to the segment's box with
+// exact max and min, so it refuses a rectangle lying wholly to one side of
+// that box: the condition under which the blocks skip only refused segments.
 bool CZemHostPolyline::TouchesByBlocks(const D_RECT& r) const {
-    const std::size_t nSegments = m_vertices.size() - 1;
-    for (std::size_t g = 0; g < m_groupBounds.size(); ++g) {
-        if (MissesBox(m_groupBounds[g], r)) continue;
-        const std::size_t nBlockEnd = std::min((g + 1) * kBlocksPerGroup, m_blockBounds.size());
-        for (std::size_t k = g * kBlocksPerGroup; k < nBlockEnd; ++k) {
-            if (MissesBox(m_blockBounds[k], r)) continue;
-            if (TouchesSegments(k * kSegmentsPerBlock, std::min((k + 1) * kSegmentsPerBlock, nSegments), r))
-                return true;
-        }
-    }
-    return false;
+    return m_blocks.AnyTouches(r, m_vertices.size() - 1,
+                               [&](std::size_t nFirst, std::size_t nEnd) { return TouchesSegments(nFirst, nEnd, r); });
 }
 
 int CZemHostPolyline::Compare(void* pKey) { return pKey != nullptr && *static_cast<int*>(pKey) == m_nId ? 1 : 0; }
@@ -143,8 +71,7 @@ void CZemHostPolyline::Set(int nId, std::vector<D_DOT> vertices) {
     m_vertices = std::move(vertices);
     // The block bounds belong to the old vertices; the next IsInsideRect of a
     // long polyline builds them anew.
-    std::vector<D_RECT>().swap(m_blockBounds);
-    std::vector<D_RECT>().swap(m_groupBounds);
+    m_blocks.Clear();
     if (m_vertices.empty()) {
         m_bounds = D_RECT{0.0, 0.0, 0.0, 0.0};
         return;

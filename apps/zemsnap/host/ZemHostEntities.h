@@ -25,6 +25,7 @@
 
 #include <ZemSnapMng/ZemSnapMng.h>
 
+#include "host/ZemBlockBounds.h"
 #include "host/ZemExactArc.h"
 
 namespace zemsnap {
@@ -67,8 +68,8 @@ public:
     // ones walk their segments.
     static constexpr std::size_t kBlockedMinVertices = 256;
     // Segments per block (the last one may hold fewer) and blocks per group.
-    static constexpr std::size_t kSegmentsPerBlock = 32;
-    static constexpr std::size_t kBlocksPerGroup = 32;
+    static constexpr std::size_t kSegmentsPerBlock = zemsnap::BlockBounds::kSegmentsPerBlock;
+    static constexpr std::size_t kBlocksPerGroup = zemsnap::BlockBounds::kBlocksPerGroup;
 
     // Hands out the vertex array; 0 (nothing written) for a polyline without
     // vertices.
@@ -88,20 +89,13 @@ protected:
     ~CZemHostPolyline() override = default;
 
 private:
-    // Fills the block and group bounds; false (and none kept) when there is
-    // no memory for them, and the caller walks.
-    bool BuildBlocks();
     bool TouchesSegments(std::size_t nFirst, std::size_t nEnd, const D_RECT& r) const;
     bool TouchesByBlocks(const D_RECT& r) const;
 
     int m_nId = -1;
     std::vector<D_DOT> m_vertices;
     D_RECT m_bounds{0.0, 0.0, 0.0, 0.0};  // of the vertices; meaningless when there are none
-    // Block k covers segments [k * kSegmentsPerBlock, (k + 1) * kSegmentsPerBlock),
-    // group g blocks [g * kBlocksPerGroup, (g + 1) * kBlocksPerGroup); both
-    // empty until the first IsInsideRect of a long polyline.
-    std::vector<D_RECT> m_blockBounds;
-    std::vector<D_RECT> m_groupBounds;
+    zemsnap::BlockBounds m_blocks;        // empty until the first IsInsideRect of a long polyline
 };
 
 // An arc or a circle: the library gets the scene's center and radius, the
