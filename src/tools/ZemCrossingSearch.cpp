@@ -389,6 +389,19 @@ bool CrossingSearch::FindNearest(CrossingPairs pairs, const D_DOT* pCursor, doub
         return false;
     const D_DOT cursor = *pCursor;
 
+    if (bWithinFirst && m_first.m_records.empty() && m_first.m_polylines.size() == 1 &&
+        m_first.m_polylines.front().IsIndexed()) {
+        const CrossingFamily::Polyline& polyline = m_first.m_polylines.front();
+        switch (m_self.FindNearest(polyline.pLine, polyline.pDots, polyline.nCount, *polyline.pCarriers, cursor,
+                                   dRadius, pWinner)) {
+            case SelfCrossingSearch::Outcome::kFound:
+                return true;
+            case SelfCrossingSearch::Outcome::kNone:
+                return false;
+            case SelfCrossingSearch::Outcome::kNotHandled:
+                break;
+        }
+    }
     MeasureFamilies(bWithinFirst, cursor, dRadius);
     NearestCandidate<CrossingPair> nearest;
     TestPairs(&m_first.m_candidates, bWithinFirst ? nullptr : &m_second.m_candidates, cursor, dRadius, &nearest);

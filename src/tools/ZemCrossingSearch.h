@@ -121,6 +121,7 @@
 #include "model/ZemCarrierIndex.h"
 #include "tools/ZemNearest.h"
 #include "tools/ZemSegmentPairs.h"
+#include "tools/ZemSelfCrossings.h"
 #include "tools/ZemTrackingLines.h"
 
 class CZemBaseSnapTool;
@@ -455,6 +456,8 @@ private:
 
     CrossingFamily m_first;
     CrossingFamily m_second;
+    // Pairs within a family of one indexed polyline alone.
+    SelfCrossingSearch m_self;
     std::vector<std::size_t> m_firstSeeds;
     std::vector<std::size_t> m_secondSeeds;
     std::vector<std::size_t> m_order;

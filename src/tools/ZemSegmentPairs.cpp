@@ -18,38 +18,44 @@ bool SegmentPairBound::Prepare(const std::vector<const CZemAnalyzeLine*>& record
             dMagnitude = std::max({dMagnitude, std::fabs(p->x), std::fabs(p->y)});
     }
     if (!(dMagnitude <= kSideSafeMagnitude) || !(dRadius <= kSideSafeMagnitude)) return false;
-    const double m = dMagnitude;
-    const double rho = dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack;
-    const double dGapLoss =
-        rho * (1.0 + kSidePruneSlack) + kSideGapUlps * kUnitRoundoff * (std::fabs(cursor.x) + rho) + kSideTinySlack;
+    const double dGapLoss = GapLoss(cursor, dRadius);
     m_terms.reserve(records.size());
     for (const CZemAnalyzeLine* pRecord : records) {
         const D_DOT& a = pRecord->m_dotStart;
         const D_DOT& z = pRecord->m_dotEnd;
-        SideTerms terms;
-        const CarrierTerms carrier = MeasureCarrier(a, z);
-        if (!carrier.bVertical && carrier.bFinite && std::fabs(carrier.dSlope) <= kSideSafeMagnitude &&
-            std::fabs(carrier.dIntercept) <= kSideSafeMagnitude) {
-            const double k = carrier.dSlope;
-            const double dx = std::fabs(z.x - a.x);
-            const double dy = std::fabs(z.y - a.y);
-            terms.bLine = true;
-            terms.dSlope = k;
-            terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + std::fabs(a.x)) +
-                               kSideInterceptUlps * kUnitRoundoff * std::fabs(carrier.dIntercept) + kSideTinySlack) *
-                              (1.0 + kSidePruneSlack);
-            const double dCrossSlack =
-                kSideTolerance * (1.0 + kSidePruneSlack) +
-                kSideErrorUlps * kUnitRoundoff * (dx * (m + std::fabs(a.y)) + dy * (m + std::fabs(a.x))) +
-                kSideTinySlack;
-            terms.dSideSlack = dCrossSlack / (dx * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
-            const double lo = std::min(a.x, z.x), hi = std::max(a.x, z.x);
-            const double gap = lo > cursor.x ? lo - cursor.x : (hi < cursor.x ? cursor.x - hi : 0.0);
-            terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
-        }
-        m_terms.push_back(terms);
+        m_terms.push_back(TermsOf(a, z, MeasureCarrier(a, z), dMagnitude, cursor, dGapLoss));
     }
     return true;
+}
+
+double SegmentPairBound::GapLoss(const D_DOT& cursor, double dRadius) {
+    const double rho = dRadius * (1.0 + kDistanceRelativeSlack) + kDistanceAbsoluteSlack;
+    return rho * (1.0 + kSidePruneSlack) + kSideGapUlps * kUnitRoundoff * (std::fabs(cursor.x) + rho) + kSideTinySlack;
+}
+
+SideTerms SegmentPairBound::TermsOf(const D_DOT& a, const D_DOT& z, const CarrierTerms& carrier, double dMagnitude,
+                                    const D_DOT& cursor, double dGapLoss) {
+    SideTerms terms;
+    if (carrier.bVertical || !carrier.bFinite || !(std::fabs(carrier.dSlope) <= kSideSafeMagnitude) ||
+        !(std::fabs(carrier.dIntercept) <= kSideSafeMagnitude))
+        return terms;
+    const double m = dMagnitude;
+    const double k = carrier.dSlope;
+    const double dx = std::fabs(z.x - a.x);
+    const double dy = std::fabs(z.y - a.y);
+    terms.bLine = true;
+    terms.dSlope = k;
+    terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + std::fabs(a.x)) +
+                       kSideInterceptUlps * kUnitRoundoff * std::fabs(carrier.dIntercept) + kSideTinySlack) *
+                      (1.0 + kSidePruneSlack);
+    const double dCrossSlack =
+        kSideTolerance * (1.0 + kSidePruneSlack) +
+        kSideErrorUlps * kUnitRoundoff * (dx * (m + std::fabs(a.y)) + dy * (m + std::fabs(a.x))) + kSideTinySlack;
+    terms.dSideSlack = dCrossSlack / (dx * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
+    const double lo = std::min(a.x, z.x), hi = std::max(a.x, z.x);
+    const double gap = lo > cursor.x ? lo - cursor.x : (hi < cursor.x ? cursor.x - hi : 0.0);
+    terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
+    return terms;
 }
 
 bool SegmentPairBound::Beyond(const SideTerms& first, const SideTerms& second) {

@@ -45,6 +45,7 @@
 
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
+#include "geometry/ZemCarrierTerms.h"
 
 namespace zem {
 
@@ -74,6 +75,15 @@ public:
     // Whether the pair (first as L1, second as L2) provably lies beyond the
     // radius Prepare was given (or any smaller one).
     static bool Beyond(const SideTerms& first, const SideTerms& second);
+
+    // Prepare's parts, for callers that keep the records' points themselves:
+    // the gap's loss at a cursor and radius, and the terms of the segment
+    // from a to z (the kernel's carrier of it given) when every coordinate of
+    // every record paired with it, and |cx|, is at most dMagnitude (itself at
+    // most kSideSafeMagnitude, as is the radius).
+    static double GapLoss(const D_DOT& cursor, double dRadius);
+    static SideTerms TermsOf(const D_DOT& a, const D_DOT& z, const CarrierTerms& carrier, double dMagnitude,
+                             const D_DOT& cursor, double dGapLoss);
 
 private:
     std::vector<SideTerms> m_terms;
