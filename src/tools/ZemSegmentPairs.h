@@ -55,6 +55,7 @@ constexpr double kSideInterceptUlps = 1.1;  // the |b| term of e()
 constexpr double kSideGapUlps = 4.0;        // the 3.02 u (|cx| + rho) of (3)
 constexpr double kSidePruneSlack = 0x1p-30;
 constexpr double kSideTinySlack = 1e-300;  // products below the normal range
+constexpr double kSideSlopeSlack = 0x1p-50;  // dy from |k| dx in TermsBound
 
 // What a record needs for the bound, at one cursor and radius.
 struct SideTerms {
@@ -84,6 +85,19 @@ public:
     static double GapLoss(const D_DOT& cursor, double dRadius);
     static SideTerms TermsOf(const D_DOT& a, const D_DOT& z, const CarrierTerms& carrier, double dMagnitude,
                              const D_DOT& cursor, double dGapLoss);
+
+    // Terms at least TermsOf's (the same slope and gap, slacks no smaller)
+    // for a non-vertical segment known only by its carrier's finite k and b
+    // and the least and largest x of its two points, under the same
+    // magnitude rule. TermsOf takes dx = |fl(z.x - a.x)|, which is
+    // fl(xhi - xlo) (a subtraction rounds the same either way round);
+    // |a.x| <= max(|xlo|, |xhi|) and |a.y| <= dMagnitude; and its
+    // dy = |fl(a.y - z.y)| has k = fl(fl(a.y - z.y) / fl(a.x - z.x)), so
+    // dy <= |k| dx (1 + 2u), which kSideSlopeSlack covers with the roundings
+    // of its own product. Every slack grows with these, so Beyond holds for
+    // these terms only where it holds for TermsOf's.
+    static SideTerms TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dMagnitude,
+                                const D_DOT& cursor, double dGapLoss);
 
 private:
     std::vector<SideTerms> m_terms;

@@ -16,6 +16,7 @@
 #include "geometry/ZemGeometry.h"
 #include "model/ZemAnalyzeLineBuilders.h"
 #include "model/ZemAnalyzeLineGeometry.h"
+#include "geometry/ZemCarrierTerms.h"
 #include "tools/ZemSegmentPairs.h"
 
 namespace {
@@ -124,6 +125,36 @@ TEST(SegmentPairs, RefusedBeyondItsRange) {
     EXPECT_TRUE(bound.Prepare({&segment, &segment}, cursor, 1.0));
     EXPECT_FALSE(bound.Prepare({&segment, &far}, cursor, 1.0));
     EXPECT_FALSE(bound.Prepare({&segment, &line}, cursor, 1.0));
+}
+
+// The terms from a carrier and an x range alone are the exact terms or
+// looser: the same slope and gap, no smaller slack, so Beyond holds for them
+// only where it holds for the exact ones.
+TEST(SegmentPairs, TermsFromTheCarrierAreNeverTighter) {
+    Random rng(20261231);
+    int nCompared = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const PairCase c = trial % 2 == 0 ? NearlyParallel(rng) : Generic(rng);
+        const D_DOT cursor{c.e.x + rng.Uniform(-2.0, 2.0), c.e.y + rng.Uniform(-2.0, 2.0)};
+        for (const auto& [a, z] : {std::pair<D_DOT, D_DOT>{c.a, c.b}, std::pair<D_DOT, D_DOT>{c.g, c.e}}) {
+            const zem::CarrierTerms carrier = zem::MeasureCarrier(a, z);
+            if (carrier.bVertical || !carrier.bFinite) continue;
+            double m = std::fabs(cursor.x);
+            for (const double v : {a.x, a.y, z.x, z.y}) m = std::max(m, std::fabs(v));
+            const double dLoss = zem::SegmentPairBound::GapLoss(cursor, 0.5);
+            const zem::SideTerms exact = zem::SegmentPairBound::TermsOf(a, z, carrier, m, cursor, dLoss);
+            const zem::SideTerms bound = zem::SegmentPairBound::TermsBound(
+                carrier.dSlope, carrier.dIntercept, std::min(a.x, z.x), std::max(a.x, z.x), m, cursor, dLoss);
+            ASSERT_EQ(bound.bLine, exact.bLine);
+            if (!exact.bLine) continue;
+            ++nCompared;
+            EXPECT_EQ(bound.dSlope, exact.dSlope);
+            EXPECT_EQ(bound.dGap, exact.dGap);
+            EXPECT_GE(bound.dOwnSlack, exact.dOwnSlack);
+            EXPECT_GE(bound.dSideSlack, exact.dSideSlack);
+        }
+    }
+    EXPECT_GT(nCompared, kTrials);
 }
 
 }  // namespace
