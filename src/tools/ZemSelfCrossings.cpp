@@ -133,21 +133,17 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
 }
 
 void SelfCrossingSearch::SlopeKeys::Fill(const std::vector<Kept>& kept, const std::vector<std::size_t>& members) {
-    std::size_t nSlots = 16;
-    while (nSlots < 2 * members.size()) nSlots *= 2;
+    std::size_t nSlots = 64;
+    while (nSlots < 4 * members.size()) nSlots *= 2;
     m_mask = nSlots - 1;
     m_heads.assign(nSlots, kNone);
-    m_keys.resize(nSlots);
     m_next.resize(kept.size());
     m_slopes.resize(kept.size());
     for (const std::size_t n : members) {
         const double k = kept[n].side.dSlope;
-        const std::int64_t key = KeyOf(k);
-        std::size_t h = Hash(key) & m_mask;
-        while (m_heads[h] != kNone && m_keys[h] != key) h = (h + 1) & m_mask;
-        m_keys[h] = key;
-        m_next[n] = m_heads[h];
-        m_heads[h] = n;
+        std::uint32_t& head = m_heads[SlotOf(KeyOf(k))];
+        m_next[n] = head;
+        head = static_cast<std::uint32_t>(n);
         m_slopes[n] = k;
     }
 }

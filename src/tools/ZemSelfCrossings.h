@@ -60,9 +60,9 @@ constexpr double kSelfWideWindow = 0x1p-16;
 constexpr double kSelfTightSlack = 0x1p-10;
 // The slope keys' scale (2^16: a key per kSelfWideWindow of slope), and the
 // largest |k| that gets a key (beyond it a segment is tried like a vertical
-// one). Strict.
+// one; below it the spacing of doubles is far below a key's width). Strict.
 constexpr double kSlopeKeyScale = 0x1p16;
-constexpr double kMaxKeyedSlope = 0x1p46;
+constexpr double kMaxKeyedSlope = 0x1p30;
 // The window's relative widening, for the rounding of its own bound and of
 // the slopes' subtraction.
 constexpr double kSelfWindowSlack = 0x1p-20;
@@ -92,12 +92,13 @@ private:
         CarrierTerms carrier;
         SideTerms side;
     };
-    // The tight sloped segments by slope: a hash of their key, the floor of
-    // k * kSlopeKeyScale, each key's members chained. Keys are monotone in
-    // the slope (a power of two scales exactly, the floor is monotone), so
-    // the keys from that of lo to that of hi hold every member whose slope
-    // lies in [lo, hi]; a window at most kSelfWideWindow wide spans at most
-    // four keys.
+    // The tight sloped segments by slope: each chained in the slot of its
+    // key, the floor of k * kSlopeKeyScale, taken modulo the number of
+    // slots. Keys are monotone in the slope (a power of two scales exactly,
+    // the floor is monotone), so the slots of the keys from that of lo to
+    // that of hi hold every member whose slope lies in [lo, hi] (with others
+    // whose keys share a slot, which the slope test leaves out); a window at
+    // most kSelfWideWindow wide spans at most four keys.
     class SlopeKeys {
     public:
         // The members' slopes must be below kMaxKeyedSlope in magnitude.
@@ -109,9 +110,9 @@ private:
         void ForEachWithin(double lo, double hi, Visit visit) const {
             if (m_heads.empty()) return;
             for (std::int64_t key = KeyOf(lo), last = KeyOf(hi); key <= last; ++key) {
-                for (std::size_t n = Head(key); n != kNone; n = m_next[n]) {
+                for (std::uint32_t n = m_heads[SlotOf(key)]; n != kNone; n = m_next[n]) {
                     const double k = m_slopes[n];
-                    if (!(k < lo) && !(k > hi)) visit(n);
+                    if (!(k < lo) && !(k > hi)) visit(static_cast<std::size_t>(n));
                 }
             }
         }
@@ -120,21 +121,12 @@ private:
         }
 
     private:
-        static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-        static std::size_t Hash(std::int64_t key) {
-            return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull >> 20);
-        }
-        std::size_t Head(std::int64_t key) const {
-            for (std::size_t h = Hash(key) & m_mask;; h = (h + 1) & m_mask) {
-                if (m_heads[h] == kNone) return kNone;
-                if (m_keys[h] == key) return m_heads[h];
-            }
-        }
+        static constexpr std::uint32_t kNone = 0xffffffffu;
+        std::size_t SlotOf(std::int64_t key) const { return static_cast<std::size_t>(key) & m_mask; }
         std::size_t m_mask = 0;
-        std::vector<std::size_t> m_heads;  // per slot: the first member of its key, or kNone
-        std::vector<std::int64_t> m_keys;
-        std::vector<std::size_t> m_next;  // per kept segment: the next member of its key
-        std::vector<double> m_slopes;     // per kept segment
+        std::vector<std::uint32_t> m_heads;  // per slot: its first member, or kNone
+        std::vector<std::uint32_t> m_next;   // per kept segment: the next member of its slot
+        std::vector<double> m_slopes;        // per kept segment
     };
     // A pair whose computed distance is inside the radius, by position in m_kept.
     struct Candidate {
