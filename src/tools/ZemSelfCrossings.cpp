@@ -167,7 +167,10 @@ void SelfCrossingSearch::Offer(std::size_t i, std::size_t j, const D_DOT& cursor
         p.x = (c2.dIntercept - c1.dIntercept) / (c1.dSlope - c2.dSlope);
         p.y = c1.dIntercept + c1.dSlope * p.x;
     }
-    const double d = CalcDotDistance(&p, &cursor);
+    // CalcDotDistance(&p, &cursor), written out so that it inlines.
+    const double dx = p.x - cursor.x;
+    const double dy = p.y - cursor.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
     if (d < dRadius) m_candidates.push_back(Candidate{d, i, j});
 }
 

@@ -116,8 +116,12 @@ private:
                 }
             }
         }
+        // The floor by truncation (|k| * kSlopeKeyScale stays far inside
+        // the range of 64 bits): one instruction where std::floor is a call.
         static std::int64_t KeyOf(double dSlope) {
-            return static_cast<std::int64_t>(std::floor(dSlope * kSlopeKeyScale));
+            const double t = dSlope * kSlopeKeyScale;
+            const auto n = static_cast<std::int64_t>(t);
+            return static_cast<double>(n) > t ? n - 1 : n;
         }
 
     private:
