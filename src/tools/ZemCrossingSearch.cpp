@@ -166,11 +166,13 @@ struct SlabRun {
     bool bAll;  // nothing can be left out
 };
 
-}  // namespace
-
-long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
-                    double dSecondRoleUlps, long* pOut) {
+// ScreenCarriers, counting in *pTested (when kCount) the lines tested by the
+// walk's expression.
+template <bool kCount>
+long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                      double dSecondRoleUlps, long* pOut, long* pTested) {
     long nOut = 0;
+    long nTested = 0;
     const double cx = cursor.x;
     const double cy = cursor.y;
     const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
@@ -178,6 +180,7 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
     const std::vector<double>& lastValues = index.LastValues();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         const double ak = std::fabs(line.dSlope);
+        if (kCount) ++nTested;
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
     };
@@ -290,7 +293,20 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
         for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
     }
     std::sort(pOut, pOut + nOut);
+    if (kCount) *pTested += nTested;
     return nOut;
+}
+
+}  // namespace
+
+long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                    double dSecondRoleUlps, long* pOut) {
+    return ScreenCarriersOf<false>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, nullptr);
+}
+
+long ScreenCarriersCounted(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                           double dSecondRoleUlps, long* pOut, long* pTested) {
+    return ScreenCarriersOf<true>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, pTested);
 }
 
 // As the first record of a pair a record is L1 unless it is a segment and
