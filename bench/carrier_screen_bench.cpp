@@ -84,15 +84,16 @@ void RunScreen(benchmark::State& state) {
     f.dBytesPerLine = static_cast<double>(LiveHeapBytes() - nBytesBefore) / static_cast<double>(f.nLines);
 
     const double dRadius = drawing.dAperture;
-    const double dUlps = zem::CarrierScreen::SecondRoleUlps(
-        zem::CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
+    const double dUlps =
+        zem::CarrierScreen::SecondRoleUlps(zem::CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
     std::vector<long> out(static_cast<std::size_t>(nCount)), walked(static_cast<std::size_t>(nCount));
     // The output against the walk's lines (the polyline has no vertical
     // segment, no steep one and no segment that is not finite).
     for (std::size_t c = 0; c < std::min(kWalkChecks, drawing.cursors.size()); ++c) {
         const zem::CarrierScreen screen(drawing.cursors[c], dRadius);
         double dMinGap = 0.0, dMaxSlope = 0.0;
-        const long nWalked = zem::ScreenSegments(dots.data(), nCount, screen, dUlps, walked.data(), &dMinGap, &dMaxSlope);
+        const long nWalked =
+            zem::ScreenSegments(dots.data(), nCount, screen, dUlps, walked.data(), &dMinGap, &dMaxSlope);
         const long nOut = zem::ScreenCarriers(index, drawing.cursors[c], dRadius, screen, dUlps, out.data());
         ++f.nWalkChecked;
         if (nOut != nWalked || !std::equal(out.begin(), out.begin() + nOut, walked.begin())) ++f.nWalkDiffer;
@@ -136,8 +137,8 @@ void RegisterCarrierScreenBench() {
 void PrintCarrierScreenFigures() {
     const ScreenFigures& f = Figures();
     if (!f.bMeasured) return;
-    std::printf("\nCarrier screen alone, single polyline of %d vertices (%zu lines, %zu slabs), %zu calls:\n", kVertices,
-                f.nLines, f.nSlabs, f.seconds.size());
+    std::printf("\nCarrier screen alone, single polyline of %d vertices (%zu lines, %zu slabs), %zu calls:\n",
+                kVertices, f.nLines, f.nSlabs, f.seconds.size());
     std::printf("  per call: p50 %.1f us, p99 %.1f us\n", Percentile(f.seconds, 0.5) * 1e6,
                 Percentile(f.seconds, 0.99) * 1e6);
     std::printf("  per call: %.1f lines kept, %.1f lines tested by the walk's expression\n", f.dMeanKept,
