@@ -285,8 +285,8 @@ long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             // end, at most kReadAheadLines of them.
             const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
             const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadLines);
-            // (A read the compiler keeps: a prefetch that meets a page not in
-            // the TLB may be dropped, a read is not.)
+            // (Reads the compiler keeps rather than prefetches, which are only
+            // hints: on the long polylines the reads measured faster.)
             for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine)
                 static_cast<void>(*static_cast<const volatile double*>(&pLines[i].dValue));
         }
