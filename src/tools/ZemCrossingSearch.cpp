@@ -191,9 +191,11 @@ struct SlabRun {
 };
 
 // The kept segments are sorted by a radix sort of kRadixBits a pass when
-// pOut has room for a second copy of them (its room, nCount - 1, is at least
-// the index's lines and verticals), else by std::sort.
+// there are at least kRadixMinCount of them (fewer sort faster by std::sort)
+// and pOut has room for a second copy of them (its room, nCount - 1, is at
+// least the index's lines and verticals), else by std::sort.
 constexpr int kRadixBits = 10;
+constexpr long kRadixMinCount = 256;
 constexpr std::size_t kRadixSize = std::size_t{1} << kRadixBits;
 
 // Sorts p[0, n) (segment numbers, from 0 up to below 2^32) through
@@ -347,7 +349,7 @@ long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
                                    [](const CarrierIndex::Vertical& v, double x) { return v.dStartX < x; });
         for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
     }
-    if (static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + verticals.size())
+    if (nOut >= kRadixMinCount && static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + verticals.size())
         SortSegments(pOut, nOut, pOut + nOut);
     else
         std::sort(pOut, pOut + nOut);
