@@ -35,6 +35,7 @@
 
 #include "ZemBenchPolyline.h"
 #include "ZemLargeDrawings.h"
+#include "carrier_screen_bench.h"
 #include "ZemSnapMng/ZemSnapMng.h"
 #include "reference/ZemReferenceHost.h"
 #include "reference/ZemReferenceTools.h"
@@ -64,6 +65,8 @@ void Release(void* p) {
     std::free(p);
 }
 }  // namespace
+
+long long zembench::LiveHeapBytes() { return g_nLiveBytes.load(std::memory_order_relaxed); }
 
 void* operator new(std::size_t n) {
     if (void* p = Allocate(n)) return p;
@@ -911,11 +914,13 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    zembench::RegisterCarrierScreenBench();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
     PrintScaleTable();
     PrintIndexFigures();
+    zembench::PrintCarrierScreenFigures();
 #ifdef ZEMREF_HAVE_DRAWINGS
     PrintCurveTable();
 #endif

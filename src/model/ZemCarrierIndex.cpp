@@ -12,10 +12,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-struct Valued {
-    double dValue;
-    CarrierIndex::Line line;
-};
+bool ByValue(const CarrierIndex::Line& a, const CarrierIndex::Line& b) {
+    return a.dValue < b.dValue || (a.dValue == b.dValue && a.nSegment < b.nSegment);
+}
 
 }  // namespace
 
@@ -41,7 +40,7 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Line{terms.dSlope, terms.dIntercept, nSegment});
+            .push_back(Line{0.0, terms.dSlope, terms.dIntercept, nSegment});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {
@@ -63,80 +62,108 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
     };
     m_dX0 = middle(dMinX, dMaxX);
     m_dY0 = middle(dMinY, dMaxY);
+    // How far a vertex lies from x0 (y0): how far a cursor near the lines
+    // can be (only a measure for cutting the slabs; NaN or infinite cuts
+    // them by count alone).
+    auto span = [](double lo, double hi, double mid) {
+        const double d = lo <= hi ? std::max(hi - mid, mid - lo) : 0.0;
+        return std::isfinite(d) ? d : 0.0;
+    };
     m_lines.reserve(shallow.size() + steep.size());
-    AddSlabs(&shallow, false);
-    AddSlabs(&steep, true);
+    AddSlabs(&shallow, false, span(dMinX, dMaxX, m_dX0));
+    AddSlabs(&steep, true, span(dMinY, dMaxY, m_dY0));
+    m_directory.shrink_to_fit();
+    m_slabs.shrink_to_fit();
 }
 
-void CarrierIndex::AddSlabs(std::vector<Line>* pLines, bool bTransposed) {
+void CarrierIndex::AddSlabs(std::vector<Line>* pLines, bool bTransposed, double dSpan) {
     std::vector<Line>& lines = *pLines;
     if (lines.empty()) return;
-    // The parameter slabs are cut by, and the value blocks are sorted by.
+    // The parameter slabs are cut by, and the value lines are sorted by
+    // inside a slab. The line's dValue holds its parameter while the slabs
+    // are cut.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
     auto value = [this, bTransposed](const Line& line) {
         return bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
     };
-    std::vector<Valued> valued;
-    valued.reserve(lines.size());
-    for (const Line& line : lines) valued.push_back(Valued{param(line), line});
-    std::sort(valued.begin(), valued.end(), [](const Valued& a, const Valued& b) {
-        return a.dValue < b.dValue || (a.dValue == b.dValue && a.line.nSegment < b.line.nSegment);
-    });
-    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = valued[i].line;
+    for (Line& line : lines) line.dValue = param(line);
+    std::sort(lines.begin(), lines.end(), ByValue);
     const std::size_t nLines = lines.size();
-    const auto nSlabLines =
+    const auto nMaxSlabLines =
         std::max<std::size_t>(static_cast<std::size_t>(kMinSlabLines),
-                              static_cast<std::size_t>(kSlabScale * std::sqrt(static_cast<double>(nLines))));
-    const double dReference = bTransposed ? m_dY0 : m_dX0;
-    for (std::size_t nSlabBegin = 0; nSlabBegin < nLines; nSlabBegin += nSlabLines) {
-        const std::size_t nSlabEnd = std::min(nLines, nSlabBegin + nSlabLines);
-        Slab slab{};
-        slab.bTransposed = bTransposed;
-        slab.dParamLo = param(lines[nSlabBegin]);
-        slab.dParamHi = param(lines[nSlabEnd - 1]);
-        slab.dMinSlope = kInfinity;
-        valued.clear();
-        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) {
-            const Line& line = lines[i];
-            const double dValue = value(line);
-            valued.push_back(Valued{dValue, line});
-            slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(param(line)));
-            slab.dMaxSlope = std::max(slab.dMaxSlope, std::fabs(line.dSlope));
-            slab.dMinSlope = std::min(slab.dMinSlope, std::fabs(line.dSlope));
-            slab.dMaxIntercept = std::max(slab.dMaxIntercept, std::fabs(line.dIntercept));
-            // A value that overflows makes the slack infinite: nothing is
-            // then skipped in the slab.
-            slab.dMaxValue = std::max(slab.dMaxValue, std::fabs(dValue));
+                              static_cast<std::size_t>(kMaxSlabScale * std::sqrt(static_cast<double>(nLines))));
+    std::vector<double> values(nLines);
+    for (std::size_t i = 0; i < nLines; ++i) values[i] = value(lines[i]);
+    std::size_t nSlabBegin = 0;
+    while (nSlabBegin < nLines) {
+        // The slab grows while it is short, or its widening at dSpan,
+        // count * spread of parameters * dSpan / spread of values, stays
+        // within kSlabWideningLines.
+        double dLo = values[nSlabBegin], dHi = dLo;
+        std::size_t nSlabEnd = nSlabBegin + 1;
+        for (; nSlabEnd < nLines && nSlabEnd - nSlabBegin < nMaxSlabLines; ++nSlabEnd) {
+            const double v = values[nSlabEnd];
+            const double dLoNext = std::min(dLo, v), dHiNext = std::max(dHi, v);
+            const auto nNext = static_cast<double>(nSlabEnd + 1 - nSlabBegin);
+            const double dWidening = nNext * (lines[nSlabEnd].dValue - lines[nSlabBegin].dValue) * dSpan;
+            if (nSlabEnd - nSlabBegin >= static_cast<std::size_t>(kMinSlabLines) &&
+                dWidening > kSlabWideningLines * (dHiNext - dLoNext))
+                break;
+            dLo = dLoNext;
+            dHi = dHiNext;
         }
-        slab.dValueSlack =
-            kValueSlackUlps * kUnitRoundoff *
-                (bTransposed ? slab.dMaxValue : slab.dMaxSlope * std::fabs(dReference) + slab.dMaxValue) +
-            kValueSlackFloor;
-        std::sort(valued.begin(), valued.end(), [](const Valued& a, const Valued& b) {
-            return a.dValue < b.dValue || (a.dValue == b.dValue && a.line.nSegment < b.line.nSegment);
-        });
-        slab.nFirstBlock = m_blocks.size();
-        for (std::size_t nBlockBegin = 0; nBlockBegin < valued.size(); nBlockBegin += kBlockLines) {
-            const std::size_t nBlockEnd = std::min(valued.size(), nBlockBegin + kBlockLines);
-            Block block{kInfinity,
-                        -kInfinity,
-                        valued[nBlockBegin].dValue,
-                        valued[nBlockEnd - 1].dValue,
-                        static_cast<std::uint32_t>(m_lines.size()),
-                        0};
-            for (std::size_t i = nBlockBegin; i < nBlockEnd; ++i) {
-                const Line& line = valued[i].line;
-                block.dParamLo = std::min(block.dParamLo, param(line));
-                block.dParamHi = std::max(block.dParamHi, param(line));
-                m_lines.push_back(line);
-            }
-            block.nEnd = static_cast<std::uint32_t>(m_lines.size());
-            m_blocks.push_back(block);
-            m_lastValues.push_back(block.dValueLast);
-        }
-        slab.nEndBlock = m_blocks.size();
-        m_slabs.push_back(slab);
+        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) lines[i].dValue = values[i];
+        AddSlab(lines.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
+                lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed);
+        nSlabBegin = nSlabEnd;
     }
+}
+
+void CarrierIndex::AddSlab(std::vector<Line>::iterator first, std::vector<Line>::iterator last, bool bTransposed) {
+    // The lines come sorted by parameter, their values computed.
+    auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
+    const double dReference = bTransposed ? m_dY0 : m_dX0;
+    Slab slab{};
+    slab.bTransposed = bTransposed;
+    slab.dParamLo = param(*first);
+    slab.dParamHi = param(*(last - 1));
+    slab.dMinSlope = kInfinity;
+    for (auto it = first; it != last; ++it) {
+        const Line& line = *it;
+        slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(param(line)));
+        slab.dMaxSlope = std::max(slab.dMaxSlope, std::fabs(line.dSlope));
+        slab.dMinSlope = std::min(slab.dMinSlope, std::fabs(line.dSlope));
+        slab.dMaxIntercept = std::max(slab.dMaxIntercept, std::fabs(line.dIntercept));
+        // A value that overflows makes the slack infinite: nothing is then
+        // skipped in the slab.
+        slab.dMaxValue = std::max(slab.dMaxValue, std::fabs(line.dValue));
+    }
+    slab.dValueSlack = kValueSlackUlps * kUnitRoundoff *
+                           (bTransposed ? slab.dMaxValue : slab.dMaxSlope * std::fabs(dReference) + slab.dMaxValue) +
+                       kValueSlackFloor;
+    std::sort(first, last, ByValue);
+    const auto nCount = static_cast<std::size_t>(last - first);
+    slab.nBegin = static_cast<std::uint32_t>(m_lines.size());
+    slab.nEnd = static_cast<std::uint32_t>(m_lines.size() + nCount);
+    // The directory: even buckets over the values; one bucket when their
+    // range is empty or not finite.
+    slab.nBuckets =
+        static_cast<std::uint32_t>(std::max<std::size_t>(1, nCount / static_cast<std::size_t>(kBucketLines)));
+    slab.dBucketBase = first->dValue;
+    const double dRange = (last - 1)->dValue - first->dValue;
+    const double dScale = static_cast<double>(slab.nBuckets) / dRange;
+    slab.dBucketScale = dRange > 0.0 && std::isfinite(dScale) ? dScale : 0.0;
+    if (slab.dBucketScale == 0.0) slab.nBuckets = 1;
+    slab.nFirstBucket = static_cast<std::uint32_t>(m_directory.size());
+    std::uint32_t nBucket = 0;
+    for (auto it = first; it != last; ++it) {
+        const std::uint32_t j = BucketOf(slab, it->dValue);
+        const auto nLine = static_cast<std::uint32_t>(m_lines.size());
+        for (; nBucket <= j; ++nBucket) m_directory.push_back(nLine);
+        m_lines.push_back(*it);
+    }
+    for (; nBucket <= slab.nBuckets; ++nBucket) m_directory.push_back(slab.nEnd);
+    m_slabs.push_back(slab);
 }
 
 }  // namespace zem

@@ -14,19 +14,28 @@
 //   left out   a k or b that is not finite: such a record never reaches.
 // The lines with |k| <= kShallowSlope are sorted by k and cut into slabs of
 // consecutive slopes; inside a slab they are sorted by their line's value at
-// a fixed abscissa x0, v = b + k x0, and cut into blocks. The steeper lines
-// are transposed: sorted by m = fl(1 / k) and, inside a slab, by the abscissa
-// at which they cross a fixed ordinate y0, w = fl(fl(y0 - b) / k). What the
-// index promises (the crossing search's skipping rests on it), for every
-// line of a block of a slab:
-//   * the block's and the slab's dParamLo <= p <= dParamHi, with p = k, or
-//     p = fl(1 / k) in a transposed slab (within u |p| of 1 / k);
+// a fixed abscissa x0, v = b + k x0. The steeper lines are transposed:
+// sorted by m = fl(1 / k) and, inside a slab, by the abscissa at which they
+// cross a fixed ordinate y0, w = fl(fl(y0 - b) / k). A slab ends when it
+// holds kMaxSlabScale * sqrt(lines) lines, or earlier, once it holds
+// kMinSlabLines, when its spread of parameters times the farthest a vertex
+// lies from x0 (y0) would widen a screen's window by more than
+// kSlabWideningLines of its lines (its spread of values taken as even): the
+// widening, not the count, is what a screen far from x0 pays per slab. Each
+// slab has a directory: its value range cut into about one bucket per
+// kBucketLines lines, evenly, and for each bucket the first line whose
+// value's bucket is at or after it (BucketOf, monotone in the value; a
+// screen only starts its scan there, after checking the line before by its
+// own test). What the index promises (the crossing search's skipping rests
+// on it), for every line of a slab:
+//   * the slab's dParamLo <= p <= dParamHi, with p = k, or p = fl(1 / k) in
+//     a transposed slab (within u |p| of 1 / k);
 //   * |b| <= the slab's dMaxIntercept, dMinSlope <= |k| <= dMaxSlope, |p| <=
 //     dMaxParam;
-//   * the exact real value b + k x0, or (y0 - b) / k in a transposed slab,
-//     lies in [vFirst - dValueSlack, vLast + dValueSlack] (the block's first
-//     and last computed value and the slab's slack: vFirst <= vLast, and both
-//     are non-decreasing along the slab's blocks).
+//   * the line's dValue is the computed fl(b + fl(k x0)), or w in a
+//     transposed slab, non-decreasing along the slab's lines, and the exact
+//     real value b + k x0, or (y0 - b) / k, lies within the slab's
+//     dValueSlack of it.
 // The slack bounds the rounding of the computed value: at most
 // u |k x0| + 1.01 u |v| + 2^-1074 for fl(b + fl(k x0)), at most 2.02 u |w|
 // + 2^-1074 for w; kValueSlackUlps * u (|k|max |x0| + |v|max), or times
@@ -52,27 +61,24 @@ constexpr double kValueSlackFloor = 1e-300;
 
 class CarrierIndex {
 public:
-    // Lines per block; a slab holds kSlabScale * sqrt(lines) lines, at least
-    // kMinSlabLines: what balances the work per slab against the spread of
-    // the slab's slopes at a cursor far from x0.
-    static constexpr long kBlockLines = 8;
-    static constexpr double kSlabScale = 8.0;
+    // A slab holds at most kMaxSlabScale * sqrt(lines) lines (at least
+    // kMinSlabLines), and is cut earlier, once it holds kMinSlabLines, where
+    // its spread of parameters would widen a screen by more than
+    // kSlabWideningLines lines at the farthest vertex (see above): what
+    // balances a screen's work per slab (finding its start) against the lines
+    // the widening brings. The directory has a bucket per kBucketLines lines.
+    static constexpr double kMaxSlabScale = 32.0;
     static constexpr long kMinSlabLines = 256;
+    static constexpr double kSlabWideningLines = 8.0;
+    static constexpr long kBucketLines = 4;
     // Segment numbers are held in 32 bits; a longer array gets no index.
     static constexpr long kMaxVertices = 0x7fffffffL;
 
     struct Line {
+        double dValue;  // v, or w in a transposed slab, as computed
         double dSlope;
         double dIntercept;
         std::uint32_t nSegment;
-    };
-    struct Block {
-        double dParamLo;
-        double dParamHi;
-        double dValueFirst;
-        double dValueLast;
-        std::uint32_t nBegin;  // its lines: Lines()[nBegin] up to before Lines()[nEnd]
-        std::uint32_t nEnd;
     };
     struct Slab {
         bool bTransposed;  // by m = 1 / k and w, the abscissa at y0
@@ -84,8 +90,16 @@ public:
         double dMaxIntercept;  // of |b|
         double dMaxValue;      // of |v|, the computed values
         double dValueSlack;
-        std::size_t nFirstBlock;
-        std::size_t nEndBlock;
+        // Its lines: Lines()[nBegin] up to before Lines()[nEnd].
+        std::uint32_t nBegin;
+        std::uint32_t nEnd;
+        // Its directory: Directory()[nFirstBucket + j] for j in [0, nBuckets]
+        // is the first line (in Lines()) whose value's bucket is j or more;
+        // the last is nEnd.
+        std::uint32_t nFirstBucket;
+        std::uint32_t nBuckets;
+        double dBucketBase;   // the first line's value
+        double dBucketScale;  // buckets per unit of value (0: one bucket)
     };
     struct Vertical {
         double dStartX;
@@ -97,13 +111,19 @@ public:
     double ReferenceX() const { return m_dX0; }
     double ReferenceY() const { return m_dY0; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
-    const std::vector<Block>& Blocks() const { return m_blocks; }
-    // Blocks()[i].dValueLast for every block, on its own: what the screen's
-    // binary search over a slab reads, packed so that it touches a few cache
-    // lines where the blocks would take one each.
-    const std::vector<double>& LastValues() const { return m_lastValues; }
     const std::vector<Line>& Lines() const { return m_lines; }
+    const std::vector<std::uint32_t>& Directory() const { return m_directory; }
     const std::vector<Vertical>& Verticals() const { return m_verticals; }
+
+    // The bucket of a slab's directory a value falls in: (value - base) *
+    // scale rounded down, within [0, nBuckets - 1] (a NaN at 0); monotone in
+    // the value.
+    static std::uint32_t BucketOf(const Slab& slab, double dValue) {
+        const double t = (dValue - slab.dBucketBase) * slab.dBucketScale;
+        if (!(t > 0.0)) return 0;
+        const double dLast = static_cast<double>(slab.nBuckets - 1);
+        return t < dLast ? static_cast<std::uint32_t>(t) : slab.nBuckets - 1;
+    }
 
     // Whether a usable segment has a finite slope of kSteepSlope or more.
     bool HasSteep() const { return m_bSteep; }
@@ -113,7 +133,8 @@ public:
     double MaxSlope() const { return m_dMaxSlope; }
 
 private:
-    void AddSlabs(std::vector<Line>* pLines, bool bTransposed);
+    void AddSlabs(std::vector<Line>* pLines, bool bTransposed, double dSpan);
+    void AddSlab(std::vector<Line>::iterator first, std::vector<Line>::iterator last, bool bTransposed);
 
     double m_dX0 = 0.0;
     double m_dY0 = 0.0;
@@ -121,8 +142,7 @@ private:
     double m_dMaxIntercept = 0.0;
     double m_dMaxSlope = 0.0;
     std::vector<Line> m_lines;
-    std::vector<Block> m_blocks;
-    std::vector<double> m_lastValues;
+    std::vector<std::uint32_t> m_directory;
     std::vector<Slab> m_slabs;
     std::vector<Vertical> m_verticals;
 };

@@ -118,27 +118,37 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
 
 // ---- The screen over a carrier index ---------------------------------------
 //
-// A line of a block is left out only when its computed t = |fl(k cx + b) -
+// A line of a slab is left out only when its computed t = |fl(k cx + b) -
 // cy| provably exceeds KeepBound, so that ScreenSegments would leave it out
 // too. With d = cx - x0 (computed: dd, |d - dd| <= u |dd|), the exact
 // T = k cx + b - cy = (b + k x0) + k d - cy, where the index promises
-// b + k x0 in [vFirst - slack, vLast + slack] and k in [kLo, kHi]; so T lies
-// in [V1 + min(kLo dd, kHi dd) - cy, V2 + max(kLo dd, kHi dd) - cy] widened by
-// the error of k dd against k d (|k|max u |dd|) and by the roundings of
-// computing those ends (two sums and a product each, at most u times
-// |V1| + |V2| + 2 |k|max |dd| + |cy| apiece). The computed t differs from |T|
-// by at most 3.1 u (|k|max |cx| + |b|max + |cy|) (a product and two sums).
-// kCarrierSlackUlps u times the sum of those magnitudes, plus
-// kValueSlackFloor for products below the normal range, covers both, and the
-// final comparison's own rounding is inside KeepBound's relative slack. A
-// magnitude that is not finite, or above kCarrierSafeMagnitude (where t
-// itself could overflow, which the walk keeps), leaves nothing out.
+// b + k x0 in [v - slack, v + slack] (v the line's computed value) and k in
+// [kLo, kHi]; so T lies in [v + min(kLo dd, kHi dd) - cy, v + max(kLo dd,
+// kHi dd) - cy] widened by the slack, by the error of k dd against k d
+// (|k|max u |dd|) and by the roundings of computing those ends (two sums and
+// a product each, at most u times 2 (|v|max + slack) + 2 |k|max |dd| + |cy|
+// apiece). The computed t differs from |T| by at most 3.1 u (|k|max |cx| +
+// |b|max + |cy|) (a product and two sums). kCarrierSlackUlps u times the sum
+// of those magnitudes, plus kValueSlackFloor for products below the normal
+// range, covers both, and the final comparison's own rounding is inside
+// KeepBound's relative slack. A magnitude that is not finite, or above
+// kCarrierSafeMagnitude (where t itself could overflow, which the walk
+// keeps), leaves nothing out.
 //
-// Per slab the same test with the slab's slopes and a slack from its largest
-// |v| is monotone in vFirst and vLast, both non-decreasing along its blocks:
-// the blocks it cannot leave out are one run, found by binary search; each of
-// them is then tested with its own slopes, and each line of those that pass
-// by ScreenSegments' own expression.
+// Per slab that test, with the slab's slopes and a slack from its largest
+// |v|, is monotone in v: the lines before the run (the range ends below
+// -reach) and after it (it starts above reach) are a prefix and a suffix of
+// the slab's lines, sorted by v. The run's start is the partition point of
+// the "before" test, found on the lines' own doubles: from the directory
+// bucket of an estimate of the value where the test turns (any bucket would
+// do), moved back a bucket at a time while the line before the start is not
+// before the run, then walked on (or, in a bucket of more than
+// kBucketWalkLines lines, bisected) while the line at the start is. The run
+// ends at the first line the "after" test puts out. In a slab by slope each
+// line of the run is then tested the same way with its own k (a range of one
+// slope: the slab's slack and reach hold for it, its |k| being within the
+// slab's), and each line that passes (every line of the run, transposed) by
+// ScreenSegments' own expression.
 namespace {
 
 constexpr double kCarrierSlackUlps = 8.0;
@@ -154,44 +164,88 @@ constexpr double kVerticalWindowUlps = 4.0;
 // Slabs screened side by side (see ScreenCarriers).
 constexpr std::size_t kScreenChunk = 32;
 
-// One slab's part of a screen: its test's terms and its binary search.
+// What is read ahead of a run, one value per cache line of kCacheLineBytes:
+// its lines from the one before its start to its likely end, at most
+// kReadAheadLines of them.
+constexpr std::uint32_t kReadAheadLines = 64;
+constexpr std::size_t kCacheLineBytes = 64;
+constexpr auto kLinesPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Line));
+
+// A run's start is bisected for in a bucket of more lines than this (in
+// fewer it is walked to).
+constexpr std::uint32_t kBucketWalkLines = 16;
+
+// One slab's part of a screen: its test's terms and where its run starts.
 struct SlabRun {
-    double dd;            // cx - x0, or cy - y0 transposed
-    double dOther;        // cy, or cx transposed
-    double dReach;        // a block whose Q range lies beyond +-dReach is out
-    double e;             // the slab's value slack
-    double dHighPart;     // max(pLo dd, pHi dd) with the slab's slopes
-    const double* pBase;  // the search: the run starts in [pBase, pBase + nLength]
-    std::size_t nLength;
-    bool bAll;  // nothing can be left out
+    double dd;                 // cx - x0, or cy - y0 transposed
+    double dOther;             // cy, or cx transposed
+    double dReach;             // a line whose Q range lies beyond +-dReach is out
+    double e;                  // the slab's value slack
+    double dHighPart;          // max(pLo dd, pHi dd) with the slab's slopes
+    double dLowPart;           // min(pLo dd, pHi dd)
+    std::uint32_t nBucket;     // the directory bucket the start is looked for from
+    std::uint32_t nEndBucket;  // the bucket where the run ends, about
+    std::uint32_t nStart;      // nBucket's first line
+    std::uint32_t nLikelyEnd;  // the first line after nEndBucket (and nBucket)
+    bool bAll;                 // nothing can be left out
 };
 
-}  // namespace
+// The kept segments are sorted by a radix sort of kRadixBits a pass when
+// there are at least kRadixMinCount of them (fewer sort faster by std::sort)
+// and pOut has room for a second copy of them (its room, nCount - 1, is at
+// least the index's lines and verticals), else by std::sort.
+constexpr int kRadixBits = 10;
+constexpr long kRadixMinCount = 256;
+constexpr std::size_t kRadixSize = std::size_t{1} << kRadixBits;
 
-long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
-                    double dSecondRoleUlps, long* pOut) {
+// Sorts p[0, n) (segment numbers, from 0 up to below 2^32) through
+// pScratch[0, n).
+void SortSegments(long* p, long n, long* pScratch) {
+    unsigned long nAll = 0;
+    for (long i = 0; i < n; ++i) nAll |= static_cast<unsigned long>(p[i]);
+    long* pFrom = p;
+    long* pTo = pScratch;
+    for (int nShift = 0; nShift < 64 && (nAll >> nShift) != 0; nShift += kRadixBits) {
+        std::size_t counts[kRadixSize] = {};
+        for (long i = 0; i < n; ++i) ++counts[(static_cast<unsigned long>(pFrom[i]) >> nShift) & (kRadixSize - 1)];
+        std::size_t nSum = 0;
+        for (std::size_t& c : counts) {
+            const std::size_t nHere = c;
+            c = nSum;
+            nSum += nHere;
+        }
+        for (long i = 0; i < n; ++i)
+            pTo[counts[(static_cast<unsigned long>(pFrom[i]) >> nShift) & (kRadixSize - 1)]++] = pFrom[i];
+        std::swap(pFrom, pTo);
+    }
+    if (pFrom != p) std::copy(pFrom, pFrom + n, p);
+}
+
+// ScreenCarriers, counting in *pTested (when kCount) the lines tested by the
+// walk's expression.
+template <bool kCount>
+long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                      double dSecondRoleUlps, long* pOut, long* pTested) {
     long nOut = 0;
+    long nTested = 0;
     const double cx = cursor.x;
     const double cy = cursor.y;
-    const std::vector<CarrierIndex::Block>& blocks = index.Blocks();
-    const std::vector<CarrierIndex::Line>& lines = index.Lines();
-    const std::vector<double>& lastValues = index.LastValues();
+    const CarrierIndex::Line* const pLines = index.Lines().data();
+    const std::uint32_t* const pDirectory = index.Directory().data();
     auto keepLine = [&](const CarrierIndex::Line& line) {
+        if (kCount) ++nTested;
         const double ak = std::fabs(line.dSlope);
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
     };
-    // The slabs go in chunks: the parameters of each, then their binary
-    // searches side by side, one step of every slab's search per round (the
-    // loads of one round do not wait for one another, where one search's
-    // loads each wait for the last), then a prefetch of every run's first
-    // blocks, then the runs.
+    // The slabs go in chunks: the terms of each and its directory entries,
+    // then a read of each run's lines ahead, then the runs (the loads of one
+    // step do not wait for one another, where one slab's loads each wait for
+    // the last).
     const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
-    const double* pLast = lastValues.data();
     SlabRun runs[kScreenChunk];
     for (std::size_t nChunk = 0; nChunk < slabs.size(); nChunk += kScreenChunk) {
         const std::size_t nRuns = std::min(kScreenChunk, slabs.size() - nChunk);
-        std::size_t nLongest = 0;
         for (std::size_t r = 0; r < nRuns; ++r) {
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
             SlabRun& run = runs[r];
@@ -218,64 +272,70 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
             run.dReach = dReach;
             run.e = slab.dValueSlack;
             run.dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
-            run.pBase = pLast + slab.nFirstBlock;
-            run.nLength = run.bAll ? 0 : slab.nEndBlock - slab.nFirstBlock;
-            nLongest = std::max(nLongest, run.nLength);
-        }
-        // Out when the range ends below -dReach or starts above dReach. The
-        // run's start: the partition point of qHigh's own expression with
-        // the slab's slopes (on the same doubles, over the packed last
-        // values), by the branch-free form of the binary search (the answer
-        // stays in [base, base + length]; the test is monotone along the
-        // slab). Its end: walking on from there, the run being a few blocks
-        // long; the same end as a second binary search would give.
-        auto before = [](const SlabRun& run, double dValueLast) {
-            return dValueLast + run.e + run.dHighPart - run.dOther < -run.dReach;
-        };
-        for (; nLongest > 1; nLongest -= nLongest / 2) {
-            for (std::size_t r = 0; r < nRuns; ++r) {
-                SlabRun& run = runs[r];
-                if (run.nLength <= 1) continue;
-                const std::size_t nHalf = run.nLength / 2;
-                run.pBase = before(run, run.pBase[nHalf]) ? run.pBase + nHalf : run.pBase;
-                run.nLength -= nHalf;
-            }
+            run.dLowPart = std::min(slab.dParamLo * dd, slab.dParamHi * dd);
+            // Where the "before" and "after" tests turn, about: only where the
+            // search for the start begins, and what is read ahead.
+            run.nBucket = CarrierIndex::BucketOf(slab, dOther - dReach - run.dHighPart - run.e);
+            run.nEndBucket = CarrierIndex::BucketOf(slab, dOther + dReach - run.dLowPart + run.e);
+            run.nStart = pDirectory[slab.nFirstBucket + run.nBucket];
+            run.nLikelyEnd = pDirectory[slab.nFirstBucket + std::max(run.nBucket, run.nEndBucket) + 1];
         }
         for (std::size_t r = 0; r < nRuns; ++r) {
+            const CarrierIndex::Slab& slab = slabs[nChunk + r];
             SlabRun& run = runs[r];
-            if (run.nLength == 1 && before(run, *run.pBase)) ++run.pBase;
-            const auto nStart = static_cast<std::size_t>(run.pBase - pLast);
-            if (!run.bAll && nStart < slabs[nChunk + r].nEndBlock) {
-                __builtin_prefetch(&blocks[nStart]);
-                __builtin_prefetch(&lines[blocks[nStart].nBegin]);
-            }
+            // The line before the start (read first) up to the run's likely
+            // end, at most kReadAheadLines of them.
+            const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
+            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadLines);
+            // (Reads the compiler keeps rather than prefetches, which are only
+            // hints: on the long polylines the reads measured faster.)
+            for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine)
+                static_cast<void>(*static_cast<const volatile double*>(&pLines[i].dValue));
         }
         for (std::size_t r = 0; r < nRuns; ++r) {
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
             const SlabRun& run = runs[r];
             if (run.bAll) {
-                for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b)
-                    for (std::uint32_t i = blocks[b].nBegin; i < blocks[b].nEnd; ++i) keepLine(lines[i]);
+                for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) keepLine(pLines[i]);
                 continue;
             }
             const double e = run.e;
-            const double dd = run.dd;
             const double dOther = run.dOther;
             const double dReach = run.dReach;
-            // Q of a block: [vFirst - e + lo(p dd) - other, vLast + e + hi(p dd) - other].
-            auto qLow = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
-                return block.dValueFirst - e + std::min(dParamLo * dd, dParamHi * dd) - dOther;
-            };
-            auto qHigh = [&](const CarrierIndex::Block& block, double dParamLo, double dParamHi) {
-                return block.dValueLast + e + std::max(dParamLo * dd, dParamHi * dd) - dOther;
-            };
-            for (auto b = static_cast<std::size_t>(run.pBase - pLast); b < slab.nEndBlock; ++b) {
-                const CarrierIndex::Block& block = blocks[b];
-                if (qLow(block, slab.dParamLo, slab.dParamHi) > dReach) break;
-                if (qHigh(block, block.dParamLo, block.dParamHi) < -dReach ||
-                    qLow(block, block.dParamLo, block.dParamHi) > dReach)
-                    continue;
-                for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i) keepLine(lines[i]);
+            const double dHighPart = run.dHighPart;
+            const double dLowPart = run.dLowPart;
+            // Q of a line: [v - e + lo(p dd) - other, v + e + hi(p dd) - other].
+            auto before = [&](double v) { return v + e + dHighPart - dOther < -dReach; };
+            auto after = [&](double v) { return v - e + dLowPart - dOther > dReach; };
+            const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
+            std::uint32_t j = run.nBucket;
+            std::uint32_t i = run.nStart;
+            while (i > slab.nBegin && !before(pLines[i - 1].dValue)) i = pBuckets[--j];
+            const std::uint32_t nBucketEnd = pBuckets[j + 1];
+            if (nBucketEnd - i > kBucketWalkLines) {
+                for (std::uint32_t n = nBucketEnd - i; n > 0;) {
+                    const std::uint32_t nHalf = n / 2;
+                    if (before(pLines[i + nHalf].dValue)) {
+                        i += nHalf + 1;
+                        n -= nHalf + 1;
+                    } else {
+                        n = nHalf;
+                    }
+                }
+            }
+            for (; i < slab.nEnd && before(pLines[i].dValue); ++i) {
+            }
+            if (slab.bTransposed) {
+                for (; i < slab.nEnd && !after(pLines[i].dValue); ++i) keepLine(pLines[i]);
+                continue;
+            }
+            // By slope each line is its own slab's test with its own k (its p).
+            const double dd = run.dd;
+            for (; i < slab.nEnd && !after(pLines[i].dValue); ++i) {
+                const CarrierIndex::Line& line = pLines[i];
+                const double dPart = line.dSlope * dd;
+                if (line.dValue + e + dPart - dOther < -dReach || line.dValue - e + dPart - dOther > dReach) continue;
+                keepLine(line);
             }
         }
     }
@@ -289,8 +349,24 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
                                    [](const CarrierIndex::Vertical& v, double x) { return v.dStartX < x; });
         for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
     }
-    std::sort(pOut, pOut + nOut);
+    if (nOut >= kRadixMinCount && static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + verticals.size())
+        SortSegments(pOut, nOut, pOut + nOut);
+    else
+        std::sort(pOut, pOut + nOut);
+    if (kCount) *pTested += nTested;
     return nOut;
+}
+
+}  // namespace
+
+long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                    double dSecondRoleUlps, long* pOut) {
+    return ScreenCarriersOf<false>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, nullptr);
+}
+
+long ScreenCarriersCounted(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                           double dSecondRoleUlps, long* pOut, long* pTested) {
+    return ScreenCarriersOf<true>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, pTested);
 }
 
 // As the first record of a pair a record is L1 unless it is a segment and

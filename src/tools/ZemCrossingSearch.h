@@ -283,6 +283,10 @@ inline long ScreenSegments(const D_DOT* pDots, long nCount, const CarrierScreen&
 // caller sees to steep segments (CarrierIndex::HasSteep) itself.
 long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
                     double dSecondRoleUlps, long* pOut);
+// ScreenCarriers, also adding to *pTested how many lines it tested by the
+// walk's expression (what the benchmark reports of the screen's work).
+long ScreenCarriersCounted(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                           double dSecondRoleUlps, long* pOut, long* pTested);
 
 // Whether the kernel passes the first record of a pair as its first line:
 // it passes the line first for a segment followed by a line, else the first.

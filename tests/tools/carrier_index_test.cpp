@@ -182,7 +182,7 @@ TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
               static_cast<long>(sizeof kShapes / sizeof kShapes[0]) * kPolylinesPerShape * kCursorsPerPolyline);
 }
 
-// Long polylines have many slabs, which the screen searches in chunks side
+// Long polylines have many slabs, which the screen takes in chunks side
 // by side: more than two chunks here, the last one partial, shallow and
 // transposed slabs of unequal lengths in one chunk, and (huge, broken)
 // slabs that leave nothing out among those searched.
@@ -209,12 +209,59 @@ TEST(CarrierIndex, ScreenOverManySlabsKeepsWhatTheWalkKeeps) {
 }
 
 // The promises the screen rests on, checked on the built index: each line's
-// parameter (k, or 1 / k in a transposed slab) within its block's and slab's
-// range, |b|, |k| and the parameter within the slab's bounds, and its value
-// (b + k x0, or (y0 - b) / k transposed) within the block's value range
-// widened by the slab's slack. The values are checked in long double, which
-// holds them to within far less than the slack.
-TEST(CarrierIndex, BlocksHoldTheirLines) {
+// parameter (k, or 1 / k in a transposed slab) within its slab's range, |b|,
+// |k| and the parameter within the slab's bounds, its dValue the computed
+// value, non-decreasing along the slab, and the exact value (b + k x0, or
+// (y0 - b) / k transposed) within the slab's slack of it; the slabs cover
+// the lines one after the other; and each bucket of a slab's directory
+// starts at the first line whose value's bucket is it or later. The values
+// are checked in long double, which holds them to within far less than the
+// slack.
+void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::CarrierIndex& index, const char* pName) {
+    std::uint32_t nNext = 0;
+    const std::vector<std::uint32_t>& directory = index.Directory();
+    for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
+        ASSERT_EQ(slab.nBegin, nNext) << pName;
+        ASSERT_LT(slab.nBegin, slab.nEnd) << pName;
+        nNext = slab.nEnd;
+        ASSERT_GE(slab.nBuckets, 1u);
+        ASSERT_LE(std::size_t{slab.nFirstBucket} + slab.nBuckets, directory.size() - 1);
+        ASSERT_EQ(directory[slab.nFirstBucket], slab.nBegin) << pName;
+        ASSERT_EQ(directory[slab.nFirstBucket + slab.nBuckets], slab.nEnd) << pName;
+        double dPrev = -kInf;
+        for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) {
+            const zem::CarrierIndex::Line& line = index.Lines()[i];
+            ASSERT_LE(dPrev, line.dValue) << pName;
+            dPrev = line.dValue;
+            const std::uint32_t j = zem::CarrierIndex::BucketOf(slab, line.dValue);
+            ASSERT_LT(j, slab.nBuckets);
+            ASSERT_LE(directory[slab.nFirstBucket + j], i) << pName << ": line " << i << " bucket " << j;
+            ASSERT_GT(directory[slab.nFirstBucket + j + 1], i) << pName << ": line " << i << " bucket " << j;
+            const double param = slab.bTransposed ? 1.0 / line.dSlope : line.dSlope;
+            ASSERT_GE(param, slab.dParamLo);
+            ASSERT_LE(param, slab.dParamHi);
+            ASSERT_LE(std::fabs(param), slab.dMaxParam);
+            ASSERT_LE(std::fabs(line.dSlope), slab.dMaxSlope);
+            ASSERT_GE(std::fabs(line.dSlope), slab.dMinSlope);
+            ASSERT_EQ(std::fabs(line.dSlope) > zem::kShallowSlope, slab.bTransposed);
+            ASSERT_LE(std::fabs(line.dIntercept), slab.dMaxIntercept);
+            const zem::CarrierTerms terms = zem::MeasureCarrier(dots[line.nSegment], dots[line.nSegment + 1]);
+            ASSERT_EQ(terms.dSlope, line.dSlope);
+            ASSERT_EQ(terms.dIntercept, line.dIntercept);
+            const double dComputed = slab.bTransposed ? (index.ReferenceY() - line.dIntercept) / line.dSlope
+                                                      : line.dIntercept + line.dSlope * index.ReferenceX();
+            ASSERT_EQ(dComputed, line.dValue) << pName;
+            if (!std::isfinite(slab.dValueSlack)) continue;
+            const long double k = line.dSlope, bb = line.dIntercept;
+            const long double v = slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
+            ASSERT_GE(v, static_cast<long double>(line.dValue) - slab.dValueSlack) << pName;
+            ASSERT_LE(v, static_cast<long double>(line.dValue) + slab.dValueSlack) << pName;
+        }
+    }
+    ASSERT_EQ(nNext, index.Lines().size()) << pName;
+}
+
+TEST(CarrierIndex, SlabsHoldTheirLines) {
     Random rng(42);
     long nTransposed = 0;
     for (const ShapeCase& shapeCase : kShapes) {
@@ -222,46 +269,107 @@ TEST(CarrierIndex, BlocksHoldTheirLines) {
             double scale = 1.0;
             std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale);
             const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-            std::size_t nLines = 0;
-            for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
-                double dPrevFirst = -kInf, dPrevLast = -kInf;
-                nTransposed += slab.bTransposed ? 1 : 0;
-                for (std::size_t b = slab.nFirstBlock; b < slab.nEndBlock; ++b) {
-                    const zem::CarrierIndex::Block& block = index.Blocks()[b];
-                    ASSERT_LE(block.dValueFirst, block.dValueLast) << shapeCase.name;
-                    ASSERT_LE(dPrevFirst, block.dValueFirst);
-                    ASSERT_LE(dPrevLast, block.dValueLast);
-                    dPrevFirst = block.dValueFirst;
-                    dPrevLast = block.dValueLast;
-                    for (std::uint32_t i = block.nBegin; i < block.nEnd; ++i, ++nLines) {
-                        const zem::CarrierIndex::Line& line = index.Lines()[i];
-                        const double param = slab.bTransposed ? 1.0 / line.dSlope : line.dSlope;
-                        ASSERT_GE(param, block.dParamLo);
-                        ASSERT_LE(param, block.dParamHi);
-                        ASSERT_GE(param, slab.dParamLo);
-                        ASSERT_LE(param, slab.dParamHi);
-                        ASSERT_LE(std::fabs(param), slab.dMaxParam);
-                        ASSERT_LE(std::fabs(line.dSlope), slab.dMaxSlope);
-                        ASSERT_GE(std::fabs(line.dSlope), slab.dMinSlope);
-                        ASSERT_EQ(std::fabs(line.dSlope) > zem::kShallowSlope, slab.bTransposed);
-                        ASSERT_LE(std::fabs(line.dIntercept), slab.dMaxIntercept);
-                        const zem::CarrierTerms terms =
-                            zem::MeasureCarrier(dots[line.nSegment], dots[line.nSegment + 1]);
-                        ASSERT_EQ(terms.dSlope, line.dSlope);
-                        ASSERT_EQ(terms.dIntercept, line.dIntercept);
-                        if (!std::isfinite(slab.dValueSlack)) continue;
-                        const long double k = line.dSlope, bb = line.dIntercept;
-                        const long double v =
-                            slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
-                        ASSERT_GE(v, static_cast<long double>(block.dValueFirst) - slab.dValueSlack) << shapeCase.name;
-                        ASSERT_LE(v, static_cast<long double>(block.dValueLast) + slab.dValueSlack) << shapeCase.name;
-                    }
-                }
-            }
-            ASSERT_EQ(nLines, index.Lines().size());
+            for (const zem::CarrierIndex::Slab& slab : index.Slabs()) nTransposed += slab.bTransposed ? 1 : 0;
+            ExpectSlabsHoldTheirLines(dots, index, shapeCase.name);
+            if (HasFatalFailure()) return;
         }
     }
     EXPECT_GT(nTransposed, 0);
+}
+
+// Polylines whose slabs and directories take the paths the random shapes
+// rarely reach: a staircase (thousands of lines of one slope, slabs cut by
+// count alone and nothing widening them); rows with a far outlier of the
+// same slopes (the directory's even buckets over a huge range: nearly every
+// line in one bucket, where the run's start is bisected for); a short
+// polyline (one slab); and magnitudes near the top of the range, beyond
+// those the screen's rounding bounds are written for (where a slab leaves
+// nothing out).
+enum class Fixture { Staircase, Outlier, Short, Overflow };
+constexpr double kHugeScale = 1e302;
+struct FixtureCase {
+    Fixture fixture;
+    const char* name;
+};
+
+std::vector<D_DOT> MakeFixture(Fixture fixture, Random& rng) {
+    std::vector<D_DOT> dots;
+    switch (fixture) {
+        case Fixture::Staircase:
+            for (int i = 0; i < 20000; ++i) {
+                dots.push_back(D_DOT{static_cast<double>(i / 2 + i % 2), static_cast<double>(i / 2)});
+            }
+            break;
+        case Fixture::Outlier:
+            for (int i = 0; i < 6000; ++i) {
+                const int row = i / 60, col = i % 60;
+                dots.push_back(
+                    D_DOT{(row % 2 == 0 ? col : 59 - col) + rng.Uniform(-0.2, 0.2), row + rng.Uniform(-0.1, 0.1)});
+            }
+            dots.push_back(D_DOT{0.0, 1e9});
+            dots.push_back(D_DOT{30.0, 1e9 + 0.1});
+            dots.push_back(D_DOT{60.0, 1e9 - 0.1});
+            break;
+        case Fixture::Short:
+            for (int i = 0; i < 40; ++i) dots.push_back(D_DOT{i + rng.Uniform(-0.3, 0.3), rng.Uniform(-0.15, 0.15)});
+            break;
+        case Fixture::Overflow:
+            for (int i = 0; i < 600; ++i)
+                dots.push_back(D_DOT{rng.Uniform(-20.0, 20.0) * kHugeScale, rng.Uniform(-20.0, 20.0) * kHugeScale});
+            break;
+    }
+    return dots;
+}
+
+TEST(CarrierIndex, ScreenOverEdgeSlabsKeepsWhatTheWalkKeeps) {
+    const FixtureCase fixtures[] = {{Fixture::Staircase, "staircase"},
+                                    {Fixture::Outlier, "far outlier"},
+                                    {Fixture::Short, "short"},
+                                    {Fixture::Overflow, "near the top of the range"}};
+    Random rng(20280202);
+    for (const FixtureCase& fixtureCase : fixtures) {
+        const std::vector<D_DOT> dots = MakeFixture(fixtureCase.fixture, rng);
+        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+        ExpectSlabsHoldTheirLines(dots, index, fixtureCase.name);
+        if (HasFatalFailure()) return;
+        const std::vector<zem::CarrierIndex::Slab>& slabs = index.Slabs();
+        const std::vector<std::uint32_t>& directory = index.Directory();
+        // The fixture has the shape it stands for.
+        switch (fixtureCase.fixture) {
+            case Fixture::Staircase:
+                ASSERT_GT(slabs.size(), 1u);
+                for (const zem::CarrierIndex::Slab& slab : slabs) ASSERT_EQ(slab.dParamLo, slab.dParamHi);
+                break;
+            case Fixture::Outlier: {
+                std::uint32_t nMost = 0;
+                for (const zem::CarrierIndex::Slab& slab : slabs)
+                    for (std::uint32_t j = 0; j < slab.nBuckets; ++j)
+                        nMost =
+                            std::max(nMost, directory[slab.nFirstBucket + j + 1] - directory[slab.nFirstBucket + j]);
+                ASSERT_GT(nMost, 1000u);
+                break;
+            }
+            case Fixture::Short:
+                ASSERT_EQ(slabs.size(), 1u);
+                break;
+            case Fixture::Overflow:
+                ASSERT_TRUE(std::all_of(slabs.begin(), slabs.end(), [](const zem::CarrierIndex::Slab& slab) {
+                    return slab.dMaxIntercept > 1e300;
+                }));
+                break;
+        }
+        long nKept = 0;
+        for (int c = 0; c < 300; ++c) {
+            const double scale = fixtureCase.fixture == Fixture::Overflow ? kHugeScale : 1.0;
+            D_DOT cursor = MakeCursor(dots, scale, rng);
+            // Near the outlier too, at some of the cursors.
+            if (fixtureCase.fixture == Fixture::Outlier && c % 10 == 0) cursor = D_DOT{rng.Uniform(0.0, 60.0), 1e9};
+            const double dRadius = rng.Uniform(0.01, 3.0) * scale;
+            ExpectSameScreen(dots, index, cursor, dRadius, RandomUlps(index, rng), fixtureCase.name, &nKept);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(nKept, 0) << fixtureCase.name;
+    }
 }
 
 // A polyline's segment index builds its carrier index only at the
