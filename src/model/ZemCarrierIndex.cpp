@@ -12,6 +12,16 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
+// The float nearest x on the side of -infinity, or of +infinity.
+float FloatBelow(double x) {
+    if (!(x <= static_cast<double>(std::numeric_limits<float>::max())))
+        return x > 0.0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::quiet_NaN();
+    if (x < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+    const auto f = static_cast<float>(x);
+    return static_cast<double>(f) > x ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+float FloatAbove(double x) { return -FloatBelow(-x); }
+
 bool ByValue(const CarrierIndex::Line& a, const CarrierIndex::Line& b) {
     return a.dValue < b.dValue || (a.dValue == b.dValue && a.nSegment < b.nSegment);
 }
@@ -28,6 +38,10 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
         if (!IsUsableSegment(start, end)) continue;
         const CarrierTerms terms = MeasureCarrier(start, end);
         const auto nSegment = static_cast<std::uint32_t>(i);
+        if (terms.bVertical || terms.bFinite) {
+            for (const double v : {start.x, start.y, end.x, end.y})
+                m_dMaxMagnitude = std::fabs(v) <= m_dMaxMagnitude ? m_dMaxMagnitude : std::fabs(v);
+        }
         if (terms.bVertical) {
             m_verticals.push_back(Vertical{terms.dStartX, nSegment});
             continue;
@@ -40,7 +54,8 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Line{0.0, terms.dSlope, terms.dIntercept, nSegment});
+            .push_back(Line{0.0, terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
+                            FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {

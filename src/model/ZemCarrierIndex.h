@@ -79,6 +79,14 @@ public:
         double dSlope;
         double dIntercept;
         std::uint32_t nSegment;
+        // The segment's x range, what the side bound of segment pairs needs
+        // without its vertices: fLowX <= the least x of its two points,
+        // fHighX >= the largest, fRunX <= fl(largest - least) (floats
+        // rounded outward; beyond the float range, infinite or the largest
+        // float, so still bounds).
+        float fLowX;
+        float fHighX;
+        float fRunX;
     };
     struct Slab {
         bool bTransposed;  // by m = 1 / k and w, the abscissa at y0
@@ -131,6 +139,9 @@ public:
     // partner term needs, whichever of them can be first lines.
     double MaxIntercept() const { return m_dMaxIntercept; }
     double MaxSlope() const { return m_dMaxSlope; }
+    // The largest |x| and |y| of the points of the lines and vertical
+    // segments (infinite or NaN when one is).
+    double MaxMagnitude() const { return m_dMaxMagnitude; }
 
 private:
     void AddSlabs(std::vector<Line>* pLines, bool bTransposed, double dSpan);
@@ -141,6 +152,7 @@ private:
     bool m_bSteep = false;
     double m_dMaxIntercept = 0.0;
     double m_dMaxSlope = 0.0;
+    double m_dMaxMagnitude = 0.0;
     std::vector<Line> m_lines;
     std::vector<std::uint32_t> m_directory;
     std::vector<Slab> m_slabs;

@@ -221,12 +221,12 @@ void SortSegments(long* p, long n, long* pScratch) {
     if (pFrom != p) std::copy(pFrom, pFrom + n, p);
 }
 
-// ScreenCarriers, counting in *pTested (when kCount) the lines tested by the
-// walk's expression.
-template <bool kCount>
-long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
-                      double dSecondRoleUlps, long* pOut, long* pTested) {
-    long nOut = 0;
+// The screen itself: hands each line it keeps to keepLine and each vertical
+// segment that can reach to keepVertical, in no particular order; counts in
+// *pTested (when kCount) the lines tested by the walk's expression.
+template <bool kCount, class KeepLine, class KeepVertical>
+void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                      double dSecondRoleUlps, KeepLine keepLineOut, KeepVertical keepVertical, long* pTested) {
     long nTested = 0;
     const double cx = cursor.x;
     const double cy = cursor.y;
@@ -236,7 +236,7 @@ long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         if (kCount) ++nTested;
         const double ak = std::fabs(line.dSlope);
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
-        if (!(dGap > dSecondRoleUlps * (2.0 + ak))) pOut[nOut++] = static_cast<long>(line.nSegment);
+        if (!(dGap > dSecondRoleUlps * (2.0 + ak))) keepLineOut(line);
     };
     // The slabs go in chunks: the terms of each and its directory entries,
     // then a read of each run's lines ahead, then the runs (the loads of one
@@ -347,13 +347,24 @@ long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         const double lo = cx - w, hi = cx + w;
         auto it = std::lower_bound(verticals.begin(), verticals.end(), lo,
                                    [](const CarrierIndex::Vertical& v, double x) { return v.dStartX < x; });
-        for (; it != verticals.end() && it->dStartX <= hi; ++it) pOut[nOut++] = static_cast<long>(it->nSegment);
+        for (; it != verticals.end() && it->dStartX <= hi; ++it) keepVertical(*it);
     }
-    if (nOut >= kRadixMinCount && static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + verticals.size())
+    if (kCount) *pTested += nTested;
+}
+
+// The kept segments' numbers, sorted.
+template <bool kCount>
+long ScreenSegmentNumbers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                          double dSecondRoleUlps, long* pOut, long* pTested) {
+    long nOut = 0;
+    ScreenCarriersOf<kCount>(
+        index, cursor, dRadius, screen, dSecondRoleUlps,
+        [&](const CarrierIndex::Line& line) { pOut[nOut++] = static_cast<long>(line.nSegment); },
+        [&](const CarrierIndex::Vertical& vertical) { pOut[nOut++] = static_cast<long>(vertical.nSegment); }, pTested);
+    if (nOut >= kRadixMinCount && static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + index.Verticals().size())
         SortSegments(pOut, nOut, pOut + nOut);
     else
         std::sort(pOut, pOut + nOut);
-    if (kCount) *pTested += nTested;
     return nOut;
 }
 
@@ -361,12 +372,23 @@ long ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
 
 long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
                     double dSecondRoleUlps, long* pOut) {
-    return ScreenCarriersOf<false>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, nullptr);
+    return ScreenSegmentNumbers<false>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, nullptr);
 }
 
 long ScreenCarriersCounted(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
                            double dSecondRoleUlps, long* pOut, long* pTested) {
-    return ScreenCarriersOf<true>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, pTested);
+    return ScreenSegmentNumbers<true>(index, cursor, dRadius, screen, dSecondRoleUlps, pOut, pTested);
+}
+
+void ScreenCarrierLines(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                        double dSecondRoleUlps, std::vector<const CarrierIndex::Line*>* pLines,
+                        std::vector<const CarrierIndex::Vertical*>* pVerticals) {
+    pLines->clear();
+    pVerticals->clear();
+    ScreenCarriersOf<false>(
+        index, cursor, dRadius, screen, dSecondRoleUlps,
+        [pLines](const CarrierIndex::Line& line) { pLines->push_back(&line); },
+        [pVerticals](const CarrierIndex::Vertical& vertical) { pVerticals->push_back(&vertical); }, nullptr);
 }
 
 // As the first record of a pair a record is L1 unless it is a segment and

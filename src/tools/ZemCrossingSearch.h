@@ -287,6 +287,12 @@ long ScreenCarriers(const CarrierIndex& index, const D_DOT& cursor, double dRadi
 // walk's expression (what the benchmark reports of the screen's work).
 long ScreenCarriersCounted(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
                            double dSecondRoleUlps, long* pOut, long* pTested);
+// The same lines and vertical segments as ScreenCarriers keeps, as the
+// index's own entries (valid while the index is), in no particular order.
+// Out of memory raises std::bad_alloc.
+void ScreenCarrierLines(const CarrierIndex& index, const D_DOT& cursor, double dRadius, const CarrierScreen& screen,
+                        double dSecondRoleUlps, std::vector<const CarrierIndex::Line*>* pLines,
+                        std::vector<const CarrierIndex::Vertical*>* pVerticals);
 
 // Whether the kernel passes the first record of a pair as its first line:
 // it passes the line first for a segment followed by a line, else the first.

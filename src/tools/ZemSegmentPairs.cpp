@@ -58,8 +58,8 @@ SideTerms SegmentPairBound::TermsOf(const D_DOT& a, const D_DOT& z, const Carrie
     return terms;
 }
 
-SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dMagnitude,
-                                       const D_DOT& cursor, double dGapLoss) {
+SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
+                                       double dMagnitude, const D_DOT& cursor, double dGapLoss) {
     SideTerms terms;
     if (!(std::fabs(dSlope) <= kSideSafeMagnitude) || !(std::fabs(dIntercept) <= kSideSafeMagnitude)) return terms;
     const double m = dMagnitude;
@@ -74,7 +74,7 @@ SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double 
                       (1.0 + kSidePruneSlack);
     const double dCrossSlack = kSideTolerance * (1.0 + kSidePruneSlack) +
                                kSideErrorUlps * kUnitRoundoff * (dx * (m + m) + dy * (m + ax)) + kSideTinySlack;
-    terms.dSideSlack = dCrossSlack / (dx * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
+    terms.dSideSlack = dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
     const double gap = xlo > cursor.x ? xlo - cursor.x : (xhi < cursor.x ? cursor.x - xhi : 0.0);
     terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
     return terms;

@@ -54,7 +54,7 @@ constexpr double kSideErrorUlps = 4.1;      // errS and e() of the proof
 constexpr double kSideInterceptUlps = 1.1;  // the |b| term of e()
 constexpr double kSideGapUlps = 4.0;        // the 3.02 u (|cx| + rho) of (3)
 constexpr double kSidePruneSlack = 0x1p-30;
-constexpr double kSideTinySlack = 1e-300;  // products below the normal range
+constexpr double kSideTinySlack = 1e-300;    // products below the normal range
 constexpr double kSideSlopeSlack = 0x1p-50;  // dy from |k| dx in TermsBound
 
 // What a record needs for the bound, at one cursor and radius.
@@ -86,18 +86,19 @@ public:
     static SideTerms TermsOf(const D_DOT& a, const D_DOT& z, const CarrierTerms& carrier, double dMagnitude,
                              const D_DOT& cursor, double dGapLoss);
 
-    // Terms at least TermsOf's (the same slope and gap, slacks no smaller)
-    // for a non-vertical segment known only by its carrier's finite k and b
-    // and the least and largest x of its two points, under the same
-    // magnitude rule. TermsOf takes dx = |fl(z.x - a.x)|, which is
-    // fl(xhi - xlo) (a subtraction rounds the same either way round);
-    // |a.x| <= max(|xlo|, |xhi|) and |a.y| <= dMagnitude; and its
+    // Terms at least TermsOf's (the same slope, a gap and slacks no
+    // smaller) for a non-vertical segment known only by its carrier's
+    // finite k and b, bounds xlo and xhi of the least and largest x of its
+    // two points and a lower bound dxLow of TermsOf's dx = |fl(z.x - a.x)|,
+    // under the same magnitude rule: fl(xhi - xlo) >= dx (fl is monotone);
+    // |a.x| <= max(|xlo|, |xhi|) and |a.y| <= dMagnitude; TermsOf's
     // dy = |fl(a.y - z.y)| has k = fl(fl(a.y - z.y) / fl(a.x - z.x)), so
     // dy <= |k| dx (1 + 2u), which kSideSlopeSlack covers with the roundings
-    // of its own product. Every slack grows with these, so Beyond holds for
-    // these terms only where it holds for TermsOf's.
-    static SideTerms TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dMagnitude,
-                                const D_DOT& cursor, double dGapLoss);
+    // of its own product; the gap from xlo and xhi is at most the exact one.
+    // Every slack grows with these and the gap only shrinks, so Beyond holds
+    // for these terms only where it holds for TermsOf's.
+    static SideTerms TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
+                                double dMagnitude, const D_DOT& cursor, double dGapLoss);
 
 private:
     std::vector<SideTerms> m_terms;

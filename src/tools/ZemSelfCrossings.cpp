@@ -23,11 +23,10 @@ bool SameBits(double a, double b) {
 }
 
 // The heap's order: the candidate that comes later in (distance, i, j).
-bool ComesLater(double dDistanceA, std::size_t nFirstA, std::size_t nSecondA, double dDistanceB, std::size_t nFirstB,
-                std::size_t nSecondB) {
+bool ComesLater(double dDistanceA, long lFirstA, long lSecondA, double dDistanceB, long lFirstB, long lSecondB) {
     if (dDistanceA != dDistanceB) return dDistanceA > dDistanceB;
-    if (nFirstA != nFirstB) return nFirstA > nFirstB;
-    return nSecondA > nSecondB;
+    if (lFirstA != lFirstB) return lFirstA > lFirstB;
+    return lSecondA > lSecondB;
 }
 
 }  // namespace
@@ -42,42 +41,45 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     const CarrierScreen screen(cursor, dRadius);
     const double dSecondRoleUlps =
         CarrierScreen::SecondRoleUlps(CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
-    if (m_screened.size() < static_cast<std::size_t>(nCount)) m_screened.resize(static_cast<std::size_t>(nCount));
-    const long nScreened = ScreenCarriers(index, cursor, dRadius, screen, dSecondRoleUlps, m_screened.data());
-    for (long k = 0; k < nScreened; ++k) __builtin_prefetch(&pDots[m_screened[static_cast<std::size_t>(k)]]);
-
-    m_kept.clear();
-    double dMagnitude = std::fabs(cursor.x);
-    for (long k = 0; k < nScreened; ++k) {
-        const long i = m_screened[static_cast<std::size_t>(k)];
-        const D_DOT& start = pDots[i];
-        const D_DOT& end = pDots[i + 1];
-        // Only a host that moved vertices without saying so makes a kept
-        // segment unusable; such a segment is no record.
-        if (!IsUsableSegment(start, end)) continue;
-        dMagnitude = std::max({dMagnitude, std::fabs(start.x), std::fabs(start.y), std::fabs(end.x), std::fabs(end.y)});
-        m_kept.push_back(Kept{i, start, end, MeasureCarrier(start, end), SideTerms{}});
-    }
+    ScreenCarrierLines(index, cursor, dRadius, screen, dSecondRoleUlps, &m_lines, &m_verticals);
+    const double dMagnitude = std::max(index.MaxMagnitude(), std::fabs(cursor.x));
     if (!(dMagnitude <= kSideSafeMagnitude)) return Outcome::kNotHandled;
 
-    // (2) The side terms; the sloped segments by slope, for the windows of
-    // the segments away from the cursor. A segment whose slacks are beyond
+    // (2) The kept segments from the index's own entries (the lines just
+    // read, no vertex read), their side terms from the carrier and the x
+    // range (TermsBound); the sloped ones by slope, for the windows of the
+    // segments away from the cursor. A segment whose slacks are beyond
     // kSelfTightSlack would widen every window: it is tried with each of
     // them instead, like a vertical one.
     const double dGapLoss = SegmentPairBound::GapLoss(cursor, dRadius);
     double dWindowSlack = 0.0;
+    m_kept.clear();
     m_unsloped.clear();
     m_tight.clear();
-    for (std::size_t n = 0; n < m_kept.size(); ++n) {
-        Kept& kept = m_kept[n];
-        kept.side = SegmentPairBound::TermsOf(kept.start, kept.end, kept.carrier, dMagnitude, cursor, dGapLoss);
+    for (const CarrierIndex::Line* pKept : m_lines) {
+        const CarrierIndex::Line& line = *pKept;
+        Kept kept;
+        kept.lIndex = static_cast<long>(line.nSegment);
+        kept.carrier.dSlope = line.dSlope;
+        kept.carrier.dIntercept = line.dIntercept;
+        kept.side = SegmentPairBound::TermsBound(line.dSlope, line.dIntercept, line.fLowX, line.fHighX, line.fRunX,
+                                                 dMagnitude, cursor, dGapLoss);
         const double dSlack = kept.side.dSideSlack + kept.side.dOwnSlack;
         if (kept.side.bLine && dSlack <= kSelfTightSlack && std::fabs(kept.side.dSlope) < kMaxKeyedSlope) {
-            m_tight.push_back(n);
+            m_tight.push_back(m_kept.size());
             dWindowSlack = std::max(dWindowSlack, dSlack);
         } else {
-            m_unsloped.push_back(n);
+            m_unsloped.push_back(m_kept.size());
         }
+        m_kept.push_back(kept);
+    }
+    for (const CarrierIndex::Vertical* pKept : m_verticals) {
+        Kept kept;
+        kept.lIndex = static_cast<long>(pKept->nSegment);
+        kept.carrier.bVertical = true;
+        kept.carrier.dStartX = pKept->dStartX;
+        m_unsloped.push_back(m_kept.size());
+        m_kept.push_back(kept);
     }
     m_slopes.Fill(m_kept, m_tight);
     // (3) Every pair the side bound leaves, with its computed distance when
@@ -95,21 +97,26 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
                 kSideTinySlack;
             bNear = !(w <= kSelfWideWindow) || !(std::fabs(second.dSlope) < kMaxKeyedSlope / 2);
         }
+        const long lSecond = m_kept[j].lIndex;
         if (bNear) {
-            for (std::size_t i = 0; i < j; ++i) Offer(i, j, cursor, dRadius);
+            for (std::size_t i = 0; i < m_kept.size(); ++i)
+                if (m_kept[i].lIndex < lSecond) Offer(i, j, cursor, dRadius);
             continue;
         }
         for (const std::size_t i : m_unsloped)
-            if (i < j && !SegmentPairBound::Beyond(m_kept[i].side, second)) Offer(i, j, cursor, dRadius);
+            if (m_kept[i].lIndex < lSecond && !SegmentPairBound::Beyond(m_kept[i].side, second))
+                Offer(i, j, cursor, dRadius);
         const double lo = second.dSlope - w, hi = second.dSlope + w;
         m_slopes.ForEachWithin(lo, hi, [&](std::size_t i) {
-            if (i < j && !SegmentPairBound::Beyond(m_kept[i].side, second)) Offer(i, j, cursor, dRadius);
+            if (m_kept[i].lIndex < lSecond && !SegmentPairBound::Beyond(m_kept[i].side, second))
+                Offer(i, j, cursor, dRadius);
         });
     }
 
     // (4) The kernel decides, nearest first, the enumeration order on ties.
-    auto later = [](const Candidate& a, const Candidate& b) {
-        return ComesLater(a.dDistance, a.nFirst, a.nSecond, b.dDistance, b.nFirst, b.nSecond);
+    auto later = [this](const Candidate& a, const Candidate& b) {
+        return ComesLater(a.dDistance, m_kept[a.nFirst].lIndex, m_kept[a.nSecond].lIndex, b.dDistance,
+                          m_kept[b.nFirst].lIndex, m_kept[b.nSecond].lIndex);
     };
     std::make_heap(m_candidates.begin(), m_candidates.end(), later);
     while (!m_candidates.empty()) {
@@ -118,8 +125,10 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         m_candidates.pop_back();
         const Kept& first = m_kept[candidate.nFirst];
         const Kept& second = m_kept[candidate.nSecond];
-        SetAnalyzeLine(&first.start, &first.end, ANALYZELINE_SEGMENT, &m_winner[0]);
-        SetAnalyzeLine(&second.start, &second.end, ANALYZELINE_SEGMENT, &m_winner[1]);
+        // The index is over this very array; anything else is no pair of it.
+        if (!(first.lIndex + 1 < nCount && second.lIndex + 1 < nCount)) return Outcome::kNotHandled;
+        SetAnalyzeLine(&pDots[first.lIndex], &pDots[first.lIndex + 1], ANALYZELINE_SEGMENT, &m_winner[0]);
+        SetAnalyzeLine(&pDots[second.lIndex], &pDots[second.lIndex + 1], ANALYZELINE_SEGMENT, &m_winner[1]);
         D_DOT crossing;
         if (!IntersectAnalyzeLine(&m_winner[0], &m_winner[1], &crossing)) continue;
         if (!SameBits(CalcDotDistance(&crossing, &cursor), candidate.dDistance)) return Outcome::kNotHandled;

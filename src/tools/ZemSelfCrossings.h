@@ -9,10 +9,13 @@
 // (1) The carrier screen (ScreenCarriers, against a partner term bounded by
 //     the largest |b| and |k| of the whole index) keeps every segment that
 //     can take part, in either role, in a pair whose computed distance is at
-//     most the radius: a pair with a segment it leaves out cannot win.
-// (2) The side bound of segment pairs (ZemSegmentPairs.h) puts a pair beyond
-//     the radius unless the later segment lies near the cursor along x or
-//     the two slopes are nearly equal; for a later segment away along x it
+//     most the radius: a pair with a segment it leaves out cannot win. Its
+//     entries carry what the rest needs (k, b, the x range), so no vertex is
+//     read until the kernel is asked.
+// (2) The side bound of segment pairs (ZemSegmentPairs.h, with terms from
+//     the carrier and the x range, never tighter than the exact ones) puts
+//     a pair beyond the radius unless the later segment lies near the
+//     cursor along x or the two slopes are nearly equal; for a later segment away along x it
 //     fixes a window of slopes outside which no earlier segment pairs with
 //     it (the window's width from the largest side and own slacks of the
 //     kept segments at most kSelfTightSlack, widened by kSelfWindowSlack for
@@ -84,11 +87,10 @@ public:
                         const D_DOT& cursor, double dRadius, CrossingPair* pWinner);
 
 private:
-    // A kept segment: where it is, its points, its carrier and side terms.
+    // A kept segment: its first vertex, its carrier (the kernel's k and b,
+    // or X0 when vertical) and side terms.
     struct Kept {
-        long lIndex;
-        D_DOT start;
-        D_DOT end;
+        long lIndex = 0;
         CarrierTerms carrier;
         SideTerms side;
     };
@@ -141,7 +143,8 @@ private:
 
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);
 
-    std::vector<long> m_screened;
+    std::vector<const CarrierIndex::Line*> m_lines;
+    std::vector<const CarrierIndex::Vertical*> m_verticals;
     std::vector<Kept> m_kept;
     std::vector<std::size_t> m_unsloped;  // kept segments the side bound does not apply to (vertical ones)
     std::vector<std::size_t> m_tight;     // the others

@@ -128,7 +128,8 @@ TEST(SegmentPairs, RefusedBeyondItsRange) {
 }
 
 // The terms from a carrier and an x range alone are the exact terms or
-// looser: the same slope and gap, no smaller slack, so Beyond holds for them
+// looser: the same slope, the same gap (no larger from the index's floats),
+// no smaller slack, so Beyond holds for them
 // only where it holds for the exact ones.
 TEST(SegmentPairs, TermsFromTheCarrierAreNeverTighter) {
     Random rng(20261231);
@@ -143,15 +144,28 @@ TEST(SegmentPairs, TermsFromTheCarrierAreNeverTighter) {
             for (const double v : {a.x, a.y, z.x, z.y}) m = std::max(m, std::fabs(v));
             const double dLoss = zem::SegmentPairBound::GapLoss(cursor, 0.5);
             const zem::SideTerms exact = zem::SegmentPairBound::TermsOf(a, z, carrier, m, cursor, dLoss);
-            const zem::SideTerms bound = zem::SegmentPairBound::TermsBound(
-                carrier.dSlope, carrier.dIntercept, std::min(a.x, z.x), std::max(a.x, z.x), m, cursor, dLoss);
-            ASSERT_EQ(bound.bLine, exact.bLine);
-            if (!exact.bLine) continue;
-            ++nCompared;
-            EXPECT_EQ(bound.dSlope, exact.dSlope);
-            EXPECT_EQ(bound.dGap, exact.dGap);
-            EXPECT_GE(bound.dOwnSlack, exact.dOwnSlack);
-            EXPECT_GE(bound.dSideSlack, exact.dSideSlack);
+            // The exact range, and the range as the carrier index keeps it.
+            const double xlo = std::min(a.x, z.x), xhi = std::max(a.x, z.x), dx = std::fabs(z.x - a.x);
+            const float flo = std::nextafter(static_cast<float>(xlo), -HUGE_VALF);
+            const float fhi = std::nextafter(static_cast<float>(xhi), HUGE_VALF);
+            const float fdx = std::nextafter(static_cast<float>(dx), 0.0f);
+            for (const bool bFloats : {false, true}) {
+                const zem::SideTerms bound = bFloats
+                                                 ? zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept,
+                                                                                     flo, fhi, fdx, m, cursor, dLoss)
+                                                 : zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept,
+                                                                                     xlo, xhi, dx, m, cursor, dLoss);
+                ASSERT_EQ(bound.bLine, exact.bLine);
+                if (!exact.bLine) continue;
+                ++nCompared;
+                EXPECT_EQ(bound.dSlope, exact.dSlope);
+                if (bFloats)
+                    EXPECT_LE(bound.dGap, exact.dGap);
+                else
+                    EXPECT_EQ(bound.dGap, exact.dGap);
+                EXPECT_GE(bound.dOwnSlack, exact.dOwnSlack);
+                EXPECT_GE(bound.dSideSlack, exact.dSideSlack);
+            }
         }
     }
     EXPECT_GT(nCompared, kTrials);
