@@ -80,6 +80,20 @@ SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double 
     return terms;
 }
 
+bool SegmentPairBound::BothEndsOnOneSide(const SideTerms& first, double dIntercept, const D_DOT& e, const D_DOT& g,
+                                         double dMagnitude) {
+    if (!first.bLine) return false;
+    const double m = dMagnitude;
+    if (!(std::fabs(e.x) <= m && std::fabs(e.y) <= m && std::fabs(g.x) <= m && std::fabs(g.y) <= m)) return false;
+    const double k = first.dSlope;
+    const double t = (first.dSideSlack + first.dOwnSlack) * (1.0 + kSidePruneSlack) +
+                     kSideResidueUlps * kUnitRoundoff * (m + std::fabs(dIntercept) + std::fabs(k) * m) + kSideTinySlack;
+    if (!(t <= kSideSafeMagnitude)) return false;
+    const double rE = e.y - (dIntercept + k * e.x);
+    const double rG = g.y - (dIntercept + k * g.x);
+    return (rE > t && rG > t) || (rE < -t && rG < -t);
+}
+
 bool SegmentPairBound::Beyond(const SideTerms& first, const SideTerms& second) {
     if (!first.bLine || !second.bLine || !(second.dGap > 0.0)) return false;
     const double lhs = std::fabs(first.dSlope - second.dSlope) * (1.0 - kSidePruneSlack) * second.dGap;

@@ -56,6 +56,7 @@ constexpr double kSideGapUlps = 4.0;        // the 3.02 u (|cx| + rho) of (3)
 constexpr double kSidePruneSlack = 0x1p-30;
 constexpr double kSideTinySlack = 1e-300;    // products below the normal range
 constexpr double kSideSlopeSlack = 0x1p-50;  // dy from |k| dx in TermsBound
+constexpr double kSideResidueUlps = 8.0;     // the residues of BothEndsOnOneSide
 
 // What a record needs for the bound, at one cursor and radius.
 struct SideTerms {
@@ -76,6 +77,21 @@ public:
     // Whether the pair (first as L1, second as L2) provably lies beyond the
     // radius Prepare was given (or any smaller one).
     static bool Beyond(const SideTerms& first, const SideTerms& second);
+
+    // Whether the kernel's side test certainly refuses the pair of a first
+    // segment with these terms (bLine) and carrier k, b and a second segment
+    // from e to g: both ends lie on one side of the first line by more than
+    // its side and own slacks. By (1) and (2) of the proof, an end X with
+    // |X.y - l_AB(X.x)| above tauS has |fl(g - h)| above the side tolerance
+    // and the sign of X.y - l_AB(X.x) (times that of Bx - Ax, the same for
+    // both ends), and f1 = k x + b lies within e(L1) of l_AB on |x| <=
+    // dMagnitude; the residues X.y - fl(b + fl(k X.x)) are computed within
+    // kSideResidueUlps u (M + |b| + |k| M). Both ends strictly on one side is
+    // what CheckSameSide refuses. False whenever an end's coordinates exceed
+    // dMagnitude (which must bound the first segment's points too) or
+    // anything is not finite.
+    static bool BothEndsOnOneSide(const SideTerms& first, double dIntercept, const D_DOT& e, const D_DOT& g,
+                                  double dMagnitude);
 
     // Prepare's parts, for callers that keep the records' points themselves:
     // the gap's loss at a cursor and radius, and the terms of the segment

@@ -127,6 +127,11 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         const Kept& second = m_kept[candidate.nSecond];
         // The index is over this very array; anything else is no pair of it.
         if (!(first.lIndex + 1 < nCount && second.lIndex + 1 < nCount)) return Outcome::kNotHandled;
+        // A pair the side test certainly refuses needs no read of the first
+        // segment's vertices (the second's are the few near the cursor).
+        if (SegmentPairBound::BothEndsOnOneSide(first.side, first.carrier.dIntercept, pDots[second.lIndex],
+                                                pDots[second.lIndex + 1], dMagnitude))
+            continue;
         SetAnalyzeLine(&pDots[first.lIndex], &pDots[first.lIndex + 1], ANALYZELINE_SEGMENT, &m_winner[0]);
         SetAnalyzeLine(&pDots[second.lIndex], &pDots[second.lIndex + 1], ANALYZELINE_SEGMENT, &m_winner[1]);
         D_DOT crossing;

@@ -171,4 +171,40 @@ TEST(SegmentPairs, TermsFromTheCarrierAreNeverTighter) {
     EXPECT_GT(nCompared, kTrials);
 }
 
+// Where both ends of the second segment are said to lie on one side of the
+// first line, the kernel refuses the pair; ends placed just beyond the side
+// tolerance and the slacks are decided both ways.
+TEST(SegmentPairs, BothEndsOnOneSideOnlyWhereTheKernelRefuses) {
+    Random rng(20261232);
+    int nSaid = 0, nRefused = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        PairCase c = trial % 2 == 0 ? NearlyParallel(rng) : Generic(rng);
+        if (trial % 4 == 1) {
+            // Both ends a hair off the first line, on one side or on two.
+            const double dx = c.b.x - c.a.x, dy = c.b.y - c.a.y, len = std::hypot(dx, dy);
+            const D_DOT normal{-dy / len, dx / len};
+            for (D_DOT* p : {&c.e, &c.g}) {
+                const double t = rng.Uniform(-3.0, 3.0);
+                const double off = rng.Uniform(-3.0, 3.0) * 1e-6 / len;
+                *p = D_DOT{c.a.x + t * dx + off * normal.x, c.a.y + t * dy + off * normal.y};
+            }
+        }
+        CZemAnalyzeLine first, second;
+        if (!zem::SetAnalyzeLine(&c.a, &c.b, ANALYZELINE_SEGMENT, &first) ||
+            !zem::SetAnalyzeLine(&c.e, &c.g, ANALYZELINE_SEGMENT, &second))
+            continue;
+        const zem::CarrierTerms carrier = zem::MeasureCarrier(c.a, c.b);
+        double m = 0.0;
+        for (const D_DOT& p : {c.a, c.b, c.e, c.g}) m = std::max({m, std::fabs(p.x), std::fabs(p.y)});
+        const D_DOT cursor{c.e.x, c.e.y};
+        const zem::SideTerms terms = zem::SegmentPairBound::TermsOf(c.a, c.b, carrier, m, cursor, 0.0);
+        if (!zem::SegmentPairBound::BothEndsOnOneSide(terms, carrier.dIntercept, c.e, c.g, m)) continue;
+        ++nSaid;
+        D_DOT crossing;
+        if (!zem::IntersectAnalyzeLine(&first, &second, &crossing)) ++nRefused;
+    }
+    EXPECT_EQ(nRefused, nSaid);
+    EXPECT_GT(nSaid, kTrials / 10);
+}
+
 }  // namespace
