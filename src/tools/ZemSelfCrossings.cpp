@@ -62,7 +62,8 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         kept.lIndex = static_cast<long>(line.nSegment);
         kept.carrier.dSlope = line.dSlope;
         kept.carrier.dIntercept = line.dIntercept;
-        kept.side = SegmentPairBound::TermsBound(line.dSlope, line.dIntercept, line.fLowX, line.fHighX, line.fRunX,
+        kept.side = SegmentPairBound::TermsBound(line.dSlope, line.dIntercept, static_cast<double>(line.fLowX),
+                                                 static_cast<double>(line.fHighX), static_cast<double>(line.fRunX),
                                                  dMagnitude, cursor, dGapLoss);
         const double dSlack = kept.side.dSideSlack + kept.side.dOwnSlack;
         if (kept.side.bLine && dSlack <= kSelfTightSlack && std::fabs(kept.side.dSlope) < kMaxKeyedSlope) {

@@ -150,11 +150,12 @@ TEST(SegmentPairs, TermsFromTheCarrierAreNeverTighter) {
             const float fhi = std::nextafter(static_cast<float>(xhi), HUGE_VALF);
             const float fdx = std::nextafter(static_cast<float>(dx), 0.0f);
             for (const bool bFloats : {false, true}) {
-                const zem::SideTerms bound = bFloats
-                                                 ? zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept,
-                                                                                     flo, fhi, fdx, m, cursor, dLoss)
-                                                 : zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept,
-                                                                                     xlo, xhi, dx, m, cursor, dLoss);
+                const zem::SideTerms bound =
+                    bFloats ? zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept,
+                                                                static_cast<double>(flo), static_cast<double>(fhi),
+                                                                static_cast<double>(fdx), m, cursor, dLoss)
+                            : zem::SegmentPairBound::TermsBound(carrier.dSlope, carrier.dIntercept, xlo, xhi, dx, m,
+                                                                cursor, dLoss);
                 ASSERT_EQ(bound.bLine, exact.bLine);
                 if (!exact.bLine) continue;
                 ++nCompared;
