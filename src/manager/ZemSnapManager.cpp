@@ -113,6 +113,11 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
     if (pCursor == nullptr || m_nBusy > 0) return SNAPTYPE_NONE;
     BusyScope busy(*this);
     TraceListGuard traceGuard(m_snapTraceBuffer);
+    // The base point as the call found it: host code run from here on (an
+    // entity's IsInsideRect, a tool's callbacks) may set or clear it for the
+    // next Snap.
+    const D_DOT base = m_dotBase;
+    const D_DOT* pBase = m_bHasBase ? &base : nullptr;
 
     m_bSnapped = FALSE;
     m_nDwellCount = 0;
@@ -131,9 +136,6 @@ enum_ZemSnapType CZemSnapManager::Snap(D_DOT* pCursor, double dAperture, CZemBas
 
     PrepareTrackingLines(pTraceList);
 
-    // A copy: host code called by a tool may set or clear the base point.
-    const D_DOT base = m_dotBase;
-    const D_DOT* pBase = m_bHasBase ? &base : nullptr;
     CZemBaseSnapTool* pWinner = nullptr;
     const int nTools = m_arrSnapTool.GetSize();
     for (int i = 0; i < nTools && pWinner == nullptr; ++i) {

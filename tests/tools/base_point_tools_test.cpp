@@ -228,4 +228,25 @@ TEST(BasePointTools, TheSetOfAllToolsPrefersTheTangentAndThePerpendicularToTheCu
     EXPECT_EQ(manager.Snap(&onSegment, 0.2, nullptr), SNAPTYPE_NEARLINEFOOT);
 }
 
+// A Snap uses the base point it was called with: one that host code sets
+// while the candidates are collected (an entity's IsInsideRect) is the next
+// Snap's, as one set by a tool's callbacks is.
+TEST(BasePointTools, ABasePointSetWhileCandidatesAreCollectedIsTheNextSnaps) {
+    CZemSnapManager manager;
+    manager.SetAllSnapTool();
+    TestArc* pArc = zemtest::AddArc(*manager.GetSnapBuffer(), {0, 0}, 5, 0, 360);
+    const D_DOT base{8, 6};
+    pArc->onIsInsideRect = [&manager, base] { manager.SetBasePoint(&base); };
+    const double a = std::atan2(6.0, 8.0) + std::acos(0.5);
+    D_DOT nearTangent{5 * std::cos(a) + 0.02, 5 * std::sin(a) + 0.03};
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.2, nullptr), SNAPTYPE_NEARCURVE);
+    D_DOT got{0, 0};
+    ASSERT_EQ(manager.GetBasePoint(&got), 1);
+    EXPECT_EQ(got.x, 8.0);
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.2, nullptr), SNAPTYPE_TANGENT);
+    pArc->onIsInsideRect = [&manager] { manager.ClearBasePoint(); };
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.2, nullptr), SNAPTYPE_TANGENT);
+    EXPECT_EQ(manager.Snap(&nearTangent, 0.2, nullptr), SNAPTYPE_NEARCURVE);
+}
+
 }  // namespace
