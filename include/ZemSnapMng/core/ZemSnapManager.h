@@ -88,8 +88,10 @@ public:
     // simple set ignore it. SetBasePoint copies *pBase (a null pBase clears
     // it); it holds until cleared or set again, across snaps and tool set
     // changes. A point that is not finite is kept as given and offers
-    // nothing. GetBasePoint: non-zero with *pBase written when one is set, 0
-    // with *pBase untouched otherwise (or when pBase is null).
+    // nothing. A Snap uses the base point it was called with: a change made
+    // by host code during the call takes effect at the next Snap.
+    // GetBasePoint: non-zero with *pBase written when one is set, 0 with
+    // *pBase untouched otherwise (or when pBase is null).
     void SetBasePoint(const D_DOT* pBase);
     void ClearBasePoint();
     int GetBasePoint(D_DOT* pBase) const;
