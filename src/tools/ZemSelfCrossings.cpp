@@ -34,7 +34,10 @@ bool ComesLater(double dDistanceA, long lFirstA, long lSecondA, double dDistance
 SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount,
                                                             const CarrierIndex& index, const D_DOT& cursor,
                                                             double dRadius, CrossingPair* pWinner) {
-    if (!(dRadius <= kSideSafeMagnitude)) return Outcome::kNotHandled;
+    // Beyond the side bound's range the general search decides, before any
+    // screening.
+    const double dMagnitude = std::max(index.MaxMagnitude(), std::fabs(cursor.x));
+    if (!(dRadius <= kSideSafeMagnitude) || !(dMagnitude <= kSideSafeMagnitude)) return Outcome::kNotHandled;
 
     // (1) The segments that can take part, in either role, against any
     // partner of the index.
@@ -42,8 +45,6 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     const double dSecondRoleUlps =
         CarrierScreen::SecondRoleUlps(CrossingReach::PartnerTerm(index.MaxIntercept(), index.MaxSlope()));
     ScreenCarrierLines(index, cursor, dRadius, screen, dSecondRoleUlps, &m_lines, &m_verticals);
-    const double dMagnitude = std::max(index.MaxMagnitude(), std::fabs(cursor.x));
-    if (!(dMagnitude <= kSideSafeMagnitude)) return Outcome::kNotHandled;
 
     // (2) The kept segments from the index's own entries (the lines just
     // read, no vertex read), their side terms from the carrier and the x

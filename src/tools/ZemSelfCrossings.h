@@ -37,8 +37,6 @@
 // from the kernel's) hands the family back to the general search.
 #pragma once
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -146,8 +144,10 @@ private:
     std::vector<const CarrierIndex::Line*> m_lines;
     std::vector<const CarrierIndex::Vertical*> m_verticals;
     std::vector<Kept> m_kept;
-    std::vector<std::size_t> m_unsloped;  // kept segments the side bound does not apply to (vertical ones)
-    std::vector<std::size_t> m_tight;     // the others
+    // Kept segments tried with every segment away from the cursor: vertical
+    // ones, and those beyond kSelfTightSlack or kMaxKeyedSlope.
+    std::vector<std::size_t> m_unsloped;
+    std::vector<std::size_t> m_tight;  // the others, in m_slopes
     SlopeKeys m_slopes;
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
