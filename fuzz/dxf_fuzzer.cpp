@@ -10,6 +10,7 @@
 // chords and its midpoint lies within the chords' deviation of them.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -38,6 +39,11 @@ bool Same(const D_DOT& a, const D_DOT& b) { return a.x == b.x && a.y == b.y; }
 constexpr double kPi = 3.141592653589793;
 // Comparisons of bulge arcs with chord vertices a run may spend.
 constexpr double kChordCheckBudget = 4e6;
+// Points, vertices and arcs a run writes to a scene's text and reads back
+// at most: an array insert expands a few hundred bytes into millions of
+// entities, whose round trip under the sanitizers outlasts the run's time
+// and memory (the importer's own limits are those of real drawings).
+constexpr std::size_t kRoundTripBudget = 200000;
 // How far an arc's end may lie from the vertex it was made from, as a share
 // of |center.x| + |center.y| + radius: a few dozen roundings.
 constexpr double kArcEndShare = 1e-12;
@@ -142,6 +148,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(zemsnap::FormatImportReport(kSource, report).find(kSource) != std::string::npos);
 
     // The imported geometry survives a scene's text form value for value.
+    std::size_t nEntities = geometry.points.size() + geometry.arcs.size();
+    for (const auto& line : geometry.polylines) nEntities += line.size();
+    if (nEntities > kRoundTripBudget) return 0;
     zemsnap::Scene scene;
     scene.geometry = geometry;
     const zemsnap::Scene back = zemsnap::ReadSceneText(zemsnap::WriteSceneText(scene), "imported scene");
