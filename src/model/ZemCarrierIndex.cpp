@@ -22,15 +22,20 @@ float FloatBelow(double x) {
 }
 float FloatAbove(double x) { return -FloatBelow(-x); }
 
-bool ByValue(const CarrierIndex::Line& a, const CarrierIndex::Line& b) {
-    return a.dValue < b.dValue || (a.dValue == b.dValue && a.nSegment < b.nSegment);
+template <class Staged>
+bool ByOrder(const Staged& a, const Staged& b) {
+    return a.dOrder < b.dOrder || (a.dOrder == b.dOrder && a.line.nSegment < b.line.nSegment);
 }
+
+// The nearest float of a value a keyed slab holds (its magnitude within
+// kMaxKeyedValue, so finite).
+float KeyOf(double x) { return static_cast<float>(x); }
 
 }  // namespace
 
 CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
     if (nCount < 2 || nCount > kMaxVertices) return;
-    std::vector<Line> shallow, steep;
+    std::vector<Staged> shallow, steep;
     double dMinX = kInfinity, dMaxX = -kInfinity, dMinY = kInfinity, dMaxY = -kInfinity;
     for (long i = 0; i + 1 < nCount; ++i) {
         const D_DOT& start = pDots[i];
@@ -54,8 +59,8 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Line{0.0, terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
-                            FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))});
+            .push_back(Staged{0.0, Line{terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
+                                        FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {
@@ -85,30 +90,29 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
         return std::isfinite(d) ? d : 0.0;
     };
     m_lines.reserve(shallow.size() + steep.size());
+    m_keys.reserve(shallow.size() + steep.size());
     AddSlabs(&shallow, false, span(dMinX, dMaxX, m_dX0));
     AddSlabs(&steep, true, span(dMinY, dMaxY, m_dY0));
     m_directory.shrink_to_fit();
     m_slabs.shrink_to_fit();
 }
 
-void CarrierIndex::AddSlabs(std::vector<Line>* pLines, bool bTransposed, double dSpan) {
-    std::vector<Line>& lines = *pLines;
+void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dSpan) {
+    std::vector<Staged>& lines = *pLines;
     if (lines.empty()) return;
     // The parameter slabs are cut by, and the value lines are sorted by
-    // inside a slab. The line's dValue holds its parameter while the slabs
-    // are cut.
+    // inside a slab.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
-    auto value = [this, bTransposed](const Line& line) {
-        return bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
-    };
-    for (Line& line : lines) line.dValue = param(line);
-    std::sort(lines.begin(), lines.end(), ByValue);
+    for (Staged& staged : lines) staged.dOrder = param(staged.line);
+    std::sort(lines.begin(), lines.end(), ByOrder<Staged>);
     const std::size_t nLines = lines.size();
     const auto nMaxSlabLines =
         std::max<std::size_t>(static_cast<std::size_t>(kMinSlabLines),
                               static_cast<std::size_t>(kMaxSlabScale * std::sqrt(static_cast<double>(nLines))));
     std::vector<double> values(nLines);
-    for (std::size_t i = 0; i < nLines; ++i) values[i] = value(lines[i]);
+    Slab probe{};
+    probe.bTransposed = bTransposed;
+    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueOf(probe, lines[i].line);
     std::size_t nSlabBegin = 0;
     while (nSlabBegin < nLines) {
         // The slab grows while it is short, or its widening at dSpan,
@@ -120,43 +124,45 @@ void CarrierIndex::AddSlabs(std::vector<Line>* pLines, bool bTransposed, double 
             const double v = values[nSlabEnd];
             const double dLoNext = std::min(dLo, v), dHiNext = std::max(dHi, v);
             const auto nNext = static_cast<double>(nSlabEnd + 1 - nSlabBegin);
-            const double dWidening = nNext * (lines[nSlabEnd].dValue - lines[nSlabBegin].dValue) * dSpan;
+            const double dWidening = nNext * (lines[nSlabEnd].dOrder - lines[nSlabBegin].dOrder) * dSpan;
             if (nSlabEnd - nSlabBegin >= static_cast<std::size_t>(kMinSlabLines) &&
                 dWidening > kSlabWideningLines * (dHiNext - dLoNext))
                 break;
             dLo = dLoNext;
             dHi = dHiNext;
         }
-        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) lines[i].dValue = values[i];
         AddSlab(lines.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
                 lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed);
         nSlabBegin = nSlabEnd;
     }
 }
 
-void CarrierIndex::AddSlab(std::vector<Line>::iterator first, std::vector<Line>::iterator last, bool bTransposed) {
-    // The lines come sorted by parameter, their values computed.
+void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last,
+                           bool bTransposed) {
+    // The lines come sorted by parameter.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
     const double dReference = bTransposed ? m_dY0 : m_dX0;
     Slab slab{};
     slab.bTransposed = bTransposed;
-    slab.dParamLo = param(*first);
-    slab.dParamHi = param(*(last - 1));
+    slab.dParamLo = param(first->line);
+    slab.dParamHi = param((last - 1)->line);
     slab.dMinSlope = kInfinity;
     for (auto it = first; it != last; ++it) {
-        const Line& line = *it;
+        const Line& line = it->line;
+        it->dOrder = ValueOf(slab, line);
         slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(param(line)));
         slab.dMaxSlope = std::max(slab.dMaxSlope, std::fabs(line.dSlope));
         slab.dMinSlope = std::min(slab.dMinSlope, std::fabs(line.dSlope));
         slab.dMaxIntercept = std::max(slab.dMaxIntercept, std::fabs(line.dIntercept));
         // A value that overflows makes the slack infinite: nothing is then
         // skipped in the slab.
-        slab.dMaxValue = std::max(slab.dMaxValue, std::fabs(line.dValue));
+        slab.dMaxValue = std::max(slab.dMaxValue, std::fabs(it->dOrder));
     }
     slab.dValueSlack = kValueSlackUlps * kUnitRoundoff *
                            (bTransposed ? slab.dMaxValue : slab.dMaxSlope * std::fabs(dReference) + slab.dMaxValue) +
                        kValueSlackFloor;
-    std::sort(first, last, ByValue);
+    slab.bKeyed = slab.dMaxValue <= kMaxKeyedValue;
+    std::sort(first, last, ByOrder<Staged>);
     const auto nCount = static_cast<std::size_t>(last - first);
     slab.nBegin = static_cast<std::uint32_t>(m_lines.size());
     slab.nEnd = static_cast<std::uint32_t>(m_lines.size() + nCount);
@@ -164,18 +170,20 @@ void CarrierIndex::AddSlab(std::vector<Line>::iterator first, std::vector<Line>:
     // range is empty or not finite.
     slab.nBuckets =
         static_cast<std::uint32_t>(std::max<std::size_t>(1, nCount / static_cast<std::size_t>(kBucketLines)));
-    slab.dBucketBase = first->dValue;
-    const double dRange = (last - 1)->dValue - first->dValue;
+    slab.dBucketBase = first->dOrder;
+    const double dRange = (last - 1)->dOrder - first->dOrder;
     const double dScale = static_cast<double>(slab.nBuckets) / dRange;
     slab.dBucketScale = dRange > 0.0 && std::isfinite(dScale) ? dScale : 0.0;
     if (slab.dBucketScale == 0.0) slab.nBuckets = 1;
     slab.nFirstBucket = static_cast<std::uint32_t>(m_directory.size());
     std::uint32_t nBucket = 0;
     for (auto it = first; it != last; ++it) {
-        const std::uint32_t j = BucketOf(slab, it->dValue);
+        const std::uint32_t j = BucketOf(slab, it->dOrder);
         const auto nLine = static_cast<std::uint32_t>(m_lines.size());
         for (; nBucket <= j; ++nBucket) m_directory.push_back(nLine);
-        m_lines.push_back(*it);
+        m_lines.push_back(it->line);
+        m_keys.push_back(slab.bKeyed ? Key{KeyOf(it->dOrder), bTransposed ? 0.0f : KeyOf(it->line.dSlope)}
+                                     : Key{0.0f, 0.0f});
     }
     for (; nBucket <= slab.nBuckets; ++nBucket) m_directory.push_back(slab.nEnd);
     m_slabs.push_back(slab);

@@ -32,10 +32,16 @@
 //     a transposed slab (within u |p| of 1 / k);
 //   * |b| <= the slab's dMaxIntercept, dMinSlope <= |k| <= dMaxSlope, |p| <=
 //     dMaxParam;
-//   * the line's dValue is the computed fl(b + fl(k x0)), or w in a
+//   * the line's value (ValueOf) is the computed fl(b + fl(k x0)), or w in a
 //     transposed slab, non-decreasing along the slab's lines, and the exact
 //     real value b + k x0, or (y0 - b) / k, lies within the slab's
-//     dValueSlack of it.
+//     dValueSlack of it;
+//   * in a keyed slab (bKeyed: every |value| at most kMaxKeyedValue), the
+//     line's key holds its value and k rounded to the nearest float, so
+//     within kFloatRoundoff of each (relative) plus kFloatSubnormalStep;
+//     keys are non-decreasing in fValue along the slab, as rounding is
+//     monotone. The keys are what a screen walks: 8 bytes a line, where the
+//     lines themselves are read only for those the keys cannot leave out.
 // The slack bounds the rounding of the computed value: at most
 // u |k x0| + 1.01 u |v| + 2^-1074 for fl(b + fl(k x0)), at most 2.02 u |w|
 // + 2^-1074 for w; kValueSlackUlps * u (|k|max |x0| + |v|max), or times
@@ -58,6 +64,13 @@ constexpr double kValueSlackUlps = 8.0;
 // Lines up to this |k| are indexed by slope, steeper ones transposed.
 constexpr double kShallowSlope = 1.0;
 constexpr double kValueSlackFloor = 1e-300;
+// The float keys: a slab is keyed when its values are at most this in
+// magnitude (inclusive), far inside the float range; the relative rounding
+// of a double to the nearest float, and its absolute rounding below the
+// normal float range.
+constexpr double kMaxKeyedValue = 0x1p100;
+constexpr double kFloatRoundoff = 0x1p-24;
+constexpr double kFloatSubnormalStep = 0x1p-149;
 
 class CarrierIndex {
 public:
@@ -75,7 +88,6 @@ public:
     static constexpr long kMaxVertices = 0x7fffffffL;
 
     struct Line {
-        double dValue;  // v, or w in a transposed slab, as computed
         double dSlope;
         double dIntercept;
         std::uint32_t nSegment;
@@ -88,8 +100,15 @@ public:
         float fHighX;
         float fRunX;
     };
+    // A line's value and slope as floats, at the same position as the line
+    // (fSlope is 0 in a transposed slab, and both are 0 in a slab not keyed).
+    struct Key {
+        float fValue;
+        float fSlope;
+    };
     struct Slab {
         bool bTransposed;  // by m = 1 / k and w, the abscissa at y0
+        bool bKeyed;       // its keys hold its values and slopes (see above)
         double dParamLo;
         double dParamHi;
         double dMaxParam;      // of |p|
@@ -120,6 +139,7 @@ public:
     double ReferenceY() const { return m_dY0; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
     const std::vector<Line>& Lines() const { return m_lines; }
+    const std::vector<Key>& Keys() const { return m_keys; }
     const std::vector<std::uint32_t>& Directory() const { return m_directory; }
     const std::vector<Vertical>& Verticals() const { return m_verticals; }
 
@@ -133,6 +153,11 @@ public:
         return t < dLast ? static_cast<std::uint32_t>(t) : slab.nBuckets - 1;
     }
 
+    // A line's value in its slab, v or w, as the index computed it.
+    double ValueOf(const Slab& slab, const Line& line) const {
+        return slab.bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
+    }
+
     // Whether a usable segment has a finite slope of kSteepSlope or more.
     bool HasSteep() const { return m_bSteep; }
     // The largest |b| and |k| over the lines (and the steep ones): what a
@@ -144,8 +169,14 @@ public:
     double MaxMagnitude() const { return m_dMaxMagnitude; }
 
 private:
-    void AddSlabs(std::vector<Line>* pLines, bool bTransposed, double dSpan);
-    void AddSlab(std::vector<Line>::iterator first, std::vector<Line>::iterator last, bool bTransposed);
+    // A line while the slabs are built: dOrder holds its parameter while
+    // they are cut, then its value.
+    struct Staged {
+        double dOrder;
+        Line line;
+    };
+    void AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dSpan);
+    void AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed);
 
     double m_dX0 = 0.0;
     double m_dY0 = 0.0;
@@ -154,6 +185,7 @@ private:
     double m_dMaxSlope = 0.0;
     double m_dMaxMagnitude = 0.0;
     std::vector<Line> m_lines;
+    std::vector<Key> m_keys;
     std::vector<std::uint32_t> m_directory;
     std::vector<Slab> m_slabs;
     std::vector<Vertical> m_verticals;

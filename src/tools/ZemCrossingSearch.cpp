@@ -135,20 +135,32 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
 // kCarrierSafeMagnitude (where t itself could overflow, which the walk
 // keeps), leaves nothing out.
 //
-// Per slab that test, with the slab's slopes and a slack from its largest
-// |v|, is monotone in v: the lines before the run (the range ends below
+// The walk reads the slab's keys, not its lines: v and k as the nearest
+// floats, within kFloatRoundoff |v|max + kFloatSubnormalStep of v and
+// kFloatRoundoff |k|max of k (a keyed slab). The tests below take the key
+// for v and widen the slab's slack by kKeySlackUlps times those bounds (the
+// slope's times |dd|), so that the exact T still lies in the range they
+// compute from the key, and the roundings of computing it, with magnitudes
+// within that widened slack of the ones above, stay inside the same
+// kCarrierSlackUlps. A slab that is not keyed is tested line by line.
+//
+// Per slab that test, with the slab's slopes and the widened slack, is
+// monotone in the key: the lines before the run (the range ends below
 // -reach) and after it (it starts above reach) are a prefix and a suffix of
-// the slab's lines, sorted by v. The run's start is the partition point of
-// the "before" test, found on the lines' own doubles: from the directory
-// bucket of an estimate of the value where the test turns (any bucket would
-// do), moved back a bucket at a time while the line before the start is not
-// before the run, then walked on (or, in a bucket of more than
+// the slab's lines, sorted by v and so by key. The run's start is the
+// partition point of the "before" test, found on the keys: from the
+// directory bucket of an estimate of the value where the test turns (any
+// bucket would do), moved back a bucket at a time while the line before the
+// start is not before the run, then walked on (or, in a bucket of more than
 // kBucketWalkLines lines, bisected) while the line at the start is. The run
 // ends at the first line the "after" test puts out. In a slab by slope each
-// line of the run is then tested the same way with its own k (a range of one
-// slope: the slab's slack and reach hold for it, its |k| being within the
-// slab's), and each line that passes (every line of the run, transposed) by
-// ScreenSegments' own expression.
+// line of the run is then tested the same way with its own key slope (a
+// range of one slope: the slab's slack and reach hold for it, its |k| being
+// within the slab's), and each line that passes (every line of the run,
+// transposed) is read and tested by ScreenSegments' own expression. Those
+// reads go out as the walk finds the lines and are waited for a batch at a
+// time (kScreenChunk slabs), so that a slab's walk never waits for its
+// lines.
 namespace {
 
 constexpr double kCarrierSlackUlps = 8.0;
@@ -161,15 +173,21 @@ constexpr double kCarrierSafeMagnitude = 1e300;
 constexpr double kVerticalWindowSlack = 0x1p-30;
 constexpr double kVerticalWindowUlps = 4.0;
 
-// Slabs screened side by side (see ScreenCarriers).
+// Slabs screened side by side (see ScreenCarriers), and the most lines the
+// keys leave in that are read before they are tested.
 constexpr std::size_t kScreenChunk = 32;
+constexpr std::size_t kPendingLines = 512;
 
-// What is read ahead of a run, one value per cache line of kCacheLineBytes:
-// its lines from the one before its start to its likely end, at most
-// kReadAheadLines of them.
-constexpr std::uint32_t kReadAheadLines = 64;
+// What is read ahead of a run, one key per cache line of kCacheLineBytes:
+// its keys from the one before its start to its likely end, at most
+// kReadAheadKeys of them.
+constexpr std::uint32_t kReadAheadKeys = 128;
 constexpr std::size_t kCacheLineBytes = 64;
-constexpr auto kLinesPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Line));
+constexpr auto kKeysPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Key));
+
+// The widening of a slab's slack for its keys, in units of their rounding
+// bound (twice it: room for the roundings of the widened sums).
+constexpr double kKeySlackUlps = 2.0;
 
 // A run's start is bisected for in a bucket of more lines than this (in
 // fewer it is walked to).
@@ -180,7 +198,7 @@ struct SlabRun {
     double dd;                 // cx - x0, or cy - y0 transposed
     double dOther;             // cy, or cx transposed
     double dReach;             // a line whose Q range lies beyond +-dReach is out
-    double e;                  // the slab's value slack
+    double e;                  // the slab's value slack, widened for its keys
     double dHighPart;          // max(pLo dd, pHi dd) with the slab's slopes
     double dLowPart;           // min(pLo dd, pHi dd)
     std::uint32_t nBucket;     // the directory bucket the start is looked for from
@@ -231,6 +249,7 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     const double cx = cursor.x;
     const double cy = cursor.y;
     const CarrierIndex::Line* const pLines = index.Lines().data();
+    const CarrierIndex::Key* const pKeys = index.Keys().data();
     const std::uint32_t* const pDirectory = index.Directory().data();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         if (kCount) ++nTested;
@@ -238,8 +257,23 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) keepLineOut(line);
     };
+    // The lines the keys leave in, by position: their reads are sent out as
+    // they are found, and they are tested once a chunk's walks are done (or
+    // the batch is full).
+    std::uint32_t pending[kPendingLines];
+    std::size_t nPending = 0;
+    auto testPending = [&] {
+        for (std::size_t n = 0; n < nPending; ++n) keepLine(pLines[pending[n]]);
+        nPending = 0;
+    };
+    auto pend = [&](std::uint32_t i, bool bPass) {
+        pending[nPending] = i;
+        nPending += bPass ? 1 : 0;
+        __builtin_prefetch(bPass ? &pLines[i] : pLines);
+        if (nPending == kPendingLines) testPending();
+    };
     // The slabs go in chunks: the terms of each and its directory entries,
-    // then a read of each run's lines ahead, then the runs (the loads of one
+    // then a read of each run's keys ahead, then the runs (the loads of one
     // step do not wait for one another, where one slab's loads each wait for
     // the last).
     const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
@@ -255,48 +289,51 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
             const double dOther = bT ? cx : cy;
             const double add = std::fabs(dd);
+            // The slack for the keys: of v, and of k dd (by slope).
+            const double e = slab.dValueSlack +
+                             kKeySlackUlps * (kFloatRoundoff * (slab.dMaxValue + (bT ? 0.0 : slab.dMaxSlope * add)) +
+                                              kFloatSubnormalStep);
             const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
             // The rounding of t against |T| (a product and two sums), and that of
             // the ends of Q's range (two sums and a product each, and dd's own).
             const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
-            const double dQMagnitude =
-                2.0 * (slab.dMaxValue + slab.dValueSlack) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
+            const double dQMagnitude = 2.0 * (slab.dMaxValue + e) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
             const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
             const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
             const double dReach = bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack
                                      : dKeep + dTSlack + dQSlack;
-            run.bAll = !(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
-                       !(dReach <= kCarrierSafeMagnitude);
+            run.bAll = !slab.bKeyed || !(dTMagnitude <= kCarrierSafeMagnitude) ||
+                       !(dQMagnitude <= kCarrierSafeMagnitude) || !(dReach <= kCarrierSafeMagnitude);
             run.dd = dd;
             run.dOther = dOther;
             run.dReach = dReach;
-            run.e = slab.dValueSlack;
+            run.e = e;
             run.dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
             run.dLowPart = std::min(slab.dParamLo * dd, slab.dParamHi * dd);
             // Where the "before" and "after" tests turn, about: only where the
             // search for the start begins, and what is read ahead.
-            run.nBucket = CarrierIndex::BucketOf(slab, dOther - dReach - run.dHighPart - run.e);
-            run.nEndBucket = CarrierIndex::BucketOf(slab, dOther + dReach - run.dLowPart + run.e);
+            run.nBucket = CarrierIndex::BucketOf(slab, dOther - dReach - run.dHighPart - e);
+            run.nEndBucket = CarrierIndex::BucketOf(slab, dOther + dReach - run.dLowPart + e);
             run.nStart = pDirectory[slab.nFirstBucket + run.nBucket];
             run.nLikelyEnd = pDirectory[slab.nFirstBucket + std::max(run.nBucket, run.nEndBucket) + 1];
         }
         for (std::size_t r = 0; r < nRuns; ++r) {
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
             SlabRun& run = runs[r];
-            // The line before the start (read first) up to the run's likely
-            // end, at most kReadAheadLines of them.
+            // The key before the start (read first) up to the run's likely
+            // end, at most kReadAheadKeys of them.
             const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
-            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadLines);
+            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadKeys);
             // (Reads the compiler keeps rather than prefetches, which are only
             // hints: on the long polylines the reads measured faster.)
-            for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine)
-                static_cast<void>(*static_cast<const volatile double*>(&pLines[i].dValue));
+            for (std::uint32_t i = nFrom; i < nTo; i += kKeysPerCacheLine)
+                static_cast<void>(*static_cast<const volatile float*>(&pKeys[i].fValue));
         }
         for (std::size_t r = 0; r < nRuns; ++r) {
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
             const SlabRun& run = runs[r];
             if (run.bAll) {
-                for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) keepLine(pLines[i]);
+                for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) pend(i, true);
                 continue;
             }
             const double e = run.e;
@@ -304,18 +341,19 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const double dReach = run.dReach;
             const double dHighPart = run.dHighPart;
             const double dLowPart = run.dLowPart;
-            // Q of a line: [v - e + lo(p dd) - other, v + e + hi(p dd) - other].
-            auto before = [&](double v) { return v + e + dHighPart - dOther < -dReach; };
-            auto after = [&](double v) { return v - e + dLowPart - dOther > dReach; };
+            // Q of a line: [v - e + lo(p dd) - other, v + e + hi(p dd) - other],
+            // v its key.
+            auto before = [&](float v) { return static_cast<double>(v) + e + dHighPart - dOther < -dReach; };
+            auto after = [&](float v) { return static_cast<double>(v) - e + dLowPart - dOther > dReach; };
             const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
             std::uint32_t j = run.nBucket;
             std::uint32_t i = run.nStart;
-            while (i > slab.nBegin && !before(pLines[i - 1].dValue)) i = pBuckets[--j];
+            while (i > slab.nBegin && !before(pKeys[i - 1].fValue)) i = pBuckets[--j];
             const std::uint32_t nBucketEnd = pBuckets[j + 1];
             if (nBucketEnd - i > kBucketWalkLines) {
                 for (std::uint32_t n = nBucketEnd - i; n > 0;) {
                     const std::uint32_t nHalf = n / 2;
-                    if (before(pLines[i + nHalf].dValue)) {
+                    if (before(pKeys[i + nHalf].fValue)) {
                         i += nHalf + 1;
                         n -= nHalf + 1;
                     } else {
@@ -323,21 +361,33 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
                     }
                 }
             }
-            for (; i < slab.nEnd && before(pLines[i].dValue); ++i) {
-            }
+            // From there every line up to the likely end, then on while the
+            // "after" test leaves them in (rarely any), each by its own test
+            // and without a branch on it: those before the start and after
+            // the end are out by the slab's test.
+            const std::uint32_t nLikelyEnd = std::max(run.nLikelyEnd, i);
             if (slab.bTransposed) {
-                for (; i < slab.nEnd && !after(pLines[i].dValue); ++i) keepLine(pLines[i]);
+                for (; i < nLikelyEnd; ++i) {
+                    const float v = pKeys[i].fValue;
+                    const bool bBefore = before(v), bAfter = after(v);
+                    pend(i, !bBefore && !bAfter);
+                }
+                for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, !before(pKeys[i].fValue));
                 continue;
             }
             // By slope each line is its own slab's test with its own k (its p).
             const double dd = run.dd;
-            for (; i < slab.nEnd && !after(pLines[i].dValue); ++i) {
-                const CarrierIndex::Line& line = pLines[i];
-                const double dPart = line.dSlope * dd;
-                if (line.dValue + e + dPart - dOther < -dReach || line.dValue - e + dPart - dOther > dReach) continue;
-                keepLine(line);
-            }
+            auto inRun = [&](const CarrierIndex::Key& key) {
+                const double v = static_cast<double>(key.fValue);
+                const double dPart = static_cast<double>(key.fSlope) * dd;
+                const bool bBefore = v + e + dPart - dOther < -dReach;
+                const bool bAfter = v - e + dPart - dOther > dReach;
+                return !bBefore && !bAfter;
+            };
+            for (; i < nLikelyEnd; ++i) pend(i, inRun(pKeys[i]));
+            for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, inRun(pKeys[i]));
         }
+        testPending();
     }
     // The vertical segments that can reach, by X0.
     const std::vector<CarrierIndex::Vertical>& verticals = index.Verticals();

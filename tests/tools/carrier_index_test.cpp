@@ -210,16 +210,17 @@ TEST(CarrierIndex, ScreenOverManySlabsKeepsWhatTheWalkKeeps) {
 
 // The promises the screen rests on, checked on the built index: each line's
 // parameter (k, or 1 / k in a transposed slab) within its slab's range, |b|,
-// |k| and the parameter within the slab's bounds, its dValue the computed
-// value, non-decreasing along the slab, and the exact value (b + k x0, or
-// (y0 - b) / k transposed) within the slab's slack of it; the slabs cover
-// the lines one after the other; and each bucket of a slab's directory
-// starts at the first line whose value's bucket is it or later. The values
-// are checked in long double, which holds them to within far less than the
-// slack.
+// |k| and the parameter within the slab's bounds, its value the computed
+// one, non-decreasing along the slab, and the exact value (b + k x0, or
+// (y0 - b) / k transposed) within the slab's slack of it; in a keyed slab,
+// its key the nearest floats of its value and slope, non-decreasing too; the
+// slabs cover the lines one after the other; and each bucket of a slab's
+// directory starts at the first line whose value's bucket is it or later.
+// The values are checked in long double, which holds them to within far
+// less than the slack.
 void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::CarrierIndex& index, const char* pName) {
     std::uint32_t nNext = 0;
-    const std::vector<std::uint32_t>& directory = index.Directory();
+    const auto& directory = index.Directory();
     for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
         ASSERT_EQ(slab.nBegin, nNext) << pName;
         ASSERT_LT(slab.nBegin, slab.nEnd) << pName;
@@ -228,12 +229,22 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
         ASSERT_LE(std::size_t{slab.nFirstBucket} + slab.nBuckets, directory.size() - 1);
         ASSERT_EQ(directory[slab.nFirstBucket], slab.nBegin) << pName;
         ASSERT_EQ(directory[slab.nFirstBucket + slab.nBuckets], slab.nEnd) << pName;
+        ASSERT_EQ(slab.bKeyed, slab.dMaxValue <= zem::kMaxKeyedValue) << pName;
         double dPrev = -kInf;
+        float fPrev = -std::numeric_limits<float>::infinity();
         for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) {
             const zem::CarrierIndex::Line& line = index.Lines()[i];
-            ASSERT_LE(dPrev, line.dValue) << pName;
-            dPrev = line.dValue;
-            const std::uint32_t j = zem::CarrierIndex::BucketOf(slab, line.dValue);
+            const double dValue = index.ValueOf(slab, line);
+            ASSERT_LE(dPrev, dValue) << pName;
+            dPrev = dValue;
+            const zem::CarrierIndex::Key& key = index.Keys()[i];
+            if (slab.bKeyed) {
+                ASSERT_EQ(key.fValue, static_cast<float>(dValue)) << pName;
+                ASSERT_EQ(key.fSlope, slab.bTransposed ? 0.0f : static_cast<float>(line.dSlope)) << pName;
+                ASSERT_LE(fPrev, key.fValue) << pName;
+                fPrev = key.fValue;
+            }
+            const std::uint32_t j = zem::CarrierIndex::BucketOf(slab, dValue);
             ASSERT_LT(j, slab.nBuckets);
             ASSERT_LE(directory[slab.nFirstBucket + j], i) << pName << ": line " << i << " bucket " << j;
             ASSERT_GT(directory[slab.nFirstBucket + j + 1], i) << pName << ": line " << i << " bucket " << j;
@@ -250,15 +261,16 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
             ASSERT_EQ(terms.dIntercept, line.dIntercept);
             const double dComputed = slab.bTransposed ? (index.ReferenceY() - line.dIntercept) / line.dSlope
                                                       : line.dIntercept + line.dSlope * index.ReferenceX();
-            ASSERT_EQ(dComputed, line.dValue) << pName;
+            ASSERT_EQ(dComputed, dValue) << pName;
             if (!std::isfinite(slab.dValueSlack)) continue;
             const long double k = line.dSlope, bb = line.dIntercept;
             const long double v = slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
-            ASSERT_GE(v, static_cast<long double>(line.dValue) - slab.dValueSlack) << pName;
-            ASSERT_LE(v, static_cast<long double>(line.dValue) + slab.dValueSlack) << pName;
+            ASSERT_GE(v, static_cast<long double>(dValue) - slab.dValueSlack) << pName;
+            ASSERT_LE(v, static_cast<long double>(dValue) + slab.dValueSlack) << pName;
         }
     }
     ASSERT_EQ(nNext, index.Lines().size()) << pName;
+    ASSERT_EQ(index.Keys().size(), index.Lines().size()) << pName;
 }
 
 TEST(CarrierIndex, SlabsHoldTheirLines) {
@@ -333,7 +345,7 @@ TEST(CarrierIndex, ScreenOverEdgeSlabsKeepsWhatTheWalkKeeps) {
         ExpectSlabsHoldTheirLines(dots, index, fixtureCase.name);
         if (HasFatalFailure()) return;
         const std::vector<zem::CarrierIndex::Slab>& slabs = index.Slabs();
-        const std::vector<std::uint32_t>& directory = index.Directory();
+        const auto& directory = index.Directory();
         // The fixture has the shape it stands for.
         switch (fixtureCase.fixture) {
             case Fixture::Staircase:
