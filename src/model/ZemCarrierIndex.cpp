@@ -59,8 +59,9 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Staged{0.0, Line{terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
-                                        FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
+            .push_back(Staged{
+                0.0, Line{0.0f, 0.0f, terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
+                          FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {
@@ -90,7 +91,6 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
         return std::isfinite(d) ? d : 0.0;
     };
     m_lines.reserve(shallow.size() + steep.size());
-    m_keys.reserve(shallow.size() + steep.size());
     AddSlabs(&shallow, false, span(dMinX, dMaxX, m_dX0));
     AddSlabs(&steep, true, span(dMinY, dMaxY, m_dY0));
     m_directory.shrink_to_fit();
@@ -137,8 +137,7 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
     }
 }
 
-void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last,
-                           bool bTransposed) {
+void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed) {
     // The lines come sorted by parameter.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
     const double dReference = bTransposed ? m_dY0 : m_dX0;
@@ -181,9 +180,12 @@ void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Stag
         const std::uint32_t j = BucketOf(slab, it->dOrder);
         const auto nLine = static_cast<std::uint32_t>(m_lines.size());
         for (; nBucket <= j; ++nBucket) m_directory.push_back(nLine);
-        m_lines.push_back(it->line);
-        m_keys.push_back(slab.bKeyed ? Key{KeyOf(it->dOrder), bTransposed ? 0.0f : KeyOf(it->line.dSlope)}
-                                     : Key{0.0f, 0.0f});
+        Line line = it->line;
+        if (slab.bKeyed) {
+            line.fValue = KeyOf(it->dOrder);
+            line.fSlope = bTransposed ? 0.0f : KeyOf(line.dSlope);
+        }
+        m_lines.push_back(line);
     }
     for (; nBucket <= slab.nBuckets; ++nBucket) m_directory.push_back(slab.nEnd);
     m_slabs.push_back(slab);

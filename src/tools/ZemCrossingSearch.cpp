@@ -135,14 +135,14 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
 // kCarrierSafeMagnitude (where t itself could overflow, which the walk
 // keeps), leaves nothing out.
 //
-// The walk reads the slab's keys, not its lines: v and k as the nearest
-// floats, within kFloatRoundoff |v|max + kFloatSubnormalStep of v and
-// kFloatRoundoff |k|max of k (a keyed slab). The tests below take the key
-// for v and widen the slab's slack by kKeySlackUlps times those bounds (the
-// slope's times |dd|), so that the exact T still lies in the range they
-// compute from the key, and the roundings of computing it, with magnitudes
-// within that widened slack of the ones above, stay inside the same
-// kCarrierSlackUlps. A slab that is not keyed is tested line by line.
+// The walk reads the lines' keys: v and k as the nearest floats, within
+// kFloatRoundoff |v|max + kFloatSubnormalStep of v and kFloatRoundoff
+// |k|max of k (a keyed slab). The tests below take the key for v and widen
+// the slab's slack by kKeySlackUlps times those bounds (the slope's times
+// |dd|), so that the exact T still lies in the range they compute from the
+// key, and the roundings of computing it, with magnitudes within that
+// widened slack of the ones above, stay inside the same kCarrierSlackUlps.
+// A slab that is not keyed is tested line by line.
 //
 // Per slab that test, with the slab's slopes and the widened slack, is
 // monotone in the key: the lines before the run (the range ends below
@@ -151,16 +151,15 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
 // partition point of the "before" test, found on the keys: from the
 // directory bucket of an estimate of the value where the test turns (any
 // bucket would do), moved back a bucket at a time while the line before the
-// start is not before the run, then walked on (or, in a bucket of more than
-// kBucketWalkLines lines, bisected) while the line at the start is. The run
-// ends at the first line the "after" test puts out. In a slab by slope each
-// line of the run is then tested the same way with its own key slope (a
-// range of one slope: the slab's slack and reach hold for it, its |k| being
-// within the slab's), and each line that passes (every line of the run,
-// transposed) is read and tested by ScreenSegments' own expression. Those
-// reads go out as the walk finds the lines and are waited for a batch at a
-// time (kScreenChunk slabs), so that a slab's walk never waits for its
-// lines.
+// start is not before the run, then (in a bucket of more than
+// kBucketWalkLines lines) bisected for. From there every line up to the
+// directory's likely end of the run, and on while the "after" test leaves
+// them in, is tested the same way on its own key, with its own key slope in
+// a slab by slope (a range of one slope: the slab's slack and reach hold for
+// it, its |k| being within the slab's), which needs no branch. Each line
+// that passes is then tested by ScreenSegments' own expression on its
+// doubles, a chunk of slabs at a time (kScreenChunk): that test decides, and
+// leaves out any line before or after the run that the walk met.
 namespace {
 
 constexpr double kCarrierSlackUlps = 8.0;
@@ -174,16 +173,16 @@ constexpr double kVerticalWindowSlack = 0x1p-30;
 constexpr double kVerticalWindowUlps = 4.0;
 
 // Slabs screened side by side (see ScreenCarriers), and the most lines the
-// keys leave in that are read before they are tested.
+// keys leave in that wait for their test.
 constexpr std::size_t kScreenChunk = 32;
 constexpr std::size_t kPendingLines = 512;
 
-// What is read ahead of a run, one key per cache line of kCacheLineBytes:
-// its keys from the one before its start to its likely end, at most
-// kReadAheadKeys of them.
-constexpr std::uint32_t kReadAheadKeys = 128;
+// What is read ahead of a run, one line per cache line of kCacheLineBytes:
+// its lines from the one before its start to its likely end, at most
+// kReadAheadLines of them.
+constexpr std::uint32_t kReadAheadLines = 64;
 constexpr std::size_t kCacheLineBytes = 64;
-constexpr auto kKeysPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Key));
+constexpr auto kLinesPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Line));
 
 // The widening of a slab's slack for its keys, in units of their rounding
 // bound (twice it: room for the roundings of the widened sums).
@@ -249,7 +248,6 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     const double cx = cursor.x;
     const double cy = cursor.y;
     const CarrierIndex::Line* const pLines = index.Lines().data();
-    const CarrierIndex::Key* const pKeys = index.Keys().data();
     const std::uint32_t* const pDirectory = index.Directory().data();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         if (kCount) ++nTested;
@@ -257,9 +255,9 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         const double dGap = screen.Gap(line.dSlope, line.dIntercept);
         if (!(dGap > dSecondRoleUlps * (2.0 + ak))) keepLineOut(line);
     };
-    // The lines the keys leave in, by position: their reads are sent out as
-    // they are found, and they are tested once a chunk's walks are done (or
-    // the batch is full).
+    // The lines the keys leave in, by position, tested once a chunk's walks
+    // are done (or the batch is full): the walks stay free of the test's
+    // branch.
     std::uint32_t pending[kPendingLines];
     std::size_t nPending = 0;
     auto testPending = [&] {
@@ -269,11 +267,10 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     auto pend = [&](std::uint32_t i, bool bPass) {
         pending[nPending] = i;
         nPending += bPass ? 1 : 0;
-        __builtin_prefetch(bPass ? &pLines[i] : pLines);
         if (nPending == kPendingLines) testPending();
     };
     // The slabs go in chunks: the terms of each and its directory entries,
-    // then a read of each run's keys ahead, then the runs (the loads of one
+    // then a read of each run's lines ahead, then the runs (the loads of one
     // step do not wait for one another, where one slab's loads each wait for
     // the last).
     const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
@@ -321,13 +318,13 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
             SlabRun& run = runs[r];
             // The key before the start (read first) up to the run's likely
-            // end, at most kReadAheadKeys of them.
+            // end, at most kReadAheadLines of them.
             const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
-            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadKeys);
+            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadLines);
             // (Reads the compiler keeps rather than prefetches, which are only
             // hints: on the long polylines the reads measured faster.)
-            for (std::uint32_t i = nFrom; i < nTo; i += kKeysPerCacheLine)
-                static_cast<void>(*static_cast<const volatile float*>(&pKeys[i].fValue));
+            for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine)
+                static_cast<void>(*static_cast<const volatile float*>(&pLines[i].fValue));
         }
         for (std::size_t r = 0; r < nRuns; ++r) {
             const CarrierIndex::Slab& slab = slabs[nChunk + r];
@@ -348,12 +345,12 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
             std::uint32_t j = run.nBucket;
             std::uint32_t i = run.nStart;
-            while (i > slab.nBegin && !before(pKeys[i - 1].fValue)) i = pBuckets[--j];
+            while (i > slab.nBegin && !before(pLines[i - 1].fValue)) i = pBuckets[--j];
             const std::uint32_t nBucketEnd = pBuckets[j + 1];
             if (nBucketEnd - i > kBucketWalkLines) {
                 for (std::uint32_t n = nBucketEnd - i; n > 0;) {
                     const std::uint32_t nHalf = n / 2;
-                    if (before(pKeys[i + nHalf].fValue)) {
+                    if (before(pLines[i + nHalf].fValue)) {
                         i += nHalf + 1;
                         n -= nHalf + 1;
                     } else {
@@ -368,24 +365,24 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const std::uint32_t nLikelyEnd = std::max(run.nLikelyEnd, i);
             if (slab.bTransposed) {
                 for (; i < nLikelyEnd; ++i) {
-                    const float v = pKeys[i].fValue;
+                    const float v = pLines[i].fValue;
                     const bool bBefore = before(v), bAfter = after(v);
                     pend(i, !bBefore && !bAfter);
                 }
-                for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, !before(pKeys[i].fValue));
+                for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, !before(pLines[i].fValue));
                 continue;
             }
             // By slope each line is its own slab's test with its own k (its p).
             const double dd = run.dd;
-            auto inRun = [&](const CarrierIndex::Key& key) {
+            auto inRun = [&](const CarrierIndex::Line& key) {
                 const double v = static_cast<double>(key.fValue);
                 const double dPart = static_cast<double>(key.fSlope) * dd;
                 const bool bBefore = v + e + dPart - dOther < -dReach;
                 const bool bAfter = v - e + dPart - dOther > dReach;
                 return !bBefore && !bAfter;
             };
-            for (; i < nLikelyEnd; ++i) pend(i, inRun(pKeys[i]));
-            for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, inRun(pKeys[i]));
+            for (; i < nLikelyEnd; ++i) pend(i, inRun(pLines[i]));
+            for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
         }
         testPending();
     }

@@ -237,12 +237,11 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
             const double dValue = index.ValueOf(slab, line);
             ASSERT_LE(dPrev, dValue) << pName;
             dPrev = dValue;
-            const zem::CarrierIndex::Key& key = index.Keys()[i];
             if (slab.bKeyed) {
-                ASSERT_EQ(key.fValue, static_cast<float>(dValue)) << pName;
-                ASSERT_EQ(key.fSlope, slab.bTransposed ? 0.0f : static_cast<float>(line.dSlope)) << pName;
-                ASSERT_LE(fPrev, key.fValue) << pName;
-                fPrev = key.fValue;
+                ASSERT_EQ(line.fValue, static_cast<float>(dValue)) << pName;
+                ASSERT_EQ(line.fSlope, slab.bTransposed ? 0.0f : static_cast<float>(line.dSlope)) << pName;
+                ASSERT_LE(fPrev, line.fValue) << pName;
+                fPrev = line.fValue;
             }
             const std::uint32_t j = zem::CarrierIndex::BucketOf(slab, dValue);
             ASSERT_LT(j, slab.nBuckets);
@@ -270,23 +269,29 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
         }
     }
     ASSERT_EQ(nNext, index.Lines().size()) << pName;
-    ASSERT_EQ(index.Keys().size(), index.Lines().size()) << pName;
 }
 
 TEST(CarrierIndex, SlabsHoldTheirLines) {
     Random rng(42);
-    long nTransposed = 0;
+    long nTransposed = 0, nKeyed = 0, nNotKeyed = 0;
     for (const ShapeCase& shapeCase : kShapes) {
         for (int p = 0; p < 10; ++p) {
             double scale = 1.0;
             std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale);
             const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-            for (const zem::CarrierIndex::Slab& slab : index.Slabs()) nTransposed += slab.bTransposed ? 1 : 0;
+            for (const zem::CarrierIndex::Slab& slab : index.Slabs()) {
+                nTransposed += slab.bTransposed ? 1 : 0;
+                (slab.bKeyed ? nKeyed : nNotKeyed) += 1;
+            }
             ExpectSlabsHoldTheirLines(dots, index, shapeCase.name);
             if (HasFatalFailure()) return;
         }
     }
     EXPECT_GT(nTransposed, 0);
+    // The huge shapes reach values beyond the float keys (slabs tested line
+    // by line), the tiny ones values below the normal floats.
+    EXPECT_GT(nKeyed, 0);
+    EXPECT_GT(nNotKeyed, 0);
 }
 
 // Polylines whose slabs and directories take the paths the random shapes
