@@ -53,6 +53,10 @@ SegmentBlocks::SegmentBlocks(const D_DOT* pDots, long nCount) : m_pDots(pDots), 
         }
         m_groups[static_cast<std::size_t>(b / kBlocksPerGroup)].Add(block);
     }
+    const auto nGroupsPerSection = static_cast<std::size_t>(kGroupsPerSection);
+    m_sections.resize((m_groups.size() + nGroupsPerSection - 1) / nGroupsPerSection);
+    for (SegmentBounds& section : m_sections) section.Clear();
+    for (std::size_t g = 0; g < m_groups.size(); ++g) m_sections[g / nGroupsPerSection].Add(m_groups[g]);
 }
 
 const CarrierIndex* SegmentBlocks::Carriers() const {

@@ -2,9 +2,11 @@
 // look near the cursor (vertex, midpoint, foot) skip the runs of segments that
 // cannot offer a candidate instead of walking the whole vertex array.
 //
-// Segments are grouped in blocks of kSegmentsPerBlock consecutive ones and
-// blocks in groups of kBlocksPerGroup; each block and group keeps the bounds
-// its tools test against. A search visits the blocks that may hold a
+// Segments are grouped in blocks of kSegmentsPerBlock consecutive ones,
+// blocks in groups of kBlocksPerGroup and groups in sections of
+// kGroupsPerSection; each keeps the bounds its tools test against (a
+// section's hold its groups', a group's its blocks'), so a search tests a
+// few dozen sections where a million vertices have a thousand groups. A search visits the blocks that may hold a
 // candidate in ascending order and their segments in ascending order, so it
 // offers the candidates the walk over the whole array offers, in the same
 // order: only skipped segments are missing, and each of them is one the
@@ -58,6 +60,7 @@ class SegmentBlocks {
 public:
     static constexpr long kSegmentsPerBlock = 32;
     static constexpr long kBlocksPerGroup = 32;
+    static constexpr long kGroupsPerSection = 32;
     // Below this many vertices the walk is as fast; no index is built.
     static constexpr long kMinVertices = 256;
 
@@ -80,21 +83,29 @@ public:
             if (nRunStart >= 0) visit(nRunStart, nRunEnd);
             nRunStart = -1;
         };
-        for (long g = 0; g < static_cast<long>(m_groups.size()); ++g) {
-            if (!test(m_groups[static_cast<std::size_t>(g)])) continue;
-            const long nFirstBlock = g * kBlocksPerGroup;
-            const long nEndBlock = nFirstBlock + kBlocksPerGroup < nBlocks ? nFirstBlock + kBlocksPerGroup : nBlocks;
-            for (long b = nFirstBlock; b < nEndBlock; ++b) {
-                if (!test(m_blocks[static_cast<std::size_t>(b)])) continue;
-                const long nFirst = b * kSegmentsPerBlock;
-                const long nLast =
-                    nFirst + kSegmentsPerBlock < m_nCount - 1 ? nFirst + kSegmentsPerBlock : m_nCount - 1;
-                if (nRunStart >= 0 && nRunEnd == nFirst) {
-                    nRunEnd = nLast;
-                } else {
-                    flush();
-                    nRunStart = nFirst;
-                    nRunEnd = nLast;
+        const long nGroups = static_cast<long>(m_groups.size());
+        for (long c = 0; c < static_cast<long>(m_sections.size()); ++c) {
+            if (!test(m_sections[static_cast<std::size_t>(c)])) continue;
+            const long nFirstGroup = c * kGroupsPerSection;
+            const long nEndGroup =
+                nFirstGroup + kGroupsPerSection < nGroups ? nFirstGroup + kGroupsPerSection : nGroups;
+            for (long g = nFirstGroup; g < nEndGroup; ++g) {
+                if (!test(m_groups[static_cast<std::size_t>(g)])) continue;
+                const long nFirstBlock = g * kBlocksPerGroup;
+                const long nEndBlock =
+                    nFirstBlock + kBlocksPerGroup < nBlocks ? nFirstBlock + kBlocksPerGroup : nBlocks;
+                for (long b = nFirstBlock; b < nEndBlock; ++b) {
+                    if (!test(m_blocks[static_cast<std::size_t>(b)])) continue;
+                    const long nFirst = b * kSegmentsPerBlock;
+                    const long nLast =
+                        nFirst + kSegmentsPerBlock < m_nCount - 1 ? nFirst + kSegmentsPerBlock : m_nCount - 1;
+                    if (nRunStart >= 0 && nRunEnd == nFirst) {
+                        nRunEnd = nLast;
+                    } else {
+                        flush();
+                        nRunStart = nFirst;
+                        nRunEnd = nLast;
+                    }
                 }
             }
         }
@@ -118,6 +129,7 @@ private:
     long m_nCount;
     std::vector<SegmentBounds> m_blocks;
     std::vector<SegmentBounds> m_groups;
+    std::vector<SegmentBounds> m_sections;
     mutable std::unique_ptr<CarrierIndex> m_pCarriers;
     mutable int m_nCarrierAsks = 0;
 };

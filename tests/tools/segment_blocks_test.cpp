@@ -3,7 +3,8 @@
 // whole array, over seeded polylines whose shapes reach the corners of the
 // block bounds (runs along the axes, segments the foot tool tests along x
 // although they are not horizontal, repeated vertices, non-finite and huge
-// coordinates), cursors on and off them and apertures from tiny to huge.
+// coordinates, lengths over several sections), cursors on and off them and
+// apertures from tiny to huge.
 // The index is kept while the polyline is unchanged and rebuilt for another
 // array or count.
 #include <gtest/gtest.h>
@@ -25,6 +26,12 @@ constexpr std::uint64_t kSeed = 20270116;
 constexpr int kPolylines = 60;
 constexpr int kCursorsPerPolyline = 150;
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr int kSectionSegments =
+    static_cast<int>(zem::SegmentBlocks::kSegmentsPerBlock * zem::SegmentBlocks::kBlocksPerGroup *
+                     zem::SegmentBlocks::kGroupsPerSection);
+// Every so many polylines is long enough for several sections.
+constexpr int kLongPolylineEvery = 20;
+constexpr int kCursorsPerLongPolyline = 30;
 
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -36,9 +43,11 @@ public:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
     bool Chance(double p) { return Uniform(0.0, 1.0) < p; }
 
-    std::vector<D_DOT> Polyline() {
+    // bLong: over two sections of groups, the last one partly filled.
+    std::vector<D_DOT> Polyline(bool bLong) {
         const double scale = Chance(0.1) ? 1e12 : Chance(0.1) ? 1e-6 : 1.0;
-        const int n = Int(zem::SegmentBlocks::kMinVertices, 3000);
+        const int n =
+            bLong ? Int(2 * kSectionSegments, 3 * kSectionSegments) : Int(zem::SegmentBlocks::kMinVertices, 3000);
         std::vector<D_DOT> dots;
         D_DOT at{Uniform(-50.0, 50.0) * scale, Uniform(-50.0, 50.0) * scale};
         for (int i = 0; i < n; ++i) {
@@ -113,10 +122,11 @@ TEST_P(SegmentBlocksTool, GivesTheWalksResult) {
     long nSnapped = 0;
     for (int p = 0; p < kPolylines; ++p) {
         zemtest::EntityToolFixture f(GetParam());
-        const std::vector<D_DOT> dots = gen.Polyline();
+        const std::vector<D_DOT> dots = gen.Polyline(p % kLongPolylineEvery == kLongPolylineEvery - 1);
         zemtest::TestLine* pLine = f.Line(dots);
         const double scale = std::fabs(dots[0].x) > 1e6 ? 1e12 : 1.0;
-        for (int c = 0; c < kCursorsPerPolyline; ++c) {
+        const bool bLong = dots.size() > static_cast<std::size_t>(kSectionSegments);
+        for (int c = 0; c < (bLong ? kCursorsPerLongPolyline : kCursorsPerPolyline); ++c) {
             const double aperture = gen.Aperture(scale);
             const D_DOT cursor = gen.Cursor(dots, aperture);
             zem::SetAnswersBounds(pLine, false);
