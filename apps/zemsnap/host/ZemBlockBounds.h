@@ -10,7 +10,8 @@
 // exact comparisons) therefore refuses it for every segment of the block. A
 // block with a NaN or an infinite coordinate gets a box no rectangle misses
 // (min and max of a NaN depend on the order of their operands), so it is
-// always walked; a group's box holds its blocks' boxes.
+// always walked; a group's box holds its blocks' boxes, and a section's its
+// groups' (a million vertices have a thousand groups, some thirty sections).
 #pragma once
 
 #include <ZemSnapMng/ZemSnapMng.h>
@@ -26,15 +27,18 @@ namespace zemsnap {
 
 class BlockBounds {
 public:
-    // Segments per block (the last one may hold fewer) and blocks per group.
+    // Segments per block (the last one may hold fewer), blocks per group and
+    // groups per section.
     static constexpr std::size_t kSegmentsPerBlock = 32;
     static constexpr std::size_t kBlocksPerGroup = 32;
+    static constexpr std::size_t kGroupsPerSection = 32;
 
     bool IsBuilt() const { return !m_blocks.empty(); }
 
     void Clear() {
         std::vector<D_RECT>().swap(m_blocks);
         std::vector<D_RECT>().swap(m_groups);
+        std::vector<D_RECT>().swap(m_sections);
     }
 
     // Fills the bounds for the nCount >= 2 vertices at pDots; false (and none
@@ -43,11 +47,14 @@ public:
         const std::size_t nSegments = nCount - 1;
         const std::size_t nBlocks = (nSegments + kSegmentsPerBlock - 1) / kSegmentsPerBlock;
         const std::size_t nGroups = (nBlocks + kBlocksPerGroup - 1) / kBlocksPerGroup;
+        const std::size_t nSections = (nGroups + kGroupsPerSection - 1) / kGroupsPerSection;
         std::vector<D_RECT> blocks;
         std::vector<D_RECT> groups;
+        std::vector<D_RECT> sections;
         try {
             blocks.reserve(nBlocks);
             groups.reserve(nGroups);
+            sections.reserve(nSections);
         } catch (const std::bad_alloc&) {
             return false;  // a Snap must not fail for want of a shortcut
         }
@@ -69,8 +76,15 @@ public:
                 AddToBox(box, blocks[k]);
             groups.push_back(box);
         }
+        for (std::size_t c = 0; c < nSections; ++c) {
+            D_RECT box = groups[c * kGroupsPerSection];
+            for (std::size_t g = c * kGroupsPerSection; g < std::min((c + 1) * kGroupsPerSection, nGroups); ++g)
+                AddToBox(box, groups[g]);
+            sections.push_back(box);
+        }
         m_blocks.swap(blocks);
         m_groups.swap(groups);
+        m_sections.swap(sections);
         return true;
     }
 
@@ -80,13 +94,17 @@ public:
     // minus one.
     template <class TouchesSegments>
     bool AnyTouches(const D_RECT& r, std::size_t nSegments, TouchesSegments touchesSegments) const {
-        for (std::size_t g = 0; g < m_groups.size(); ++g) {
-            if (MissesBox(m_groups[g], r)) continue;
-            const std::size_t nBlockEnd = std::min((g + 1) * kBlocksPerGroup, m_blocks.size());
-            for (std::size_t k = g * kBlocksPerGroup; k < nBlockEnd; ++k) {
-                if (MissesBox(m_blocks[k], r)) continue;
-                if (touchesSegments(k * kSegmentsPerBlock, std::min((k + 1) * kSegmentsPerBlock, nSegments)))
-                    return true;
+        for (std::size_t c = 0; c < m_sections.size(); ++c) {
+            if (MissesBox(m_sections[c], r)) continue;
+            const std::size_t nGroupEnd = std::min((c + 1) * kGroupsPerSection, m_groups.size());
+            for (std::size_t g = c * kGroupsPerSection; g < nGroupEnd; ++g) {
+                if (MissesBox(m_groups[g], r)) continue;
+                const std::size_t nBlockEnd = std::min((g + 1) * kBlocksPerGroup, m_blocks.size());
+                for (std::size_t k = g * kBlocksPerGroup; k < nBlockEnd; ++k) {
+                    if (MissesBox(m_blocks[k], r)) continue;
+                    if (touchesSegments(k * kSegmentsPerBlock, std::min((k + 1) * kSegmentsPerBlock, nSegments)))
+                        return true;
+                }
             }
         }
         return false;
@@ -111,8 +129,9 @@ private:
         box.maxY = std::max(box.maxY, part.maxY);
     }
 
-    std::vector<D_RECT> m_blocks;  // block k: segments [k * kSegmentsPerBlock, (k + 1) * kSegmentsPerBlock)
-    std::vector<D_RECT> m_groups;  // group g: blocks [g * kBlocksPerGroup, (g + 1) * kBlocksPerGroup)
+    std::vector<D_RECT> m_blocks;    // block k: segments [k * kSegmentsPerBlock, (k + 1) * kSegmentsPerBlock)
+    std::vector<D_RECT> m_groups;    // group g: blocks [g * kBlocksPerGroup, (g + 1) * kBlocksPerGroup)
+    std::vector<D_RECT> m_sections;  // section c: groups [c * kGroupsPerSection, (c + 1) * kGroupsPerSection)
 };
 
 }  // namespace zemsnap

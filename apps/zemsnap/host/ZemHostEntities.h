@@ -70,6 +70,7 @@ public:
     // Segments per block (the last one may hold fewer) and blocks per group.
     static constexpr std::size_t kSegmentsPerBlock = zemsnap::BlockBounds::kSegmentsPerBlock;
     static constexpr std::size_t kBlocksPerGroup = zemsnap::BlockBounds::kBlocksPerGroup;
+    static constexpr std::size_t kGroupsPerSection = zemsnap::BlockBounds::kGroupsPerSection;
 
     // Hands out the vertex array; 0 (nothing written) for a polyline without
     // vertices.

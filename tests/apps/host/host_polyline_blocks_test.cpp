@@ -22,6 +22,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr std::size_t kBlock = CZemHostPolyline::kSegmentsPerBlock;
 constexpr std::size_t kGroup = CZemHostPolyline::kSegmentsPerBlock * CZemHostPolyline::kBlocksPerGroup;
+constexpr std::size_t kSection = kGroup * CZemHostPolyline::kGroupsPerSection;
 
 // The rule walked in full: the polyline's answered box first, then each segment.
 int WalkAnswer(CZemHostPolyline& line, const D_RECT& r) {
@@ -76,6 +77,7 @@ void PrintTo(const BlocksCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<D_DOT> Jittered(std::mt19937_64& rng) { return Walk(3 * kGroup + 7, 1.0, false, rng); }
 std::vector<D_DOT> Lattice(std::mt19937_64& rng) { return Walk(2 * kGroup + kBlock + 1, 1.0, true, rng); }
+std::vector<D_DOT> Sections(std::mt19937_64& rng) { return Walk(kSection + kGroup + 7, 1.0, false, rng); }
 std::vector<D_DOT> AtThreshold(std::mt19937_64& rng) {
     return Walk(CZemHostPolyline::kBlockedMinVertices, 1.0, true, rng);
 }
@@ -108,7 +110,7 @@ std::vector<D_DOT> OnePoint(std::mt19937_64&) { return std::vector<D_DOT>(kGroup
 class PolylineBlocks : public ::testing::TestWithParam<BlocksCase> {};
 
 // Rectangles: around vertices and segment points at many sizes, points,
-// the borders of blocks and groups (touching them from outside, and one step
+// the borders of blocks, groups and sections (touching them from outside, and one step
 // beyond), inverted, with NaN or infinite sides, and anywhere.
 TEST_P(PolylineBlocks, AnswerAsTheWalkForEveryRectangle) {
     std::mt19937_64 rng(20261231);
@@ -128,7 +130,7 @@ TEST_P(PolylineBlocks, AnswerAsTheWalkForEveryRectangle) {
         D_RECT r{0.0, 0.0, 0.0, 0.0};
         const std::size_t i = pick(v.size() - 1);
         const D_DOT& a = v[i];
-        const std::size_t nSpan = k % 3 == 0 ? kGroup : kBlock;
+        const std::size_t nSpan = k % 5 == 0 ? kSection : k % 3 == 0 ? kGroup : kBlock;
         const std::size_t nFirst = pick(v.size() / nSpan + 1) * nSpan;
         const D_RECT box = VertexBox(v, nFirst, nFirst + nSpan);
         const double h = sizes[pick(5)];
@@ -175,13 +177,16 @@ TEST_P(PolylineBlocks, AnswerAsTheWalkForEveryRectangle) {
     EXPECT_GT(counts[1], 100) << "rectangles that touch occur";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PolylineBlocks,
-    ::testing::Values(BlocksCase{"Jittered", Jittered}, BlocksCase{"Lattice", Lattice},
-                      BlocksCase{"AtThreshold", AtThreshold}, BlocksCase{"BelowThreshold", BelowThreshold},
-                      BlocksCase{"NonFinite", NonFinite}, BlocksCase{"NonFiniteFirst", NonFiniteFirst},
-                      BlocksCase{"Huge", Huge}, BlocksCase{"Tiny", Tiny}, BlocksCase{"OnePoint", OnePoint}),
-    [](const ::testing::TestParamInfo<BlocksCase>& caseInfo) { return std::string(caseInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PolylineBlocks,
+                         ::testing::Values(BlocksCase{"Jittered", Jittered}, BlocksCase{"Lattice", Lattice},
+                                           BlocksCase{"Sections", Sections}, BlocksCase{"AtThreshold", AtThreshold},
+                                           BlocksCase{"BelowThreshold", BelowThreshold},
+                                           BlocksCase{"NonFinite", NonFinite},
+                                           BlocksCase{"NonFiniteFirst", NonFiniteFirst}, BlocksCase{"Huge", Huge},
+                                           BlocksCase{"Tiny", Tiny}, BlocksCase{"OnePoint", OnePoint}),
+                         [](const ::testing::TestParamInfo<BlocksCase>& caseInfo) {
+                             return std::string(caseInfo.param.name);
+                         });
 
 // The bounds belong to the vertices of the last Set: moved vertices of the
 // same count, then a short polyline and a long one again, each answer the
