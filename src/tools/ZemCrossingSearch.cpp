@@ -177,9 +177,9 @@ constexpr double kVerticalWindowUlps = 4.0;
 constexpr std::size_t kScreenChunk = 32;
 constexpr std::size_t kPendingLines = 512;
 
-// What is read ahead of a run, one line per cache line of kCacheLineBytes:
-// its lines from the one before its start to its likely end, at most
-// kReadAheadLines of them.
+// What is prefetched of a run, a line per cache line of kCacheLineBytes:
+// its lines from the one before its start to the one at its likely end, at
+// most kReadAheadLines of them.
 constexpr std::uint32_t kReadAheadLines = 64;
 constexpr std::size_t kCacheLineBytes = 64;
 constexpr auto kLinesPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Line));
@@ -269,122 +269,129 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         nPending += bPass ? 1 : 0;
         if (nPending == kPendingLines) testPending();
     };
-    // The slabs go in chunks: the terms of each and its directory entries,
-    // then a read of each run's lines ahead, then the runs (the loads of one
-    // step do not wait for one another, where one slab's loads each wait for
-    // the last).
+    // The slabs go through three steps, a chunk of them at a time, each
+    // chunk a step behind the one before it: the terms of each slab and a
+    // prefetch of its directory entries; those entries and a prefetch of its
+    // run's lines, from the one before its start to its likely end (at most
+    // kReadAheadLines); the walk. So the loads of one step do not wait for
+    // one another, and by the time a chunk is walked its lines have come.
     const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
-    SlabRun runs[kScreenChunk];
-    for (std::size_t nChunk = 0; nChunk < slabs.size(); nChunk += kScreenChunk) {
-        const std::size_t nRuns = std::min(kScreenChunk, slabs.size() - nChunk);
-        for (std::size_t r = 0; r < nRuns; ++r) {
-            const CarrierIndex::Slab& slab = slabs[nChunk + r];
-            SlabRun& run = runs[r];
-            // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
-            // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
-            const bool bT = slab.bTransposed;
-            const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
-            const double dOther = bT ? cx : cy;
-            const double add = std::fabs(dd);
-            // The slack for the keys: of v, and of k dd (by slope).
-            const double e = slab.dValueSlack +
-                             kKeySlackUlps * (kFloatRoundoff * (slab.dMaxValue + (bT ? 0.0 : slab.dMaxSlope * add)) +
-                                              kFloatSubnormalStep);
-            const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
-            // The rounding of t against |T| (a product and two sums), and that of
-            // the ends of Q's range (two sums and a product each, and dd's own).
-            const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
-            const double dQMagnitude = 2.0 * (slab.dMaxValue + e) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
-            const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
-            const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
-            const double dReach = bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack
-                                     : dKeep + dTSlack + dQSlack;
-            run.bAll = !slab.bKeyed || !(dTMagnitude <= kCarrierSafeMagnitude) ||
-                       !(dQMagnitude <= kCarrierSafeMagnitude) || !(dReach <= kCarrierSafeMagnitude);
-            run.dd = dd;
-            run.dOther = dOther;
-            run.dReach = dReach;
-            run.e = e;
-            run.dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
-            run.dLowPart = std::min(slab.dParamLo * dd, slab.dParamHi * dd);
-            // Where the "before" and "after" tests turn, about: only where the
-            // search for the start begins, and what is read ahead.
-            run.nBucket = CarrierIndex::BucketOf(slab, dOther - dReach - run.dHighPart - e);
-            run.nEndBucket = CarrierIndex::BucketOf(slab, dOther + dReach - run.dLowPart + e);
-            run.nStart = pDirectory[slab.nFirstBucket + run.nBucket];
-            run.nLikelyEnd = pDirectory[slab.nFirstBucket + std::max(run.nBucket, run.nEndBucket) + 1];
+    auto prepare = [&](const CarrierIndex::Slab& slab, SlabRun& run) {
+        // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
+        // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
+        const bool bT = slab.bTransposed;
+        const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
+        const double dOther = bT ? cx : cy;
+        const double add = std::fabs(dd);
+        // The slack for the keys: of v, and of k dd (by slope).
+        const double e =
+            slab.dValueSlack + kKeySlackUlps * (kFloatRoundoff * (slab.dMaxValue + (bT ? 0.0 : slab.dMaxSlope * add)) +
+                                                kFloatSubnormalStep);
+        const double dKeep = screen.KeepBound(slab.dMaxSlope, slab.dMaxIntercept, dSecondRoleUlps);
+        // The rounding of t against |T| (a product and two sums), and that of
+        // the ends of Q's range (two sums and a product each, and dd's own).
+        const double dTMagnitude = slab.dMaxSlope * std::fabs(cx) + slab.dMaxIntercept + std::fabs(cy);
+        const double dQMagnitude = 2.0 * (slab.dMaxValue + e) + 2.0 * slab.dMaxParam * add + std::fabs(dOther);
+        const double dTSlack = kCarrierSlackUlps * kUnitRoundoff * dTMagnitude + kValueSlackFloor;
+        const double dQSlack = kCarrierSlackUlps * kUnitRoundoff * dQMagnitude + kValueSlackFloor;
+        const double dReach =
+            bT ? (dKeep + dTSlack) / (slab.dMinSlope * (1.0 - kIndexKeepSlack)) + dQSlack : dKeep + dTSlack + dQSlack;
+        run.bAll = !slab.bKeyed || !(dTMagnitude <= kCarrierSafeMagnitude) || !(dQMagnitude <= kCarrierSafeMagnitude) ||
+                   !(dReach <= kCarrierSafeMagnitude);
+        run.dd = dd;
+        run.dOther = dOther;
+        run.dReach = dReach;
+        run.e = e;
+        run.dHighPart = std::max(slab.dParamLo * dd, slab.dParamHi * dd);
+        run.dLowPart = std::min(slab.dParamLo * dd, slab.dParamHi * dd);
+        // Where the "before" and "after" tests turn, about: only where the
+        // search for the start begins, and what is read ahead.
+        run.nBucket = CarrierIndex::BucketOf(slab, dOther - dReach - run.dHighPart - e);
+        run.nEndBucket = CarrierIndex::BucketOf(slab, dOther + dReach - run.dLowPart + e);
+        __builtin_prefetch(&pDirectory[slab.nFirstBucket + run.nBucket]);
+        __builtin_prefetch(&pDirectory[slab.nFirstBucket + std::max(run.nBucket, run.nEndBucket) + 1]);
+    };
+    auto locate = [&](const CarrierIndex::Slab& slab, SlabRun& run) {
+        run.nStart = pDirectory[slab.nFirstBucket + run.nBucket];
+        run.nLikelyEnd = pDirectory[slab.nFirstBucket + std::max(run.nBucket, run.nEndBucket) + 1];
+        if (run.bAll) return;
+        const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
+        const std::uint32_t nTo = std::min(run.nLikelyEnd + 1, std::min(slab.nEnd, nFrom + kReadAheadLines));
+        for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine) __builtin_prefetch(&pLines[i]);
+        __builtin_prefetch(&pLines[nTo - 1]);
+    };
+    auto walk = [&](const CarrierIndex::Slab& slab, const SlabRun& run) {
+        if (run.bAll) {
+            for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) pend(i, true);
+            return;
         }
-        for (std::size_t r = 0; r < nRuns; ++r) {
-            const CarrierIndex::Slab& slab = slabs[nChunk + r];
-            SlabRun& run = runs[r];
-            // The key before the start (read first) up to the run's likely
-            // end, at most kReadAheadLines of them.
-            const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
-            const std::uint32_t nTo = std::min(run.nLikelyEnd, nFrom + kReadAheadLines);
-            // (Reads the compiler keeps rather than prefetches, which are only
-            // hints: on the long polylines the reads measured faster.)
-            for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine)
-                static_cast<void>(*static_cast<const volatile float*>(&pLines[i].fValue));
-        }
-        for (std::size_t r = 0; r < nRuns; ++r) {
-            const CarrierIndex::Slab& slab = slabs[nChunk + r];
-            const SlabRun& run = runs[r];
-            if (run.bAll) {
-                for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) pend(i, true);
-                continue;
-            }
-            const double e = run.e;
-            const double dOther = run.dOther;
-            const double dReach = run.dReach;
-            const double dHighPart = run.dHighPart;
-            const double dLowPart = run.dLowPart;
-            // Q of a line: [v - e + lo(p dd) - other, v + e + hi(p dd) - other],
-            // v its key.
-            auto before = [&](float v) { return static_cast<double>(v) + e + dHighPart - dOther < -dReach; };
-            auto after = [&](float v) { return static_cast<double>(v) - e + dLowPart - dOther > dReach; };
-            const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
-            std::uint32_t j = run.nBucket;
-            std::uint32_t i = run.nStart;
-            while (i > slab.nBegin && !before(pLines[i - 1].fValue)) i = pBuckets[--j];
-            const std::uint32_t nBucketEnd = pBuckets[j + 1];
-            if (nBucketEnd - i > kBucketWalkLines) {
-                for (std::uint32_t n = nBucketEnd - i; n > 0;) {
-                    const std::uint32_t nHalf = n / 2;
-                    if (before(pLines[i + nHalf].fValue)) {
-                        i += nHalf + 1;
-                        n -= nHalf + 1;
-                    } else {
-                        n = nHalf;
-                    }
+        const double e = run.e;
+        const double dOther = run.dOther;
+        const double dReach = run.dReach;
+        const double dHighPart = run.dHighPart;
+        const double dLowPart = run.dLowPart;
+        // Q of a line: [v - e + lo(p dd) - other, v + e + hi(p dd) - other],
+        // v its key.
+        auto before = [&](float v) { return static_cast<double>(v) + e + dHighPart - dOther < -dReach; };
+        auto after = [&](float v) { return static_cast<double>(v) - e + dLowPart - dOther > dReach; };
+        const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
+        std::uint32_t j = run.nBucket;
+        std::uint32_t i = run.nStart;
+        while (i > slab.nBegin && !before(pLines[i - 1].fValue)) i = pBuckets[--j];
+        const std::uint32_t nBucketEnd = pBuckets[j + 1];
+        if (nBucketEnd - i > kBucketWalkLines) {
+            for (std::uint32_t n = nBucketEnd - i; n > 0;) {
+                const std::uint32_t nHalf = n / 2;
+                if (before(pLines[i + nHalf].fValue)) {
+                    i += nHalf + 1;
+                    n -= nHalf + 1;
+                } else {
+                    n = nHalf;
                 }
             }
-            // From there every line up to the likely end, then on while the
-            // "after" test leaves them in (rarely any), each by its own test
-            // and without a branch on it: those before the start and after
-            // the end are out by the slab's test.
-            const std::uint32_t nLikelyEnd = std::max(run.nLikelyEnd, i);
-            if (slab.bTransposed) {
-                for (; i < nLikelyEnd; ++i) {
-                    const float v = pLines[i].fValue;
-                    const bool bBefore = before(v), bAfter = after(v);
-                    pend(i, !bBefore && !bAfter);
-                }
-                for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, !before(pLines[i].fValue));
-                continue;
-            }
-            // By slope each line is its own slab's test with its own k (its p).
-            const double dd = run.dd;
-            auto inRun = [&](const CarrierIndex::Line& key) {
-                const double v = static_cast<double>(key.fValue);
-                const double dPart = static_cast<double>(key.fSlope) * dd;
-                const bool bBefore = v + e + dPart - dOther < -dReach;
-                const bool bAfter = v - e + dPart - dOther > dReach;
-                return !bBefore && !bAfter;
-            };
-            for (; i < nLikelyEnd; ++i) pend(i, inRun(pLines[i]));
-            for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
         }
-        testPending();
+        // From there every line up to the likely end, then on while the
+        // "after" test leaves them in (rarely any), each by its own test
+        // and without a branch on it: those before the start and after
+        // the end are out by the slab's test.
+        const std::uint32_t nLikelyEnd = std::max(run.nLikelyEnd, i);
+        if (slab.bTransposed) {
+            for (; i < nLikelyEnd; ++i) {
+                const float v = pLines[i].fValue;
+                const bool bBefore = before(v), bAfter = after(v);
+                pend(i, !bBefore && !bAfter);
+            }
+            for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, !before(pLines[i].fValue));
+            return;
+        }
+        // By slope each line is its own slab's test with its own k (its p).
+        const double dd = run.dd;
+        auto inRun = [&](const CarrierIndex::Line& key) {
+            const double v = static_cast<double>(key.fValue);
+            const double dPart = static_cast<double>(key.fSlope) * dd;
+            const bool bBefore = v + e + dPart - dOther < -dReach;
+            const bool bAfter = v - e + dPart - dOther > dReach;
+            return !bBefore && !bAfter;
+        };
+        for (; i < nLikelyEnd; ++i) pend(i, inRun(pLines[i]));
+        for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
+    };
+    SlabRun runs[3][kScreenChunk];
+    const std::size_t nChunks = (slabs.size() + kScreenChunk - 1) / kScreenChunk;
+    for (std::size_t nStep = 0; nStep < nChunks + 2; ++nStep) {
+        // Chunk c holds slabs [c kScreenChunk, (c + 1) kScreenChunk), its runs
+        // in runs[c % 3].
+        auto forChunk = [&](std::size_t c, auto step) {
+            const std::size_t nFirst = c * kScreenChunk;
+            const std::size_t nRuns = std::min(kScreenChunk, slabs.size() - nFirst);
+            for (std::size_t r = 0; r < nRuns; ++r) step(slabs[nFirst + r], runs[c % 3][r]);
+        };
+        if (nStep < nChunks) forChunk(nStep, prepare);
+        if (nStep >= 1 && nStep - 1 < nChunks) forChunk(nStep - 1, locate);
+        if (nStep >= 2) {
+            forChunk(nStep - 2, walk);
+            testPending();
+        }
     }
     // The vertical segments that can reach, by X0.
     const std::vector<CarrierIndex::Vertical>& verticals = index.Verticals();
