@@ -58,28 +58,6 @@ SideTerms SegmentPairBound::TermsOf(const D_DOT& a, const D_DOT& z, const Carrie
     return terms;
 }
 
-SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
-                                       double dMagnitude, const D_DOT& cursor, double dGapLoss) {
-    SideTerms terms;
-    if (!(std::fabs(dSlope) <= kSideSafeMagnitude) || !(std::fabs(dIntercept) <= kSideSafeMagnitude)) return terms;
-    const double m = dMagnitude;
-    const double k = dSlope;
-    const double ax = std::max(std::fabs(xlo), std::fabs(xhi));
-    const double dx = xhi - xlo;
-    const double dy = std::fabs(k) * dx * (1.0 + kSideSlopeSlack);
-    terms.bLine = true;
-    terms.dSlope = k;
-    terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + ax) +
-                       kSideInterceptUlps * kUnitRoundoff * std::fabs(dIntercept) + kSideTinySlack) *
-                      (1.0 + kSidePruneSlack);
-    const double dCrossSlack = kSideTolerance * (1.0 + kSidePruneSlack) +
-                               kSideErrorUlps * kUnitRoundoff * (dx * (m + m) + dy * (m + ax)) + kSideTinySlack;
-    terms.dSideSlack = dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
-    const double gap = xlo > cursor.x ? xlo - cursor.x : (xhi < cursor.x ? cursor.x - xhi : 0.0);
-    terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
-    return terms;
-}
-
 bool SegmentPairBound::BothEndsOnOneSide(const SideTerms& first, double dIntercept, const D_DOT& e, const D_DOT& g,
                                          double dMagnitude) {
     if (!first.bLine) return false;

@@ -40,12 +40,15 @@
 // computed within u).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "ZemSnapMng/core/ZemTypes.h"
 #include "ZemSnapMng/tracking/ZemAnalyzeLine.h"
 #include "geometry/ZemCarrierTerms.h"
+#include "geometry/ZemTolerance.h"
 
 namespace zem {
 
@@ -119,5 +122,31 @@ public:
 private:
     std::vector<SideTerms> m_terms;
 };
+
+// Inline: the self-crossing search takes it for each of its hundreds of kept
+// segments in one loop.
+inline SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
+                                              double dMagnitude, const D_DOT& cursor, double dGapLoss) {
+    SideTerms terms;
+    if (!(std::fabs(dSlope) <= kSideSafeMagnitude) || !(std::fabs(dIntercept) <= kSideSafeMagnitude)) return terms;
+    const double m = dMagnitude;
+    const double k = dSlope;
+    const double ax = std::max(std::fabs(xlo), std::fabs(xhi));
+    const double dx = xhi - xlo;
+    const double dy = std::fabs(k) * dx * (1.0 + kSideSlopeSlack);
+    terms.bLine = true;
+    terms.dSlope = k;
+    terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + ax) +
+                       kSideInterceptUlps * kUnitRoundoff * std::fabs(dIntercept) + kSideTinySlack) *
+                      (1.0 + kSidePruneSlack);
+    const double dCrossSlack = kSideTolerance * (1.0 + kSidePruneSlack) +
+                               kSideErrorUlps * kUnitRoundoff * (dx * (m + m) + dy * (m + ax)) + kSideTinySlack;
+    terms.dSideSlack = dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
+    // TermsOf's gap without its branches (which mispredict on half the
+    // segments): xlo - cx when positive, else cx - xhi when positive, else 0.
+    const double gap = std::max(0.0, std::max(xlo - cursor.x, cursor.x - xhi));
+    terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
+    return terms;
+}
 
 }  // namespace zem

@@ -15,20 +15,50 @@
 // (2) The side bound of segment pairs (ZemSegmentPairs.h, with terms from
 //     the carrier and the x range, never tighter than the exact ones) puts
 //     a pair beyond the radius unless the later segment lies near the
-//     cursor along x or the two slopes are nearly equal; for a later segment away along x it
-//     fixes a window of slopes outside which no earlier segment pairs with
-//     it (the window's width from the largest side and own slacks of the
-//     kept segments at most kSelfTightSlack, widened by kSelfWindowSlack for
-//     its own rounding; the others and the vertical ones are tried with
-//     every such segment).
-// (3) The kernel derives its point from each segment's k and b (or its X0
+//     cursor along x or the two slopes are nearly equal. A later segment j
+//     away along x (a far one) gets a window w: Beyond holds for every
+//     earlier tight segment i (side and own slacks at most kSelfTightSlack,
+//     |k| below kMaxKeyedSlope: a member) whose slope lies outside
+//     [fl(k_j - w), fl(k_j + w)] (w from the largest slacks of the members,
+//     widened by kSelfWindowSlack for its own rounding). The other sloped
+//     segments and the vertical ones are tried with every far segment; a
+//     window wider than kSelfWideWindow, or |k_j| of kMaxKeyedSlope / 2 or
+//     more, makes j a near one.
+//     Inside a window |k_i - k_j| <= w + u (|k_j| + w) (u = 2^-53). Where
+//     that is below kAxisTolerance (tested with kSelfParallelUlps for the u
+//     term and 1 + kSidePruneSlack for the test's own rounding), so is
+//     |fl(k_i - k_j)|, and the kernel's parallel test refuses the pair: such
+//     a window holds no partner. The far segments with the other windows
+//     (probers) meet the members in a sweep by slope keys floor(k 2^15):
+//     k 2^15 is exact (a power of two, |k| below 2^30), and inside a window
+//     |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, so the keys of a prober and of a
+//     member in its window differ by at most one. Sorted by key modulo 2^16,
+//     every two entries whose keys differ by at most one lie in one run the
+//     scan walks, or at the two ends (the wrap from 2^16 - 1 to 0). Each
+//     such pair gets the window's test and Beyond, so the sweep offers every
+//     pair of a member and a prober that the bound leaves.
+// (3) A near second segment is tried with every earlier segment, but a pair
+//     of two sloped ones goes on only when |fl(fl(b2 - b1) - fl(cx
+//     fl(k1 - k2)))| <= fl(|fl(k1 - k2)| T) + kSideTinySlack, T = (G +
+//     kSelfReachUlps u (|cx| + G)) (1 + kSidePruneSlack), G the gap's loss
+//     (SegmentPairBound::GapLoss). By (3) of ZemSegmentPairs.h, a pair the
+//     kernel takes within the radius has |x* - cx| <= G for x* = (b2 - b1) /
+//     (k1 - k2), so |(b2 - b1) - cx (k1 - k2)| <= G |k1 - k2|; the two
+//     differences, the product and the subtraction round within 5 u (|cx| +
+//     G) |k1 - k2| of that, the last product within u of its own, and
+//     underflow within kSideTinySlack. Used only when every |k| and |b| of
+//     the index is at most kSelfReachTestMagnitude, so nothing overflows.
+//     The pairs it drops are none Offer would keep.
+// (4) The kernel derives its point from each segment's k and b (or its X0
 //     when vertical), which MeasureCarrier computes by the kernel's own
 //     expressions; the same few operations on them, in the same order, give
 //     the very point and distance the kernel gives whenever it accepts the
 //     pair. Its refusals (the parallel pre-test, the side test, degenerate
 //     lengths) only remove pairs, and the expressions here refuse only where
 //     IntersectLine does (both vertical, |k1 - k2| below kAxisTolerance).
-// So every pair that can win gets its exact distance without the kernel;
+// So every pair that can win gets its exact distance without the kernel
+// (pairs offered beyond those are harmless: Offer keeps a pair only when its
+// computed distance is inside the radius);
 // the pairs go to the kernel in the order of (distance, i, j), and the first
 // it accepts is the reference's winner: every pair before it in that order
 // was refused or lies at a larger distance or comes later at an equal one.
@@ -59,14 +89,26 @@ constexpr double kSelfWideWindow = 0x1p-16;
 // widen every window: it is tried with every segment away from the cursor
 // instead, like a vertical one. Inclusive.
 constexpr double kSelfTightSlack = 0x1p-10;
-// The slope keys' scale (2^16: a key per kSelfWideWindow of slope), and the
-// largest |k| that gets a key (beyond it a segment is tried like a vertical
-// one; below it the spacing of doubles is far below a key's width). Strict.
-constexpr double kSlopeKeyScale = 0x1p16;
+// The slope keys' scale (2^15: a key per twice kSelfWideWindow of slope, so
+// that two slopes at most kSelfWideWindow apart, plus the rounding of a
+// window's ends, have keys at most one apart), and the largest |k| that gets
+// a key (beyond it a segment is tried like a vertical one; below it the
+// spacing of doubles is far below a key's width). Strict.
+constexpr double kSlopeKeyScale = 0x1p15;
 constexpr double kMaxKeyedSlope = 0x1p30;
 // The window's relative widening, for the rounding of its own bound and of
 // the slopes' subtraction.
 constexpr double kSelfWindowSlack = 0x1p-20;
+
+// The near pairs' test of where their crossing's x can lie, for indexes
+// whose |k| and |b| are all at most kSelfReachTestMagnitude (so that its
+// products stay far from overflow; inclusive), and the rounding it allows
+// for, in units of the roundoff of |cx| + the gap's loss.
+constexpr double kSelfReachTestMagnitude = 1e100;
+constexpr double kSelfReachUlps = 8.0;
+// The rounding of a window's ends, in units of the roundoff of |k| + w,
+// where a window is compared with kAxisTolerance.
+constexpr double kSelfParallelUlps = 2.0;
 
 class SelfCrossingSearch {
 public:
@@ -85,70 +127,65 @@ public:
                         const D_DOT& cursor, double dRadius, CrossingPair* pWinner);
 
 private:
-    // A kept segment: its first vertex, its carrier (the kernel's k and b,
-    // or X0 when vertical) and side terms.
-    struct Kept {
-        long lIndex = 0;
-        CarrierTerms carrier;
-        SideTerms side;
-    };
-    // The tight sloped segments by slope: each chained in the slot of its
-    // key, the floor of k * kSlopeKeyScale, taken modulo the number of
-    // slots. Keys are monotone in the slope (a power of two scales exactly,
-    // the floor is monotone), so the slots of the keys from that of lo to
-    // that of hi hold every member whose slope lies in [lo, hi] (with others
-    // whose keys share a slot, which the slope test leaves out); a window at
-    // most kSelfWideWindow wide spans at most four keys.
-    class SlopeKeys {
-    public:
-        // The members' slopes must be below kMaxKeyedSlope in magnitude.
-        void Fill(const std::vector<Kept>& kept, const std::vector<std::size_t>& members);
-        // Calls visit(n) for each member n whose slope lies in [lo, hi], a
-        // window at most kSelfWideWindow wide whose ends are below
-        // kMaxKeyedSlope in magnitude.
-        template <class Visit>
-        void ForEachWithin(double lo, double hi, Visit visit) const {
-            if (m_heads.empty()) return;
-            for (std::int64_t key = KeyOf(lo), last = KeyOf(hi); key <= last; ++key) {
-                for (std::uint32_t n = m_heads[SlotOf(key)]; n != kNone; n = m_next[n]) {
-                    const double k = m_slopes[n];
-                    if (!(k < lo) && !(k > hi)) visit(static_cast<std::size_t>(n));
-                }
-            }
-        }
-        // The floor by truncation (|k| * kSlopeKeyScale stays far inside
-        // the range of 64 bits): one instruction where std::floor is a call.
-        static std::int64_t KeyOf(double dSlope) {
-            const double t = dSlope * kSlopeKeyScale;
-            const auto n = static_cast<std::int64_t>(t);
-            return static_cast<double>(n) > t ? n - 1 : n;
-        }
-
-    private:
-        static constexpr std::uint32_t kNone = 0xffffffffu;
-        std::size_t SlotOf(std::int64_t key) const { return static_cast<std::size_t>(key) & m_mask; }
-        std::size_t m_mask = 0;
-        std::vector<std::uint32_t> m_heads;  // per slot: its first member, or kNone
-        std::vector<std::uint32_t> m_next;   // per kept segment: the next member of its slot
-        std::vector<double> m_slopes;        // per kept segment
-    };
-    // A pair whose computed distance is inside the radius, by position in m_kept.
+    // A kept segment's roles in the slope sweep ((2) of the header): a
+    // tight sloped one is a member, tried with every later prober of nearly
+    // its slope; a far segment whose window can hold a partner is a prober.
+    static constexpr std::uint32_t kLine = 1;  // its side terms apply (SideTerms::bLine)
+    static constexpr std::uint32_t kMember = 2;
+    static constexpr std::uint32_t kProber = 4;
+    // The sweep's keys modulo 2^16, sorted a byte at a time.
+    static constexpr std::uint64_t kSweepKeyMask = 0xffff;
+    static constexpr std::size_t kRadixBuckets = 0x100;
+    // A pair whose computed distance is inside the radius, by position among
+    // the kept segments.
     struct Candidate {
         double dDistance;
         std::size_t nFirst;
         std::size_t nSecond;
     };
 
+    // The floor of k * kSlopeKeyScale by truncation (|k| * kSlopeKeyScale
+    // stays far inside the range of 64 bits): one instruction where
+    // std::floor is a call.
+    static std::int64_t KeyOf(double dSlope) {
+        const double t = dSlope * kSlopeKeyScale;
+        const auto n = static_cast<std::int64_t>(t);
+        return static_cast<double>(n) > t ? n - 1 : n;
+    }
+    SideTerms Side(std::size_t n) const {
+        return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
+    }
+    void OfferWithEarlier(std::size_t j, bool bReachTest, double dGapLoss, const D_DOT& cursor, double dRadius);
+    void SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius);
+    void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);
 
     std::vector<const CarrierIndex::Line*> m_lines;
     std::vector<const CarrierIndex::Vertical*> m_verticals;
-    std::vector<Kept> m_kept;
+    // The kept segments, the sloped ones (the first m_nLines) and then the
+    // vertical ones, each by its first vertex, its carrier (the kernel's k
+    // and b; for a vertical one X0 in m_intercept), its side terms (a
+    // vertical one's unused: it has no kLine) and its roles.
+    std::size_t m_nLines = 0;
+    std::vector<long> m_index;
+    std::vector<double> m_slope;
+    std::vector<double> m_intercept;
+    std::vector<double> m_ownSlack;
+    std::vector<double> m_sideSlack;
+    std::vector<double> m_gap;
+    // Not a byte: a store of a char type could alias every pointer in reach.
+    std::vector<std::uint32_t> m_role;
+    std::vector<double> m_window;  // w of each far segment
     // Kept segments tried with every segment away from the cursor: vertical
     // ones, and those beyond kSelfTightSlack or kMaxKeyedSlope.
     std::vector<std::size_t> m_unsloped;
-    std::vector<std::size_t> m_tight;  // the others, in m_slopes
-    SlopeKeys m_slopes;
+    std::vector<std::size_t> m_near;  // second segments tried with every earlier one
+    std::vector<std::size_t> m_far;   // the other second segments
+    // The sweep's entries, key modulo 2^16 above the position (below 2^32:
+    // segments are numbered by 32 bits), and the radix sort's other half.
+    std::vector<std::uint64_t> m_sweep;
+    std::vector<std::uint64_t> m_sorted;
+    std::uint32_t m_counts[2][kRadixBuckets] = {};  // per byte of the keys: how many, then where they go
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
 };

@@ -3,8 +3,9 @@
 // pair, the same position to the last bit, for shapes that reach each of the
 // search's cases (segments near the cursor and away from it, nearly
 // parallel segments whose ends lie within the side tolerance of one
-// another's lines, equal slopes, vertical segments, repeated vertices, steep
-// segments) and apertures from tiny to beyond the side bound's range.
+// another's lines, equal slopes, slopes either side of 0, segments repeated
+// exactly, vertical segments, repeated vertices, steep segments) and apertures from tiny to beyond the side bound's
+// range.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,10 +130,11 @@ std::vector<D_DOT> SlowCurve(Random& random) {
 // Pairs of a segment and a nearly parallel later one whose start lies within
 // the side tolerance of the first's line, far along it: crossings far from
 // the later segment (the side bound's tight case), joined into one polyline.
-std::vector<D_DOT> FarCrossings(Random& random) {
+// Directions within dSpread of dAngle either way.
+std::vector<D_DOT> FarCrossings(Random& random, double dAngle, double dSpread) {
     std::vector<D_DOT> dots;
     for (int p = 0; p < 60; ++p) {
-        const double angle = Uniform(random, -1.2, 1.2);
+        const double angle = dAngle + Uniform(random, -dSpread, dSpread);
         const D_DOT dir{std::cos(angle), std::sin(angle)}, normal{-dir.y, dir.x};
         const D_DOT a{Uniform(random, -0.5, 0.5), Uniform(random, -0.5, 0.5)};
         const double length1 = Uniform(random, 0.05, 2.0);
@@ -144,6 +146,21 @@ std::vector<D_DOT> FarCrossings(Random& random) {
         dots.push_back(D_DOT{a.x + length1 * dir.x, a.y + length1 * dir.y});
         dots.push_back(e);
         dots.push_back(D_DOT{e.x + length2 * std::cos(angle + theta), e.y + length2 * std::sin(angle + theta)});
+    }
+    return dots;
+}
+
+// Two nearly parallel lines (slopes a window apart) traced back and forth
+// over integer abscissas: every segment repeated exactly many times, the
+// lines crossing away from all of them.
+std::vector<D_DOT> Retraced(Random& random) {
+    const double k = Uniform(random, -0.5, 0.5), dk = std::pow(10.0, Uniform(random, -7.5, -5.0));
+    const double cross = Uniform(random, 4.0, 8.0);
+    std::vector<D_DOT> dots;
+    for (int pass = 0; pass < 80; ++pass) {
+        const double slope = random() % 2 == 0 ? k : k + dk;
+        const double x0 = static_cast<double>(random() % 3), x1 = x0 + 1.0 + static_cast<double>(random() % 2);
+        for (const double x : {x0, x1}) dots.push_back(D_DOT{x, k * cross + slope * (x - cross)});
     }
     return dots;
 }
@@ -175,7 +192,13 @@ const Shape kShapes[] = {
     {"winding rows", WindingRows},
     {"random walk", RandomWalk},
     {"slow curve", SlowCurve},
-    {"far crossings", FarCrossings},
+    {"far crossings", [](Random& r) { return FarCrossings(r, 0.0, 1.2); }},
+    // Slopes on either side of 0 (their keys at both ends of the sweep's
+    // order) and of 2^-15 (two keys next to each other), many of them
+    // within one window.
+    {"far crossings about the x axis", [](Random& r) { return FarCrossings(r, 0.0, 1e-8); }},
+    {"far crossings about a key's edge", [](Random& r) { return FarCrossings(r, std::atan(0x1p-15), 1e-8); }},
+    {"retraced lines", Retraced},
     {"staircase", Staircase},
     {"far from the origin", [](Random& r) { return Moved(r, 1e7, 1.0); }},
     {"beyond the side bound", [](Random& r) { return Moved(r, 0.0, 1e160); }},
@@ -186,8 +209,12 @@ std::vector<D_DOT> Cursors(const std::vector<CZemAnalyzeLine>& records, const st
                            Random& random) {
     std::vector<D_DOT> cursors;
     // A convex shape has few crossings: the vertices make up the rest.
+    // Half of them near pairs close in the enumeration, where the shapes
+    // put their crossings far from one of the two segments.
     for (int nTries = 0; cursors.size() < 8 && nTries < 20000; ++nTries) {
-        const std::size_t i = random() % records.size(), j = random() % records.size();
+        const std::size_t i = random() % records.size();
+        const std::size_t j = nTries % 2 == 0 ? i + 1 + random() % 3 : random() % records.size();
+        if (j >= records.size()) continue;
         D_DOT crossing;
         if (i < j && zem::IntersectAnalyzeLine(&records[i], &records[j], &crossing) && std::isfinite(crossing.x) &&
             std::isfinite(crossing.y)) {
