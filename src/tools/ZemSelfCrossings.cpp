@@ -136,7 +136,20 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     m_candidates.clear();
     const bool bReachTest =
         index.MaxSlope() <= kSelfReachTestMagnitude && index.MaxIntercept() <= kSelfReachTestMagnitude;
-    for (const std::size_t j : m_near) OfferWithEarlier(j, bReachTest, dGapLoss, cursor, dRadius);
+    // The near sloped ones two at a time: one pass over the earlier segments
+    // serves both.
+    std::size_t nPending = kNoSegment;
+    for (const std::size_t j : m_near) {
+        if (!bReachTest || j >= m_nLines) {
+            OfferWithEarlier(j, bReachTest, dGapLoss, cursor, dRadius);
+        } else if (nPending == kNoSegment) {
+            nPending = j;
+        } else {
+            OfferTwoWithEarlier(nPending, j, dGapLoss, cursor, dRadius);
+            nPending = kNoSegment;
+        }
+    }
+    if (nPending != kNoSegment) OfferWithEarlier(nPending, bReachTest, dGapLoss, cursor, dRadius);
     if (!m_unsloped.empty()) {
         for (const std::size_t j : m_far) {
             const long lSecond = m_index[j];
@@ -202,6 +215,36 @@ void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double
     }
     for (; i < m_index.size(); ++i)
         if (m_index[i] < lSecond) Offer(i, j, cursor, dRadius);
+}
+
+// OfferWithEarlier for two sloped second segments at once, with the test of
+// where the crossing's x can lie: the same pairs, in another order (which
+// the kernel's order of candidates makes no matter).
+void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dGapLoss, const D_DOT& cursor,
+                                             double dRadius) {
+    const long la = m_index[ja], lb = m_index[jb];
+    const double ka = m_slope[ja], ba = m_intercept[ja], kb = m_slope[jb], bb = m_intercept[jb], cx = cursor.x;
+    const double reach =
+        (dGapLoss + kSelfReachUlps * kUnitRoundoff * (std::fabs(cx) + dGapLoss)) * (1.0 + kSidePruneSlack);
+    for (std::size_t i = 0; i < m_nLines; ++i) {
+        const double k1 = m_slope[i], b1 = m_intercept[i];
+        const long l1 = m_index[i];
+        const double da = k1 - ka;
+        const double ea = (ba - b1) - cx * da;
+        const double db = k1 - kb;
+        const double eb = (bb - b1) - cx * db;
+        const bool bA = (l1 < la) & !(std::fabs(ea) > std::fabs(da) * reach + kSideTinySlack);
+        const bool bB = (l1 < lb) & !(std::fabs(eb) > std::fabs(db) * reach + kSideTinySlack);
+        // One branch, mostly not taken.
+        if (bA | bB) {
+            if (bA) Offer(i, ja, cursor, dRadius);
+            if (bB) Offer(i, jb, cursor, dRadius);
+        }
+    }
+    for (std::size_t i = m_nLines; i < m_index.size(); ++i) {
+        if (m_index[i] < la) Offer(i, ja, cursor, dRadius);
+        if (m_index[i] < lb) Offer(i, jb, cursor, dRadius);
+    }
 }
 
 // The pairs of a member and a later prober whose slopes lie within the

@@ -156,6 +156,8 @@ private:
         return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
     }
     void OfferWithEarlier(std::size_t j, bool bReachTest, double dGapLoss, const D_DOT& cursor, double dRadius);
+    void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dGapLoss, const D_DOT& cursor, double dRadius);
+    static constexpr std::size_t kNoSegment = ~std::size_t{0};
     void SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius);
     void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);

@@ -4,8 +4,9 @@
 // search's cases (segments near the cursor and away from it, nearly
 // parallel segments whose ends lie within the side tolerance of one
 // another's lines, equal slopes, slopes either side of 0, segments repeated
-// exactly, vertical segments, repeated vertices, steep segments) and apertures from tiny to beyond the side bound's
-// range.
+// exactly, vertical segments, repeated vertices, steep segments) and
+// apertures from tiny to beyond the side bound's range; and an earlier
+// vertical segment crossing either of the sloped segments near the cursor.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -282,6 +283,36 @@ TEST(SelfCrossings, OneIndexedPolylineGivesWhatTestingEveryPairGives) {
         // The unit decides every case but those beyond the side bound's
         // range: the largest aperture, the coordinates near 1e160.
         EXPECT_EQ(nHandled, std::string(shape.name) == "beyond the side bound" ? 0 : kScenes * kCursors * 3);
+    }
+}
+
+// A vertical segment, then three sloped ones near the cursor; the second of
+// them crosses the vertical one's line right at the cursor. Mirrored, the
+// near segments come to the search in the other order, so the crossing
+// segment is once the first and once the second of the two it takes
+// together.
+TEST(SelfCrossings, AnEarlierVerticalSegmentCrossesEitherNearSegment) {
+    for (const double flip : {1.0, -1.0}) {
+        SCOPED_TRACE(flip);
+        const std::vector<D_DOT> dots{
+            {0.0, -flip}, {0.0, flip}, {-0.3, 0.1 * flip}, {0.3, -0.05 * flip}, {0.6, 0.1 * flip}};
+        const std::vector<CZemAnalyzeLine> records = Records(dots);
+        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+        const D_DOT cursor{1e-4, 0.025 * flip};
+        const double dAperture = 0.5;
+        const zem::NearestCandidate<zem::CrossingPair> plain = Plain(records, cursor);
+        ASSERT_TRUE(plain.IsInside(dAperture));
+        ASSERT_EQ(plain.Best().pFirst->m_lSection, 0);
+        ASSERT_EQ(plain.Best().pSecond->m_lSection, 2);
+        zem::SelfCrossingSearch self;
+        zem::CrossingPair winner;
+        ASSERT_EQ(
+            self.FindNearest(Tag(dots), dots.data(), static_cast<long>(dots.size()), index, cursor, dAperture, &winner),
+            zem::SelfCrossingSearch::Outcome::kFound);
+        EXPECT_EQ(winner.pFirst->m_lSection, 0);
+        EXPECT_EQ(winner.pSecond->m_lSection, 2);
+        EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
+        EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
     }
 }
 
