@@ -1,7 +1,12 @@
 #include "tools/ZemCrossingSearch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ZemSnapMng/core/ZemSnapResult.h"
 #include "geometry/ZemGeometry.h"
@@ -373,6 +378,29 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             const bool bAfter = v - e + dPart - dOther > dReach;
             return !bBefore && !bAfter;
         };
+#if defined(__SSE2__)
+        // Two lines at a time, the same operations in the same order on each
+        // (a line's key is its first 8 bytes).
+        static_assert(
+            offsetof(CarrierIndex::Line, fValue) == 0 && offsetof(CarrierIndex::Line, fSlope) == sizeof(float),
+            "the key leads the line");
+        {
+            const __m128d vE = _mm_set1_pd(e), vOther = _mm_set1_pd(dOther), vDd = _mm_set1_pd(dd);
+            const __m128d vLow = _mm_set1_pd(-dReach), vHigh = _mm_set1_pd(dReach);
+            for (; i + 2 <= nLikelyEnd; i += 2) {
+                const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pLines[i])));
+                const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pLines[i + 1])));
+                const __m128 keys = _mm_unpacklo_ps(a, b);  // v of both, then k of both
+                const __m128d v = _mm_cvtps_pd(keys);
+                const __m128d dPart = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(keys, keys)), vDd);
+                const __m128d hi = _mm_sub_pd(_mm_add_pd(_mm_add_pd(v, vE), dPart), vOther);
+                const __m128d lo = _mm_sub_pd(_mm_add_pd(_mm_sub_pd(v, vE), dPart), vOther);
+                const int nOut = _mm_movemask_pd(_mm_or_pd(_mm_cmplt_pd(hi, vLow), _mm_cmpgt_pd(lo, vHigh)));
+                pend(i, (nOut & 1) == 0);
+                pend(i + 1, (nOut & 2) == 0);
+            }
+        }
+#endif
         for (; i < nLikelyEnd; ++i) pend(i, inRun(pLines[i]));
         for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
     };
