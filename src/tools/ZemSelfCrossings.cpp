@@ -137,19 +137,21 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     const bool bReachTest =
         index.MaxSlope() <= kSelfReachTestMagnitude && index.MaxIntercept() <= kSelfReachTestMagnitude;
     // The near sloped ones two at a time: one pass over the earlier segments
-    // serves both.
+    // serves both. T of (3) of the header.
+    const double dNearReach =
+        (dGapLoss + kSelfReachUlps * kUnitRoundoff * (std::fabs(cursor.x) + dGapLoss)) * (1.0 + kSidePruneSlack);
     std::size_t nPending = kNoSegment;
     for (const std::size_t j : m_near) {
         if (!bReachTest || j >= m_nLines) {
-            OfferWithEarlier(j, bReachTest, dGapLoss, cursor, dRadius);
+            OfferWithEarlier(j, bReachTest, dNearReach, cursor, dRadius);
         } else if (nPending == kNoSegment) {
             nPending = j;
         } else {
-            OfferTwoWithEarlier(nPending, j, dGapLoss, cursor, dRadius);
+            OfferTwoWithEarlier(nPending, j, dNearReach, cursor, dRadius);
             nPending = kNoSegment;
         }
     }
-    if (nPending != kNoSegment) OfferWithEarlier(nPending, bReachTest, dGapLoss, cursor, dRadius);
+    if (nPending != kNoSegment) OfferWithEarlier(nPending, bReachTest, dNearReach, cursor, dRadius);
     if (!m_unsloped.empty()) {
         for (const std::size_t j : m_far) {
             const long lSecond = m_index[j];
@@ -196,20 +198,16 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
 
 // Offers second segment j with every earlier kept segment. With
 // bReachTest, a sloped pair goes to Offer only when its crossing's x can
-// lie within dGapLoss of the cursor's ((3) of the header).
-void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double dGapLoss, const D_DOT& cursor,
+// lie within the gap's loss of the cursor's (MayCrossNear, dNearReach its T).
+void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double dNearReach, const D_DOT& cursor,
                                           double dRadius) {
     const long lSecond = m_index[j];
     std::size_t i = 0;
     if (bReachTest && j < m_nLines) {
         const double k2 = m_slope[j], b2 = m_intercept[j], cx = cursor.x;
-        const double reach =
-            (dGapLoss + kSelfReachUlps * kUnitRoundoff * (std::fabs(cx) + dGapLoss)) * (1.0 + kSidePruneSlack);
         for (; i < m_nLines; ++i) {
-            const double d = m_slope[i] - k2;
-            const double e = (b2 - m_intercept[i]) - cx * d;
             // One branch, mostly not taken: both tests without jumps.
-            if ((m_index[i] < lSecond) & !(std::fabs(e) > std::fabs(d) * reach + kSideTinySlack))
+            if ((m_index[i] < lSecond) & MayCrossNear(m_slope[i], m_intercept[i], k2, b2, cx, dNearReach))
                 Offer(i, j, cursor, dRadius);
         }
     }
@@ -220,21 +218,15 @@ void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double
 // OfferWithEarlier for two sloped second segments at once, with the test of
 // where the crossing's x can lie: the same pairs, in another order (which
 // the kernel's order of candidates makes no matter).
-void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dGapLoss, const D_DOT& cursor,
+void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dNearReach, const D_DOT& cursor,
                                              double dRadius) {
     const long la = m_index[ja], lb = m_index[jb];
     const double ka = m_slope[ja], ba = m_intercept[ja], kb = m_slope[jb], bb = m_intercept[jb], cx = cursor.x;
-    const double reach =
-        (dGapLoss + kSelfReachUlps * kUnitRoundoff * (std::fabs(cx) + dGapLoss)) * (1.0 + kSidePruneSlack);
     for (std::size_t i = 0; i < m_nLines; ++i) {
         const double k1 = m_slope[i], b1 = m_intercept[i];
         const long l1 = m_index[i];
-        const double da = k1 - ka;
-        const double ea = (ba - b1) - cx * da;
-        const double db = k1 - kb;
-        const double eb = (bb - b1) - cx * db;
-        const bool bA = (l1 < la) & !(std::fabs(ea) > std::fabs(da) * reach + kSideTinySlack);
-        const bool bB = (l1 < lb) & !(std::fabs(eb) > std::fabs(db) * reach + kSideTinySlack);
+        const bool bA = (l1 < la) & MayCrossNear(k1, b1, ka, ba, cx, dNearReach);
+        const bool bB = (l1 < lb) & MayCrossNear(k1, b1, kb, bb, cx, dNearReach);
         // One branch, mostly not taken.
         if (bA | bB) {
             if (bA) Offer(i, ja, cursor, dRadius);

@@ -67,6 +67,7 @@
 // from the kernel's) hands the family back to the general search.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -155,8 +156,16 @@ private:
     SideTerms Side(std::size_t n) const {
         return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
     }
-    void OfferWithEarlier(std::size_t j, bool bReachTest, double dGapLoss, const D_DOT& cursor, double dRadius);
-    void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dGapLoss, const D_DOT& cursor, double dRadius);
+    // The test of (3) of the header for first segment k1, b1 and second
+    // segment k2, b2 at cursor abscissa cx, dNearReach its T: whether the
+    // crossing's x can lie near enough.
+    static bool MayCrossNear(double k1, double b1, double k2, double b2, double cx, double dNearReach) {
+        const double d = k1 - k2;
+        const double e = (b2 - b1) - cx * d;
+        return !(std::fabs(e) > std::fabs(d) * dNearReach + kSideTinySlack);
+    }
+    void OfferWithEarlier(std::size_t j, bool bReachTest, double dNearReach, const D_DOT& cursor, double dRadius);
+    void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dNearReach, const D_DOT& cursor, double dRadius);
     static constexpr std::size_t kNoSegment = ~std::size_t{0};
     void SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius);
     void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
