@@ -110,9 +110,7 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
         std::max<std::size_t>(static_cast<std::size_t>(kMinSlabLines),
                               static_cast<std::size_t>(kMaxSlabScale * std::sqrt(static_cast<double>(nLines))));
     std::vector<double> values(nLines);
-    Slab probe{};
-    probe.bTransposed = bTransposed;
-    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueOf(probe, lines[i].line);
+    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueAt(bTransposed, lines[i].line);
     std::size_t nSlabBegin = 0;
     while (nSlabBegin < nLines) {
         // The slab grows while it is short, or its widening at dSpan,
@@ -131,6 +129,7 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
             dLo = dLoNext;
             dHi = dHiNext;
         }
+        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) lines[i].dOrder = values[i];
         AddSlab(lines.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
                 lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed);
         nSlabBegin = nSlabEnd;
@@ -138,7 +137,7 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
 }
 
 void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed) {
-    // The lines come sorted by parameter.
+    // The lines come sorted by parameter, their values in dOrder.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
     const double dReference = bTransposed ? m_dY0 : m_dX0;
     Slab slab{};
@@ -148,7 +147,6 @@ void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Stag
     slab.dMinSlope = kInfinity;
     for (auto it = first; it != last; ++it) {
         const Line& line = it->line;
-        it->dOrder = ValueOf(slab, line);
         slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(param(line)));
         slab.dMaxSlope = std::max(slab.dMaxSlope, std::fabs(line.dSlope));
         slab.dMinSlope = std::min(slab.dMinSlope, std::fabs(line.dSlope));

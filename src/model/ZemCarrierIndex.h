@@ -153,9 +153,7 @@ public:
     }
 
     // A line's value in its slab, v or w, as the index computed it.
-    double ValueOf(const Slab& slab, const Line& line) const {
-        return slab.bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
-    }
+    double ValueOf(const Slab& slab, const Line& line) const { return ValueAt(slab.bTransposed, line); }
 
     // Whether a usable segment has a finite slope of kSteepSlope or more.
     bool HasSteep() const { return m_bSteep; }
@@ -168,6 +166,10 @@ public:
     double MaxMagnitude() const { return m_dMaxMagnitude; }
 
 private:
+    double ValueAt(bool bTransposed, const Line& line) const {
+        return bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
+    }
+
     // A line while the slabs are built: dOrder holds its parameter while
     // they are cut, then its value.
     struct Staged {
