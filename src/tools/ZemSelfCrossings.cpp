@@ -207,8 +207,8 @@ void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double
         const double k2 = m_slope[j], b2 = m_intercept[j], cx = cursor.x;
         for (; i < m_nLines; ++i) {
             // One branch, mostly not taken: both tests without jumps.
-            if ((m_index[i] < lSecond) & MayCrossNear(m_slope[i], m_intercept[i], k2, b2, cx, dNearReach))
-                Offer(i, j, cursor, dRadius);
+            const bool bNear = MayCrossNear(m_slope[i], m_intercept[i], k2, b2, cx, dNearReach);
+            if ((m_index[i] < lSecond) & bNear) Offer(i, j, cursor, dRadius);
         }
     }
     for (; i < m_index.size(); ++i)
@@ -225,8 +225,10 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
     for (std::size_t i = 0; i < m_nLines; ++i) {
         const double k1 = m_slope[i], b1 = m_intercept[i];
         const long l1 = m_index[i];
-        const bool bA = (l1 < la) & MayCrossNear(k1, b1, ka, ba, cx, dNearReach);
-        const bool bB = (l1 < lb) & MayCrossNear(k1, b1, kb, bb, cx, dNearReach);
+        const bool bNearA = MayCrossNear(k1, b1, ka, ba, cx, dNearReach);
+        const bool bNearB = MayCrossNear(k1, b1, kb, bb, cx, dNearReach);
+        const bool bA = (l1 < la) & bNearA;
+        const bool bB = (l1 < lb) & bNearB;
         // One branch, mostly not taken.
         if (bA | bB) {
             if (bA) Offer(i, ja, cursor, dRadius);
