@@ -182,12 +182,11 @@ constexpr double kVerticalWindowUlps = 4.0;
 constexpr std::size_t kScreenChunk = 32;
 constexpr std::size_t kPendingLines = 512;
 
-// What is prefetched of a run, a line per cache line of kCacheLineBytes:
+// What is prefetched of a run, every cache line (of kCacheLineBytes) of
 // its lines from the one before its start to the one at its likely end, at
 // most kReadAheadLines of them.
 constexpr std::uint32_t kReadAheadLines = 64;
 constexpr std::size_t kCacheLineBytes = 64;
-constexpr auto kLinesPerCacheLine = static_cast<std::uint32_t>(kCacheLineBytes / sizeof(CarrierIndex::Line));
 
 // The widening of a slab's slack for its keys, in units of their rounding
 // bound (twice it: room for the roundings of the widened sums).
@@ -322,7 +321,10 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         if (run.bAll) return;
         const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
         const std::uint32_t nTo = std::min(run.nLikelyEnd + 1, std::min(slab.nEnd, nFrom + kReadAheadLines));
-        for (std::uint32_t i = nFrom; i < nTo; i += kLinesPerCacheLine) __builtin_prefetch(&pLines[i]);
+        // A line is not a whole cache line: the prefetches step by bytes.
+        const char* const pFirst = reinterpret_cast<const char*>(&pLines[nFrom]);
+        const std::size_t nBytes = (nTo - 1 - nFrom) * sizeof(CarrierIndex::Line);
+        for (std::size_t nByte = 0; nByte < nBytes; nByte += kCacheLineBytes) __builtin_prefetch(pFirst + nByte);
         __builtin_prefetch(&pLines[nTo - 1]);
     };
     auto walk = [&](const CarrierIndex::Slab& slab, const SlabRun& run) {
