@@ -40,7 +40,8 @@ struct ScreenFigures {
     bool bMeasured = false;
     double dBuildSeconds = 0.0;
     double dBytesPerLine = 0.0;
-    std::size_t nLines = 0;
+    std::size_t nLines = 0;  // of one sheet
+    std::size_t nSheets = 0;
     std::size_t nSlabs = 0;
     std::vector<double> seconds;
     double dMeanKept = 0.0;
@@ -79,7 +80,8 @@ void RunScreen(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     const zem::CarrierIndex& index = *pIndex;
     f.dBuildSeconds = std::chrono::duration<double>(t1 - t0).count();
-    f.nLines = index.Lines().size();
+    f.nLines = index.LinesPerSheet();
+    f.nSheets = index.Sheets().size();
     f.nSlabs = index.Slabs().size();
     f.dBytesPerLine = static_cast<double>(LiveHeapBytes() - nBytesBefore) / static_cast<double>(f.nLines);
 
@@ -137,8 +139,9 @@ void RegisterCarrierScreenBench() {
 void PrintCarrierScreenFigures() {
     const ScreenFigures& f = Figures();
     if (!f.bMeasured) return;
-    std::printf("\nCarrier screen alone, single polyline of %d vertices (%zu lines, %zu slabs), %zu calls:\n",
-                kVertices, f.nLines, f.nSlabs, f.seconds.size());
+    std::printf(
+        "\nCarrier screen alone, single polyline of %d vertices (%zu lines, %zu sheets, %zu slabs), %zu calls:\n",
+        kVertices, f.nLines, f.nSheets, f.nSlabs, f.seconds.size());
     std::printf("  per call: p50 %.1f us, p99 %.1f us\n", Percentile(f.seconds, 0.5) * 1e6,
                 Percentile(f.seconds, 0.99) * 1e6);
     std::printf("  per call: %.1f lines kept, %.1f lines tested by the walk's expression\n", f.dMeanKept,

@@ -34,7 +34,10 @@ float KeyOf(double x) { return static_cast<float>(x); }
 }  // namespace
 
 CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
-    if (nCount < 2 || nCount > kMaxVertices) return;
+    if (nCount < 2 || nCount > kMaxVertices) {
+        m_sheets.push_back(Sheet{0.0, 0.0, 0, 0, 0});
+        return;
+    }
     std::vector<Staged> shallow, steep;
     double dMinX = kInfinity, dMaxX = -kInfinity, dMinY = kInfinity, dMaxY = -kInfinity;
     for (long i = 0; i + 1 < nCount; ++i) {
@@ -77,27 +80,44 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
     std::sort(m_verticals.begin(), m_verticals.end(), [](const Vertical& a, const Vertical& b) {
         return a.dStartX < b.dStartX || (a.dStartX == b.dStartX && a.nSegment < b.nSegment);
     });
+    // The references only need to be finite and near the lines.
     auto middle = [](double lo, double hi) {
         const double d = lo <= hi ? lo * 0.5 + hi * 0.5 : 0.0;
         return std::isfinite(d) ? d : 0.0;
     };
-    m_dX0 = middle(dMinX, dMaxX);
-    m_dY0 = middle(dMinY, dMaxY);
-    // How far a vertex lies from x0 (y0): how far a cursor near the lines
-    // can be (only a measure for cutting the slabs; NaN or infinite cuts
-    // them by count alone).
+    // How far a vertex a sheet serves lies from its reference: how far a
+    // cursor near those lines can be (only a measure for cutting the slabs;
+    // NaN or infinite cuts them by count alone).
     auto span = [](double lo, double hi, double mid) {
         const double d = lo <= hi ? std::max(hi - mid, mid - lo) : 0.0;
         return std::isfinite(d) ? d : 0.0;
     };
-    m_lines.reserve(shallow.size() + steep.size());
-    AddSlabs(&shallow, false, span(dMinX, dMaxX, m_dX0));
-    AddSlabs(&steep, true, span(dMinY, dMaxY, m_dY0));
+    // Each sheet serves a part of the extent, [lo, hi] along x and y: the
+    // whole of it, or its halves.
+    struct Part {
+        double dLoX, dHiX, dLoY, dHiY;
+    };
+    std::vector<Part> parts{Part{dMinX, dMaxX, dMinY, dMaxY}};
+    m_nLinesPerSheet = shallow.size() + steep.size();
+    if (m_nLinesPerSheet >= kMinTwoSheetLines) {
+        const double dMidX = middle(dMinX, dMaxX), dMidY = middle(dMinY, dMaxY);
+        parts = {Part{dMinX, dMidX, dMinY, dMidY}, Part{dMidX, dMaxX, dMidY, dMaxY}};
+    }
+    m_lines.reserve(m_nLinesPerSheet * parts.size());
+    for (const Part& part : parts) {
+        Sheet sheet{middle(part.dLoX, part.dHiX), middle(part.dLoY, part.dHiY), 0, 0, 0};
+        sheet.nShallowBegin = static_cast<std::uint32_t>(m_slabs.size());
+        AddSlabs(&shallow, false, sheet.dX0, span(part.dLoX, part.dHiX, sheet.dX0));
+        sheet.nShallowEnd = static_cast<std::uint32_t>(m_slabs.size());
+        AddSlabs(&steep, true, sheet.dY0, span(part.dLoY, part.dHiY, sheet.dY0));
+        sheet.nSteepEnd = static_cast<std::uint32_t>(m_slabs.size());
+        m_sheets.push_back(sheet);
+    }
     m_directory.shrink_to_fit();
     m_slabs.shrink_to_fit();
 }
 
-void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dSpan) {
+void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dReference, double dSpan) {
     std::vector<Staged>& lines = *pLines;
     if (lines.empty()) return;
     // The parameter slabs are cut by, and the value lines are sorted by
@@ -110,7 +130,7 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
         std::max<std::size_t>(static_cast<std::size_t>(kMinSlabLines),
                               static_cast<std::size_t>(kMaxSlabScale * std::sqrt(static_cast<double>(nLines))));
     std::vector<double> values(nLines);
-    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueAt(bTransposed, lines[i].line);
+    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueAt(bTransposed, dReference, lines[i].line);
     std::size_t nSlabBegin = 0;
     while (nSlabBegin < nLines) {
         // The slab grows while it is short, or its widening at dSpan,
@@ -131,17 +151,18 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
         }
         for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) lines[i].dOrder = values[i];
         AddSlab(lines.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
-                lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed);
+                lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed, dReference);
         nSlabBegin = nSlabEnd;
     }
 }
 
-void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed) {
+void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed,
+                           double dReference) {
     // The lines come sorted by parameter, their values in dOrder.
     auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
-    const double dReference = bTransposed ? m_dY0 : m_dX0;
     Slab slab{};
     slab.bTransposed = bTransposed;
+    slab.dReference = dReference;
     slab.dParamLo = param(first->line);
     slab.dParamHi = param((last - 1)->line);
     slab.dMinSlope = kInfinity;

@@ -14,14 +14,24 @@
 //   left out   a k or b that is not finite: such a record never reaches.
 // The lines with |k| <= kShallowSlope are sorted by k and cut into slabs of
 // consecutive slopes; inside a slab they are sorted by their line's value at
-// a fixed abscissa x0, v = b + k x0. The steeper lines are transposed:
-// sorted by m = fl(1 / k) and, inside a slab, by the abscissa at which they
-// cross a fixed ordinate y0, w = fl(fl(y0 - b) / k). A slab ends when it
-// holds kMaxSlabScale * sqrt(lines) lines, or earlier, once it holds
-// kMinSlabLines, when its spread of parameters times the farthest a vertex
-// lies from x0 (y0) would widen a screen's window by more than
-// kSlabWideningLines of its lines (its spread of values taken as even): the
-// widening, not the count, is what a screen far from x0 pays per slab. Each
+// the slab's reference abscissa x0, v = b + k x0. The steeper lines are
+// transposed: sorted by m = fl(1 / k) and, inside a slab, by the abscissa at
+// which they cross the slab's reference ordinate y0, w = fl(fl(y0 - b) / k).
+// A slab ends when it holds kMaxSlabScale * sqrt(lines) lines, or earlier,
+// once it holds kMinSlabLines, when its spread of parameters times the
+// farthest a vertex its sheet serves lies from x0 (y0) would widen a screen's
+// window by more than kSlabWideningLines of its lines (its spread of values
+// taken as even): the widening, not the count, is what a screen far from x0
+// pays per slab.
+// The slabs make up sheets, each of which holds every line once, by slope
+// and transposed, about its own (x0, y0). A screen walks the slabs by slope
+// of the sheet whose x0 lies nearest the cursor's x and the transposed ones
+// of the sheet whose y0 lies nearest its y (either sheet keeps the same
+// lines: the exact test decides). An index of kMinTwoSheetLines lines or
+// more has two sheets, at the quarter and three quarters of the lines'
+// extent, which halves the farthest a cursor over the lines is from the
+// reference it is screened about, and so the widening; a shorter one has
+// one, at the middle. Each
 // slab has a directory: its value range cut into about one bucket per
 // kBucketLines lines, evenly, and for each bucket the first line whose
 // value's bucket is at or after it (BucketOf, monotone in the value; a
@@ -52,6 +62,7 @@
 // address and count, through the segment index that owns it).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -84,6 +95,9 @@ public:
     static constexpr long kMinSlabLines = 256;
     static constexpr double kSlabWideningLines = 16.0;
     static constexpr long kBucketLines = 4;
+    // Two sheets from this many lines on (inclusive): below it the index is
+    // small and a second sheet would not pay for its memory.
+    static constexpr std::size_t kMinTwoSheetLines = 65536;
     // Segment numbers are held in 32 bits; a longer array gets no index.
     static constexpr long kMaxVertices = 0x7fffffffL;
 
@@ -107,8 +121,9 @@ public:
         float fRunX;
     };
     struct Slab {
-        bool bTransposed;  // by m = 1 / k and w, the abscissa at y0
-        bool bKeyed;       // its keys hold its values and slopes (see above)
+        bool bTransposed;   // by m = 1 / k and w, the abscissa at y0
+        bool bKeyed;        // its keys hold its values and slopes (see above)
+        double dReference;  // its sheet's x0, or y0 transposed
         double dParamLo;
         double dParamHi;
         double dMaxParam;      // of |p|
@@ -132,11 +147,34 @@ public:
         double dStartX;
         std::uint32_t nSegment;
     };
+    // A sheet: its reference point and its slabs, Slabs()[nShallowBegin]
+    // up to before Slabs()[nShallowEnd] by slope, then up to before
+    // Slabs()[nSteepEnd] transposed.
+    struct Sheet {
+        double dX0;
+        double dY0;
+        std::uint32_t nShallowBegin;
+        std::uint32_t nShallowEnd;
+        std::uint32_t nSteepEnd;
+    };
 
     CarrierIndex(const D_DOT* pDots, long nCount);
 
-    double ReferenceX() const { return m_dX0; }
-    double ReferenceY() const { return m_dY0; }
+    const std::vector<Sheet>& Sheets() const { return m_sheets; }
+    // The sheet whose x0 (bByY false) or y0 lies nearest c (the first of
+    // equally near ones; the first for a NaN).
+    const Sheet& SheetNearest(double c, bool bByY) const {
+        std::size_t nBest = 0;
+        for (std::size_t n = 1; n < m_sheets.size(); ++n) {
+            const Sheet& sheet = m_sheets[n];
+            const Sheet& best = m_sheets[nBest];
+            if (std::fabs(c - (bByY ? sheet.dY0 : sheet.dX0)) < std::fabs(c - (bByY ? best.dY0 : best.dX0))) nBest = n;
+        }
+        return m_sheets[nBest];
+    }
+    // The lines of one sheet (each sheet holds them all): fewer than the
+    // usable segments.
+    std::size_t LinesPerSheet() const { return m_nLinesPerSheet; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
     const std::vector<Line>& Lines() const { return m_lines; }
     const std::vector<std::uint32_t>& Directory() const { return m_directory; }
@@ -153,7 +191,9 @@ public:
     }
 
     // A line's value in its slab, v or w, as the index computed it.
-    double ValueOf(const Slab& slab, const Line& line) const { return ValueAt(slab.bTransposed, line); }
+    static double ValueOf(const Slab& slab, const Line& line) {
+        return ValueAt(slab.bTransposed, slab.dReference, line);
+    }
 
     // Whether a usable segment has a finite slope of kSteepSlope or more.
     bool HasSteep() const { return m_bSteep; }
@@ -166,8 +206,8 @@ public:
     double MaxMagnitude() const { return m_dMaxMagnitude; }
 
 private:
-    double ValueAt(bool bTransposed, const Line& line) const {
-        return bTransposed ? (m_dY0 - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * m_dX0;
+    static double ValueAt(bool bTransposed, double dReference, const Line& line) {
+        return bTransposed ? (dReference - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * dReference;
     }
 
     // A line while the slabs are built: dOrder holds its parameter while
@@ -176,18 +216,19 @@ private:
         double dOrder;
         Line line;
     };
-    void AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dSpan);
-    void AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed);
+    void AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dReference, double dSpan);
+    void AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed,
+                 double dReference);
 
-    double m_dX0 = 0.0;
-    double m_dY0 = 0.0;
     bool m_bSteep = false;
+    std::size_t m_nLinesPerSheet = 0;
     double m_dMaxIntercept = 0.0;
     double m_dMaxSlope = 0.0;
     double m_dMaxMagnitude = 0.0;
     std::vector<Line> m_lines;
     std::vector<std::uint32_t> m_directory;
     std::vector<Slab> m_slabs;
+    std::vector<Sheet> m_sheets;
     std::vector<Vertical> m_verticals;
 };
 

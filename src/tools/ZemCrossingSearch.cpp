@@ -125,7 +125,8 @@ double CrossingReach::PartnerTerm(double dMaxIntercept, double dMaxSlope) {
 //
 // A line of a slab is left out only when its computed t = |fl(k cx + b) -
 // cy| provably exceeds KeepBound, so that ScreenSegments would leave it out
-// too. With d = cx - x0 (computed: dd, |d - dd| <= u |dd|), the exact
+// too. With d = cx - x0 (x0 the slab's reference; computed: dd, |d - dd| <=
+// u |dd|), the exact
 // T = k cx + b - cy = (b + k x0) + k d - cy, where the index promises
 // b + k x0 in [v - slack, v + slack] (v the line's computed value) and k in
 // [kLo, kHi]; so T lies in [v + min(kLo dd, kHi dd) - cy, v + max(kLo dd,
@@ -214,7 +215,8 @@ struct SlabRun {
 // The kept segments are sorted by a radix sort of kRadixBits a pass when
 // there are at least kRadixMinCount of them (fewer sort faster by std::sort)
 // and pOut has room for a second copy of them (its room, nCount - 1, is at
-// least the index's lines and verticals), else by std::sort.
+// least the lines of one of the index's sheets and its verticals), else by
+// std::sort.
 constexpr int kRadixBits = 10;
 constexpr long kRadixMinCount = 256;
 constexpr std::size_t kRadixSize = std::size_t{1} << kRadixBits;
@@ -279,12 +281,21 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     // run's lines, from the one before its start to its likely end (at most
     // kReadAheadLines); the walk. So the loads of one step do not wait for
     // one another, and by the time a chunk is walked its lines have come.
-    const std::vector<CarrierIndex::Slab>& slabs = index.Slabs();
+    // The slabs by slope of the sheet nearest along x, then the transposed
+    // ones of the sheet nearest along y.
+    const CarrierIndex::Slab* const pSlabs = index.Slabs().data();
+    const CarrierIndex::Sheet& byX = index.SheetNearest(cx, false);
+    const CarrierIndex::Sheet& byY = index.SheetNearest(cy, true);
+    const std::size_t nShallow = byX.nShallowEnd - byX.nShallowBegin;
+    const std::size_t nSlabs = nShallow + (byY.nSteepEnd - byY.nShallowEnd);
+    auto slabAt = [&](std::size_t n) -> const CarrierIndex::Slab& {
+        return n < nShallow ? pSlabs[byX.nShallowBegin + n] : pSlabs[byY.nShallowEnd + (n - nShallow)];
+    };
     auto prepare = [&](const CarrierIndex::Slab& slab, SlabRun& run) {
         // By slope: Q = T = v + k dd - cy with dd = cx - x0. Transposed:
         // Q = w + m dd - cx with dd = cy - y0, and |T| = |k| |Q|.
         const bool bT = slab.bTransposed;
-        const double dd = bT ? cy - index.ReferenceY() : cx - index.ReferenceX();
+        const double dd = bT ? cy - slab.dReference : cx - slab.dReference;
         const double dOther = bT ? cx : cy;
         const double add = std::fabs(dd);
         // The slack for the keys: of v, and of k dd (by slope).
@@ -407,14 +418,14 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
     };
     SlabRun runs[3][kScreenChunk];
-    const std::size_t nChunks = (slabs.size() + kScreenChunk - 1) / kScreenChunk;
+    const std::size_t nChunks = (nSlabs + kScreenChunk - 1) / kScreenChunk;
     for (std::size_t nStep = 0; nStep < nChunks + 2; ++nStep) {
         // Chunk c holds slabs [c kScreenChunk, (c + 1) kScreenChunk), its runs
         // in runs[c % 3].
         auto forChunk = [&](std::size_t c, auto step) {
             const std::size_t nFirst = c * kScreenChunk;
-            const std::size_t nRuns = std::min(kScreenChunk, slabs.size() - nFirst);
-            for (std::size_t r = 0; r < nRuns; ++r) step(slabs[nFirst + r], runs[c % 3][r]);
+            const std::size_t nRuns = std::min(kScreenChunk, nSlabs - nFirst);
+            for (std::size_t r = 0; r < nRuns; ++r) step(slabAt(nFirst + r), runs[c % 3][r]);
         };
         if (nStep < nChunks) forChunk(nStep, prepare);
         if (nStep >= 1 && nStep - 1 < nChunks) forChunk(nStep - 1, locate);
@@ -445,7 +456,8 @@ long ScreenSegmentNumbers(const CarrierIndex& index, const D_DOT& cursor, double
         index, cursor, dRadius, screen, dSecondRoleUlps,
         [&](const CarrierIndex::Line& line) { pOut[nOut++] = static_cast<long>(line.nSegment); },
         [&](const CarrierIndex::Vertical& vertical) { pOut[nOut++] = static_cast<long>(vertical.nSegment); }, pTested);
-    if (nOut >= kRadixMinCount && static_cast<std::size_t>(nOut) * 2 <= index.Lines().size() + index.Verticals().size())
+    if (nOut >= kRadixMinCount &&
+        static_cast<std::size_t>(nOut) * 2 <= index.LinesPerSheet() + index.Verticals().size())
         SortSegments(pOut, nOut, pOut + nOut);
     else
         std::sort(pOut, pOut + nOut);

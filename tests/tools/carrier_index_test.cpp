@@ -182,32 +182,6 @@ TEST(CarrierIndex, ScreenKeepsWhatTheWalkKeeps) {
               static_cast<long>(sizeof kShapes / sizeof kShapes[0]) * kPolylinesPerShape * kCursorsPerPolyline);
 }
 
-// Long polylines have many slabs, which the screen takes in chunks side
-// by side: more than two chunks here, the last one partial, shallow and
-// transposed slabs of unequal lengths in one chunk, and (huge, broken)
-// slabs that leave nothing out among those searched.
-TEST(CarrierIndex, ScreenOverManySlabsKeepsWhatTheWalkKeeps) {
-    Random rng(20280101);
-    const ShapeCase longShapes[] = {{Shape::Random, "random"},
-                                    {Shape::Rows, "winding rows"},
-                                    {Shape::Huge, "huge"},
-                                    {Shape::Broken, "NaN and infinity"}};
-    long nKept = 0;
-    for (const ShapeCase& shapeCase : longShapes) {
-        double scale = 1.0;
-        const std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale, 300001);
-        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-        ASSERT_GT(index.Slabs().size(), 64u) << shapeCase.name;
-        for (int c = 0; c < 40; ++c) {
-            const D_DOT cursor = MakeCursor(dots, scale, rng);
-            const double dRadius = rng.Uniform(0.01, 3.0) * scale;
-            ExpectSameScreen(dots, index, cursor, dRadius, RandomUlps(index, rng), shapeCase.name, &nKept);
-            if (HasFatalFailure()) return;
-        }
-    }
-    EXPECT_GT(nKept, 1000);
-}
-
 // The promises the screen rests on, checked on the built index: each line's
 // parameter (k, or 1 / k in a transposed slab) within its slab's range, |b|,
 // |k| and the parameter within the slab's bounds, its value the computed
@@ -258,17 +232,44 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
             const zem::CarrierTerms terms = zem::MeasureCarrier(dots[line.nSegment], dots[line.nSegment + 1]);
             ASSERT_EQ(terms.dSlope, line.dSlope);
             ASSERT_EQ(terms.dIntercept, line.dIntercept);
-            const double dComputed = slab.bTransposed ? (index.ReferenceY() - line.dIntercept) / line.dSlope
-                                                      : line.dIntercept + line.dSlope * index.ReferenceX();
+            const double dComputed = slab.bTransposed ? (slab.dReference - line.dIntercept) / line.dSlope
+                                                      : line.dIntercept + line.dSlope * slab.dReference;
             ASSERT_EQ(dComputed, dValue) << pName;
             if (!std::isfinite(slab.dValueSlack)) continue;
             const long double k = line.dSlope, bb = line.dIntercept;
-            const long double v = slab.bTransposed ? (index.ReferenceY() - bb) / k : bb + k * index.ReferenceX();
+            const long double v = slab.bTransposed ? (slab.dReference - bb) / k : bb + k * slab.dReference;
             ASSERT_GE(v, static_cast<long double>(dValue) - slab.dValueSlack) << pName;
             ASSERT_LE(v, static_cast<long double>(dValue) + slab.dValueSlack) << pName;
         }
     }
     ASSERT_EQ(nNext, index.Lines().size()) << pName;
+    // The sheets: their slabs one after the other, each sheet's slabs by
+    // slope and transposed about its own reference, and each sheet holding
+    // every line once.
+    const auto& sheets = index.Sheets();
+    ASSERT_EQ(sheets.size(), index.LinesPerSheet() >= zem::CarrierIndex::kMinTwoSheetLines ? 2u : 1u) << pName;
+    std::uint32_t nSlab = 0;
+    std::vector<std::uint32_t> firstSheet;
+    for (std::size_t n = 0; n < sheets.size(); ++n) {
+        const zem::CarrierIndex::Sheet& sheet = sheets[n];
+        ASSERT_EQ(sheet.nShallowBegin, nSlab) << pName;
+        ASSERT_LE(sheet.nShallowBegin, sheet.nShallowEnd) << pName;
+        ASSERT_LE(sheet.nShallowEnd, sheet.nSteepEnd) << pName;
+        nSlab = sheet.nSteepEnd;
+        std::vector<std::uint32_t> segments;
+        for (std::uint32_t s = sheet.nShallowBegin; s < sheet.nSteepEnd; ++s) {
+            const zem::CarrierIndex::Slab& slab = index.Slabs()[s];
+            ASSERT_EQ(slab.bTransposed, s >= sheet.nShallowEnd) << pName;
+            ASSERT_EQ(slab.dReference, slab.bTransposed ? sheet.dY0 : sheet.dX0) << pName;
+            for (std::uint32_t i = slab.nBegin; i < slab.nEnd; ++i) segments.push_back(index.Lines()[i].nSegment);
+        }
+        std::sort(segments.begin(), segments.end());
+        ASSERT_EQ(segments.size(), index.LinesPerSheet()) << pName;
+        ASSERT_TRUE(std::adjacent_find(segments.begin(), segments.end()) == segments.end()) << pName;
+        if (n == 0) firstSheet = segments;
+        ASSERT_EQ(segments, firstSheet) << pName;
+    }
+    ASSERT_EQ(nSlab, index.Slabs().size()) << pName;
 }
 
 TEST(CarrierIndex, SlabsHoldTheirLines) {
@@ -292,6 +293,36 @@ TEST(CarrierIndex, SlabsHoldTheirLines) {
     // by line), the tiny ones values below the normal floats.
     EXPECT_GT(nKeyed, 0);
     EXPECT_GT(nNotKeyed, 0);
+}
+
+// Long polylines have two sheets and many slabs, which the screen takes in
+// chunks side by side: more than two chunks here, the last one partial,
+// shallow and transposed slabs of unequal lengths (and of two sheets) in one
+// chunk, and (huge, broken) slabs that leave nothing out among those
+// searched.
+TEST(CarrierIndex, ScreenOverManySlabsKeepsWhatTheWalkKeeps) {
+    Random rng(20280101);
+    const ShapeCase longShapes[] = {{Shape::Random, "random"},
+                                    {Shape::Rows, "winding rows"},
+                                    {Shape::Huge, "huge"},
+                                    {Shape::Broken, "NaN and infinity"}};
+    long nKept = 0;
+    for (const ShapeCase& shapeCase : longShapes) {
+        double scale = 1.0;
+        const std::vector<D_DOT> dots = MakePolyline(shapeCase.shape, rng, &scale, 300001);
+        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+        ASSERT_GT(index.Slabs().size(), 64u) << shapeCase.name;
+        ASSERT_EQ(index.Sheets().size(), 2u) << shapeCase.name;
+        ExpectSlabsHoldTheirLines(dots, index, shapeCase.name);
+        if (HasFatalFailure()) return;
+        for (int c = 0; c < 40; ++c) {
+            const D_DOT cursor = MakeCursor(dots, scale, rng);
+            const double dRadius = rng.Uniform(0.01, 3.0) * scale;
+            ExpectSameScreen(dots, index, cursor, dRadius, RandomUlps(index, rng), shapeCase.name, &nKept);
+            if (HasFatalFailure()) return;
+        }
+    }
+    EXPECT_GT(nKept, 1000);
 }
 
 // Polylines whose slabs and directories take the paths the random shapes
