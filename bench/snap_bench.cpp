@@ -53,9 +53,12 @@ namespace {
 std::atomic<long> g_nAllocations{0};
 std::atomic<long long> g_nLiveBytes{0};  // what the heap holds for the program, by usable size
 
-void* Allocate(std::size_t n) {
+// nAlign 0: the default alignment.
+void* Allocate(std::size_t n, std::size_t nAlign = 0) {
     g_nAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(n == 0 ? 1 : n);
+    if (n == 0) n = 1;
+    // aligned_alloc takes a size that is a multiple of the alignment.
+    void* p = nAlign == 0 ? std::malloc(n) : std::aligned_alloc(nAlign, (n + nAlign - 1) / nAlign * nAlign);
     if (p != nullptr) g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
@@ -78,6 +81,21 @@ void* operator new[](std::size_t n) {
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+// The over-aligned forms (the carrier index's lines).
+void* operator new(std::size_t n, std::align_val_t align) {
+    if (void* p = Allocate(n, static_cast<std::size_t>(align))) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t align) {
+    if (void* p = Allocate(n, static_cast<std::size_t>(align))) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return Allocate(n, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t n, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return Allocate(n, static_cast<std::size_t>(align));
+}
 // Once these are inlined, g++ takes a pointer from the replaced operator new
 // for one that new allocated and warns that free releases it; both sides are
 // malloc and free here.
@@ -91,6 +109,12 @@ void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

@@ -62,9 +62,8 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Staged{
-                0.0, Line{0.0f, 0.0f, terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
-                          FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
+            .push_back(Staged{0.0, Line{terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
+                                        FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {
@@ -104,6 +103,7 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
         parts = {Part{dMinX, dMidX, dMinY, dMidY}, Part{dMidX, dMaxX, dMidY, dMaxY}};
     }
     m_lines.reserve(m_nLinesPerSheet * parts.size());
+    m_keys.reserve(m_nLinesPerSheet * parts.size());
     for (const Part& part : parts) {
         Sheet sheet{middle(part.dLoX, part.dHiX), middle(part.dLoY, part.dHiY), 0, 0, 0};
         sheet.nShallowBegin = static_cast<std::uint32_t>(m_slabs.size());
@@ -199,12 +199,9 @@ void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Stag
         const std::uint32_t j = BucketOf(slab, it->dOrder);
         const auto nLine = static_cast<std::uint32_t>(m_lines.size());
         for (; nBucket <= j; ++nBucket) m_directory.push_back(nLine);
-        Line line = it->line;
-        if (slab.bKeyed) {
-            line.fValue = KeyOf(it->dOrder);
-            line.fSlope = bTransposed ? 0.0f : KeyOf(line.dSlope);
-        }
-        m_lines.push_back(line);
+        m_lines.push_back(it->line);
+        m_keys.push_back(slab.bKeyed ? Key{KeyOf(it->dOrder), bTransposed ? 0.0f : KeyOf(it->line.dSlope)}
+                                     : Key{0.0f, 0.0f});
     }
     for (; nBucket <= slab.nBuckets; ++nBucket) m_directory.push_back(slab.nEnd);
     m_slabs.push_back(slab);

@@ -47,11 +47,13 @@
 //     real value b + k x0, or (y0 - b) / k, lies within the slab's
 //     dValueSlack of it;
 //   * in a keyed slab (bKeyed: every |value| at most kMaxKeyedValue), the
-//     line's key, fValue and fSlope, holds its value and k (in a slab by
-//     slope) rounded to the nearest float, so within kFloatRoundoff of each (relative) plus
+//     line's key (Keys(), at the line's own position), fValue and fSlope,
+//     holds its value and k (in a slab by slope) rounded to the nearest
+//     float, so within kFloatRoundoff of each (relative) plus
 //     kFloatSubnormalStep; fValue is non-decreasing along the slab, as
-//     rounding is monotone. The keys are what a screen walks, in the same
-//     cache lines as the rest of the lines it then reads.
+//     rounding is monotone. The keys are what a screen walks, 8 bytes a
+//     line; it reads the lines (32 bytes, two to a cache line) only of the
+//     few the keys leave in.
 // The slack bounds the rounding of the computed value: at most
 // u |k x0| + 1.01 u |v| + 2^-1074 for fl(b + fl(k x0)), at most 2.02 u |w|
 // + 2^-1074 for w; kValueSlackUlps * u (|k|max |x0| + |v|max), or times
@@ -101,13 +103,7 @@ public:
     // Segment numbers are held in 32 bits; a longer array gets no index.
     static constexpr long kMaxVertices = 0x7fffffffL;
 
-    struct Line {
-        // The key: the line's value and k rounded to the nearest floats, in a
-        // keyed slab (0 otherwise, and fSlope 0 in a transposed slab); what a
-        // screen walks, in the same cache line as what it then reads of the
-        // lines the key leaves in.
-        float fValue;
-        float fSlope;
+    struct alignas(32) Line {  // so that a line lies within one cache line
         double dSlope;
         double dIntercept;
         std::uint32_t nSegment;
@@ -119,6 +115,12 @@ public:
         float fLowX;
         float fHighX;
         float fRunX;
+    };
+    // A line's key: its value and k rounded to the nearest floats, in a
+    // keyed slab (0 otherwise, and fSlope 0 in a transposed slab).
+    struct Key {
+        float fValue;
+        float fSlope;
     };
     struct Slab {
         bool bTransposed;   // by m = 1 / k and w, the abscissa at y0
@@ -177,6 +179,7 @@ public:
     std::size_t LinesPerSheet() const { return m_nLinesPerSheet; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
     const std::vector<Line>& Lines() const { return m_lines; }
+    const std::vector<Key>& Keys() const { return m_keys; }  // a key per line
     const std::vector<std::uint32_t>& Directory() const { return m_directory; }
     const std::vector<Vertical>& Verticals() const { return m_verticals; }
 
@@ -226,6 +229,7 @@ private:
     double m_dMaxSlope = 0.0;
     double m_dMaxMagnitude = 0.0;
     std::vector<Line> m_lines;
+    std::vector<Key> m_keys;
     std::vector<std::uint32_t> m_directory;
     std::vector<Slab> m_slabs;
     std::vector<Sheet> m_sheets;

@@ -184,7 +184,7 @@ constexpr std::size_t kScreenChunk = 32;
 constexpr std::size_t kPendingLines = 512;
 
 // What is prefetched of a run, every cache line (of kCacheLineBytes) of
-// its lines from the one before its start to the one at its likely end, at
+// its keys from the one before its start to the one at its likely end, at
 // most kReadAheadLines of them.
 constexpr std::uint32_t kReadAheadLines = 64;
 constexpr std::size_t kCacheLineBytes = 64;
@@ -254,6 +254,7 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     const double cx = cursor.x;
     const double cy = cursor.y;
     const CarrierIndex::Line* const pLines = index.Lines().data();
+    const CarrierIndex::Key* const pKeys = index.Keys().data();
     const std::uint32_t* const pDirectory = index.Directory().data();
     auto keepLine = [&](const CarrierIndex::Line& line) {
         if (kCount) ++nTested;
@@ -267,6 +268,8 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     std::uint32_t pending[kPendingLines];
     std::size_t nPending = 0;
     auto testPending = [&] {
+        // The lines themselves are read only here: all asked for first.
+        for (std::size_t n = 0; n < nPending; ++n) __builtin_prefetch(&pLines[pending[n]]);
         for (std::size_t n = 0; n < nPending; ++n) keepLine(pLines[pending[n]]);
         nPending = 0;
     };
@@ -278,9 +281,9 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
     // The slabs go through three steps, a chunk of them at a time, each
     // chunk a step behind the one before it: the terms of each slab and a
     // prefetch of its directory entries; those entries and a prefetch of its
-    // run's lines, from the one before its start to its likely end (at most
+    // run's keys, from the one before its start to its likely end (at most
     // kReadAheadLines); the walk. So the loads of one step do not wait for
-    // one another, and by the time a chunk is walked its lines have come.
+    // one another, and by the time a chunk is walked its keys have come.
     // The slabs by slope of the sheet nearest along x, then the transposed
     // ones of the sheet nearest along y.
     const CarrierIndex::Slab* const pSlabs = index.Slabs().data();
@@ -332,11 +335,11 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         if (run.bAll) return;
         const std::uint32_t nFrom = run.nStart > slab.nBegin ? run.nStart - 1 : run.nStart;
         const std::uint32_t nTo = std::min(run.nLikelyEnd + 1, std::min(slab.nEnd, nFrom + kReadAheadLines));
-        // A line is not a whole cache line: the prefetches step by bytes.
-        const char* const pFirst = reinterpret_cast<const char*>(&pLines[nFrom]);
-        const std::size_t nBytes = (nTo - 1 - nFrom) * sizeof(CarrierIndex::Line);
+        // A key is not a whole cache line: the prefetches step by bytes.
+        const char* const pFirst = reinterpret_cast<const char*>(&pKeys[nFrom]);
+        const std::size_t nBytes = (nTo - 1 - nFrom) * sizeof(CarrierIndex::Key);
         for (std::size_t nByte = 0; nByte < nBytes; nByte += kCacheLineBytes) __builtin_prefetch(pFirst + nByte);
-        __builtin_prefetch(&pLines[nTo - 1]);
+        __builtin_prefetch(&pKeys[nTo - 1]);
     };
     auto walk = [&](const CarrierIndex::Slab& slab, const SlabRun& run) {
         if (run.bAll) {
@@ -355,12 +358,12 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         const std::uint32_t* const pBuckets = pDirectory + slab.nFirstBucket;
         std::uint32_t j = run.nBucket;
         std::uint32_t i = run.nStart;
-        while (i > slab.nBegin && !before(pLines[i - 1].fValue)) i = pBuckets[--j];
+        while (i > slab.nBegin && !before(pKeys[i - 1].fValue)) i = pBuckets[--j];
         const std::uint32_t nBucketEnd = pBuckets[j + 1];
         if (nBucketEnd - i > kBucketWalkLines) {
             for (std::uint32_t n = nBucketEnd - i; n > 0;) {
                 const std::uint32_t nHalf = n / 2;
-                if (before(pLines[i + nHalf].fValue)) {
+                if (before(pKeys[i + nHalf].fValue)) {
                     i += nHalf + 1;
                     n -= nHalf + 1;
                 } else {
@@ -375,16 +378,16 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         const std::uint32_t nLikelyEnd = std::max(run.nLikelyEnd, i);
         if (slab.bTransposed) {
             for (; i < nLikelyEnd; ++i) {
-                const float v = pLines[i].fValue;
+                const float v = pKeys[i].fValue;
                 const bool bBefore = before(v), bAfter = after(v);
                 pend(i, !bBefore && !bAfter);
             }
-            for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, !before(pLines[i].fValue));
+            for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, !before(pKeys[i].fValue));
             return;
         }
         // By slope each line is its own slab's test with its own k (its p).
         const double dd = run.dd;
-        auto inRun = [&](const CarrierIndex::Line& key) {
+        auto inRun = [&](const CarrierIndex::Key& key) {
             const double v = static_cast<double>(key.fValue);
             const double dPart = static_cast<double>(key.fSlope) * dd;
             const bool bBefore = v + e + dPart - dOther < -dReach;
@@ -393,17 +396,16 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
         };
 #if defined(__SSE2__)
         // Two lines at a time, the same operations in the same order on each
-        // (a line's key is its first 8 bytes).
+        // (their two keys, v then k each, are 16 bytes in a row).
         static_assert(
-            offsetof(CarrierIndex::Line, fValue) == 0 && offsetof(CarrierIndex::Line, fSlope) == sizeof(float),
-            "the key leads the line");
+            sizeof(CarrierIndex::Key) == 2 * sizeof(float) && offsetof(CarrierIndex::Key, fSlope) == sizeof(float),
+            "a key is its two floats");
         {
             const __m128d vE = _mm_set1_pd(e), vOther = _mm_set1_pd(dOther), vDd = _mm_set1_pd(dd);
             const __m128d vLow = _mm_set1_pd(-dReach), vHigh = _mm_set1_pd(dReach);
             for (; i + 2 <= nLikelyEnd; i += 2) {
-                const __m128 a = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pLines[i])));
-                const __m128 b = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&pLines[i + 1])));
-                const __m128 keys = _mm_unpacklo_ps(a, b);  // v of both, then k of both
+                const __m128 ab = _mm_loadu_ps(&pKeys[i].fValue);
+                const __m128 keys = _mm_shuffle_ps(ab, ab, _MM_SHUFFLE(3, 1, 2, 0));  // v of both, then k of both
                 const __m128d v = _mm_cvtps_pd(keys);
                 const __m128d dPart = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(keys, keys)), vDd);
                 const __m128d hi = _mm_sub_pd(_mm_add_pd(_mm_add_pd(v, vE), dPart), vOther);
@@ -414,8 +416,8 @@ void ScreenCarriersOf(const CarrierIndex& index, const D_DOT& cursor, double dRa
             }
         }
 #endif
-        for (; i < nLikelyEnd; ++i) pend(i, inRun(pLines[i]));
-        for (; i < slab.nEnd && !after(pLines[i].fValue); ++i) pend(i, inRun(pLines[i]));
+        for (; i < nLikelyEnd; ++i) pend(i, inRun(pKeys[i]));
+        for (; i < slab.nEnd && !after(pKeys[i].fValue); ++i) pend(i, inRun(pKeys[i]));
     };
     SlabRun runs[3][kScreenChunk];
     const std::size_t nChunks = (nSlabs + kScreenChunk - 1) / kScreenChunk;

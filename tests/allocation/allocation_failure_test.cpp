@@ -28,21 +28,26 @@ namespace {
 thread_local long t_nAllocationsLeft = -1;  // before the armed failure; -1: none armed
 thread_local bool t_bStruck = false;
 
-void* Allocate(std::size_t nSize) {
+// nAlign 0: the default alignment.
+void* Allocate(std::size_t nSize, std::size_t nAlign = 0) {
     if (t_nAllocationsLeft == 0) {
         t_nAllocationsLeft = -1;
         t_bStruck = true;
         return nullptr;
     }
     if (t_nAllocationsLeft > 0) --t_nAllocationsLeft;
-    return std::malloc(nSize == 0 ? 1 : nSize);
+    if (nSize == 0) nSize = 1;
+    // aligned_alloc takes a size that is a multiple of the alignment.
+    return nAlign == 0 ? std::malloc(nSize) : std::aligned_alloc(nAlign, (nSize + nAlign - 1) / nAlign * nAlign);
 }
 
-void* AllocateOrThrow(std::size_t nSize) {
-    void* p = Allocate(nSize);
+void* AllocateOrThrow(std::size_t nSize, std::size_t nAlign = 0) {
+    void* p = Allocate(nSize, nAlign);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
+
+std::size_t Bytes(std::align_val_t align) { return static_cast<std::size_t>(align); }
 
 }  // namespace
 
@@ -54,6 +59,19 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+// The over-aligned forms (the carrier index's lines), failing the same way.
+void* operator new(std::size_t nSize, std::align_val_t align) { return AllocateOrThrow(nSize, Bytes(align)); }
+void* operator new[](std::size_t nSize, std::align_val_t align) { return AllocateOrThrow(nSize, Bytes(align)); }
+void* operator new(std::size_t nSize, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return Allocate(nSize, Bytes(align));
+}
+void* operator new[](std::size_t nSize, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return Allocate(nSize, Bytes(align));
+}
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 

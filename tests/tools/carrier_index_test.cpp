@@ -212,10 +212,11 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
             ASSERT_LE(dPrev, dValue) << pName;
             dPrev = dValue;
             if (slab.bKeyed) {
-                ASSERT_EQ(line.fValue, static_cast<float>(dValue)) << pName;
-                ASSERT_EQ(line.fSlope, slab.bTransposed ? 0.0f : static_cast<float>(line.dSlope)) << pName;
-                ASSERT_LE(fPrev, line.fValue) << pName;
-                fPrev = line.fValue;
+                const zem::CarrierIndex::Key& key = index.Keys()[i];
+                ASSERT_EQ(key.fValue, static_cast<float>(dValue)) << pName;
+                ASSERT_EQ(key.fSlope, slab.bTransposed ? 0.0f : static_cast<float>(line.dSlope)) << pName;
+                ASSERT_LE(fPrev, key.fValue) << pName;
+                fPrev = key.fValue;
             }
             const std::uint32_t j = zem::CarrierIndex::BucketOf(slab, dValue);
             ASSERT_LT(j, slab.nBuckets);
@@ -243,6 +244,7 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
         }
     }
     ASSERT_EQ(nNext, index.Lines().size()) << pName;
+    ASSERT_EQ(index.Keys().size(), index.Lines().size()) << pName;
     // The sheets: their slabs one after the other, each sheet's slabs by
     // slope and transposed about its own reference, and each sheet holding
     // every line once.
