@@ -22,10 +22,13 @@ float FloatBelow(double x) {
 }
 float FloatAbove(double x) { return -FloatBelow(-x); }
 
-template <class Staged>
-bool ByOrder(const Staged& a, const Staged& b) {
-    return a.dOrder < b.dOrder || (a.dOrder == b.dOrder && a.line.nSegment < b.line.nSegment);
-}
+// A lambda, not a function: std::sort inlines it.
+constexpr auto kByOrder = [](const auto& a, const auto& b) {
+    return a.dOrder < b.dOrder || (a.dOrder == b.dOrder && a.nLine < b.nLine);
+};
+
+// The parameter slabs are cut by, and sorted by inside a transposed slab.
+double ParamOf(bool bTransposed, double dSlope) { return bTransposed ? 1.0 / dSlope : dSlope; }
 
 // The nearest float of a value a keyed slab holds (its magnitude within
 // kMaxKeyedValue, so finite).
@@ -38,7 +41,7 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
         m_sheets.push_back(Sheet{0.0, 0.0, 0, 0, 0});
         return;
     }
-    std::vector<Staged> shallow, steep;
+    std::vector<Line> shallow, steep;  // in segment order
     double dMinX = kInfinity, dMaxX = -kInfinity, dMinY = kInfinity, dMaxY = -kInfinity;
     for (long i = 0; i + 1 < nCount; ++i) {
         const D_DOT& start = pDots[i];
@@ -62,8 +65,8 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
             continue;
         }
         (std::fabs(terms.dSlope) <= kShallowSlope ? shallow : steep)
-            .push_back(Staged{0.0, Line{terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
-                                        FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))}});
+            .push_back(Line{terms.dSlope, terms.dIntercept, nSegment, FloatBelow(std::min(start.x, end.x)),
+                            FloatAbove(std::max(start.x, end.x)), FloatBelow(std::fabs(end.x - start.x))});
         // x0 and y0 only need to be finite and near the lines.
         for (const D_DOT* p : {&start, &end}) {
             if (std::isfinite(p->x)) {
@@ -104,12 +107,15 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
     }
     m_lines.reserve(m_nLinesPerSheet * parts.size());
     m_keys.reserve(m_nLinesPerSheet * parts.size());
+    // Sorted by parameter once; each sheet cuts and sorts its own copy.
+    const std::vector<Staged> shallowOrder = ByParameter(shallow, false);
+    const std::vector<Staged> steepOrder = ByParameter(steep, true);
     for (const Part& part : parts) {
         Sheet sheet{middle(part.dLoX, part.dHiX), middle(part.dLoY, part.dHiY), 0, 0, 0};
         sheet.nShallowBegin = static_cast<std::uint32_t>(m_slabs.size());
-        AddSlabs(&shallow, false, sheet.dX0, span(part.dLoX, part.dHiX, sheet.dX0));
+        AddSlabs(shallow, shallowOrder, false, sheet.dX0, span(part.dLoX, part.dHiX, sheet.dX0));
         sheet.nShallowEnd = static_cast<std::uint32_t>(m_slabs.size());
-        AddSlabs(&steep, true, sheet.dY0, span(part.dLoY, part.dHiY, sheet.dY0));
+        AddSlabs(steep, steepOrder, true, sheet.dY0, span(part.dLoY, part.dHiY, sheet.dY0));
         sheet.nSteepEnd = static_cast<std::uint32_t>(m_slabs.size());
         m_sheets.push_back(sheet);
     }
@@ -117,20 +123,23 @@ CarrierIndex::CarrierIndex(const D_DOT* pDots, long nCount) {
     m_slabs.shrink_to_fit();
 }
 
-void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dReference, double dSpan) {
-    std::vector<Staged>& lines = *pLines;
-    if (lines.empty()) return;
-    // The parameter slabs are cut by, and the value lines are sorted by
-    // inside a slab.
-    auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
-    for (Staged& staged : lines) staged.dOrder = param(staged.line);
-    std::sort(lines.begin(), lines.end(), ByOrder<Staged>);
-    const std::size_t nLines = lines.size();
+std::vector<CarrierIndex::Staged> CarrierIndex::ByParameter(const std::vector<Line>& lines, bool bTransposed) {
+    std::vector<Staged> order(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        order[i] = Staged{ParamOf(bTransposed, lines[i].dSlope), static_cast<std::uint32_t>(i)};
+    std::sort(order.begin(), order.end(), kByOrder);
+    return order;
+}
+
+void CarrierIndex::AddSlabs(const std::vector<Line>& lines, std::vector<Staged> order, bool bTransposed,
+                            double dReference, double dSpan) {
+    if (order.empty()) return;
+    const std::size_t nLines = order.size();
     const auto nMaxSlabLines =
         std::max<std::size_t>(static_cast<std::size_t>(kMinSlabLines),
                               static_cast<std::size_t>(kMaxSlabScale * std::sqrt(static_cast<double>(nLines))));
     std::vector<double> values(nLines);
-    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueAt(bTransposed, dReference, lines[i].line);
+    for (std::size_t i = 0; i < nLines; ++i) values[i] = ValueAt(bTransposed, dReference, lines[order[i].nLine]);
     std::size_t nSlabBegin = 0;
     while (nSlabBegin < nLines) {
         // The slab grows while it is short, or its widening at dSpan,
@@ -142,33 +151,32 @@ void CarrierIndex::AddSlabs(std::vector<Staged>* pLines, bool bTransposed, doubl
             const double v = values[nSlabEnd];
             const double dLoNext = std::min(dLo, v), dHiNext = std::max(dHi, v);
             const auto nNext = static_cast<double>(nSlabEnd + 1 - nSlabBegin);
-            const double dWidening = nNext * (lines[nSlabEnd].dOrder - lines[nSlabBegin].dOrder) * dSpan;
+            const double dWidening = nNext * (order[nSlabEnd].dOrder - order[nSlabBegin].dOrder) * dSpan;
             if (nSlabEnd - nSlabBegin >= static_cast<std::size_t>(kMinSlabLines) &&
                 dWidening > kSlabWideningLines * (dHiNext - dLoNext))
                 break;
             dLo = dLoNext;
             dHi = dHiNext;
         }
-        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) lines[i].dOrder = values[i];
-        AddSlab(lines.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
-                lines.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed, dReference);
+        for (std::size_t i = nSlabBegin; i < nSlabEnd; ++i) order[i].dOrder = values[i];
+        AddSlab(lines, order.begin() + static_cast<std::ptrdiff_t>(nSlabBegin),
+                order.begin() + static_cast<std::ptrdiff_t>(nSlabEnd), bTransposed, dReference);
         nSlabBegin = nSlabEnd;
     }
 }
 
-void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed,
-                           double dReference) {
+void CarrierIndex::AddSlab(const std::vector<Line>& lines, std::vector<Staged>::iterator first,
+                           std::vector<Staged>::iterator last, bool bTransposed, double dReference) {
     // The lines come sorted by parameter, their values in dOrder.
-    auto param = [bTransposed](const Line& line) { return bTransposed ? 1.0 / line.dSlope : line.dSlope; };
     Slab slab{};
     slab.bTransposed = bTransposed;
     slab.dReference = dReference;
-    slab.dParamLo = param(first->line);
-    slab.dParamHi = param((last - 1)->line);
+    slab.dParamLo = ParamOf(bTransposed, lines[first->nLine].dSlope);
+    slab.dParamHi = ParamOf(bTransposed, lines[(last - 1)->nLine].dSlope);
     slab.dMinSlope = kInfinity;
     for (auto it = first; it != last; ++it) {
-        const Line& line = it->line;
-        slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(param(line)));
+        const Line& line = lines[it->nLine];
+        slab.dMaxParam = std::max(slab.dMaxParam, std::fabs(ParamOf(bTransposed, line.dSlope)));
         slab.dMaxSlope = std::max(slab.dMaxSlope, std::fabs(line.dSlope));
         slab.dMinSlope = std::min(slab.dMinSlope, std::fabs(line.dSlope));
         slab.dMaxIntercept = std::max(slab.dMaxIntercept, std::fabs(line.dIntercept));
@@ -180,7 +188,7 @@ void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Stag
                            (bTransposed ? slab.dMaxValue : slab.dMaxSlope * std::fabs(dReference) + slab.dMaxValue) +
                        kValueSlackFloor;
     slab.bKeyed = slab.dMaxValue <= kMaxKeyedValue;
-    std::sort(first, last, ByOrder<Staged>);
+    std::sort(first, last, kByOrder);
     const auto nCount = static_cast<std::size_t>(last - first);
     slab.nBegin = static_cast<std::uint32_t>(m_lines.size());
     slab.nEnd = static_cast<std::uint32_t>(m_lines.size() + nCount);
@@ -199,8 +207,9 @@ void CarrierIndex::AddSlab(std::vector<Staged>::iterator first, std::vector<Stag
         const std::uint32_t j = BucketOf(slab, it->dOrder);
         const auto nLine = static_cast<std::uint32_t>(m_lines.size());
         for (; nBucket <= j; ++nBucket) m_directory.push_back(nLine);
-        m_lines.push_back(it->line);
-        m_keys.push_back(slab.bKeyed ? Key{KeyOf(it->dOrder), bTransposed ? 0.0f : KeyOf(it->line.dSlope)}
+        const Line& line = lines[it->nLine];
+        m_lines.push_back(line);
+        m_keys.push_back(slab.bKeyed ? Key{KeyOf(it->dOrder), bTransposed ? 0.0f : KeyOf(line.dSlope)}
                                      : Key{0.0f, 0.0f});
     }
     for (; nBucket <= slab.nBuckets; ++nBucket) m_directory.push_back(slab.nEnd);

@@ -213,15 +213,19 @@ private:
         return bTransposed ? (dReference - line.dIntercept) / line.dSlope : line.dIntercept + line.dSlope * dReference;
     }
 
-    // A line while the slabs are built: dOrder holds its parameter while
-    // they are cut, then its value.
+    // A line while the slabs are built, by its position among the lines
+    // staged in segment order (so that equal orders keep segment order):
+    // dOrder holds its parameter while they are cut, then its value. What
+    // is sorted, 16 bytes a line.
     struct Staged {
         double dOrder;
-        Line line;
+        std::uint32_t nLine;
     };
-    void AddSlabs(std::vector<Staged>* pLines, bool bTransposed, double dReference, double dSpan);
-    void AddSlab(std::vector<Staged>::iterator first, std::vector<Staged>::iterator last, bool bTransposed,
-                 double dReference);
+    static std::vector<Staged> ByParameter(const std::vector<Line>& lines, bool bTransposed);
+    void AddSlabs(const std::vector<Line>& lines, std::vector<Staged> order, bool bTransposed, double dReference,
+                  double dSpan);
+    void AddSlab(const std::vector<Line>& lines, std::vector<Staged>::iterator first,
+                 std::vector<Staged>::iterator last, bool bTransposed, double dReference);
 
     bool m_bSteep = false;
     std::size_t m_nLinesPerSheet = 0;
