@@ -31,8 +31,8 @@
 // more has two sheets, at the quarter and three quarters of the lines'
 // extent, which halves the farthest a cursor over the lines is from the
 // reference it is screened about, and so the widening; a shorter one has
-// one, at the middle. Each
-// slab has a directory: its value range cut into about one bucket per
+// one, at the middle.
+// Each slab has a directory: its value range cut into about one bucket per
 // kBucketLines lines, evenly, and for each bucket the first line whose
 // value's bucket is at or after it (BucketOf, monotone in the value; a
 // screen only starts its scan there, after checking the line before by its
@@ -174,7 +174,7 @@ public:
         }
         return m_sheets[nBest];
     }
-    // The lines of one sheet (each sheet holds them all): fewer than the
+    // The lines of one sheet (each sheet holds them all): at most the
     // usable segments.
     std::size_t LinesPerSheet() const { return m_nLinesPerSheet; }
     const std::vector<Slab>& Slabs() const { return m_slabs; }
