@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "geometry/ZemGeometry.h"
 #include "geometry/ZemTolerance.h"
 #include "model/ZemAnalyzeLineBuilders.h"
@@ -29,6 +33,29 @@ bool ComesLater(double dDistanceA, long lFirstA, long lSecondA, double dDistance
     return lSecondA > lSecondB;
 }
 
+#if defined(__SSE2__)
+// SelfCrossingSearch::MayCrossNear for two first segments at once, the same
+// operations in the same order on each: a bit set for each that it refuses.
+class NearTestTwo {
+public:
+    NearTestTwo(double cx, double dNearReach)
+        : m_cx(_mm_set1_pd(cx)),
+          m_reach(_mm_set1_pd(dNearReach)),
+          m_tiny(_mm_set1_pd(kSideTinySlack)),
+          m_magnitude(_mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff))) {}
+    int Refused(__m128d k1, __m128d b1, __m128d k2, __m128d b2) const {
+        const __m128d d = _mm_sub_pd(k1, k2);
+        const __m128d e = _mm_sub_pd(_mm_sub_pd(b2, b1), _mm_mul_pd(m_cx, d));
+        const __m128d bound = _mm_add_pd(_mm_mul_pd(_mm_and_pd(d, m_magnitude), m_reach), m_tiny);
+        return _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(e, m_magnitude), bound));
+    }
+
+private:
+    __m128d m_cx, m_reach, m_tiny;
+    __m128d m_magnitude;  // every bit but the sign's: |x| by a mask
+};
+#endif
+
 }  // namespace
 
 SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pLine, const D_DOT* pDots, long nCount,
@@ -48,32 +75,71 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
 
     // (2) The kept segments from the index's own entries (the lines just
     // read, no vertex read), their side terms from the carrier and the x
-    // range (TermsBound). A segment whose slacks are beyond kSelfTightSlack
-    // would widen every window: it is tried with each segment away from the
-    // cursor instead, like a vertical one.
+    // range (TermsBound's parts). A segment whose slacks are beyond
+    // kSelfTightSlack would widen every window: it is tried with each
+    // segment away from the cursor instead, like a vertical one.
     const double dGapLoss = SegmentPairBound::GapLoss(cursor, dRadius);
     m_nLines = m_lines.size();
     const std::size_t nKept = m_nLines + m_verticals.size();
-    for (auto* pColumn : {&m_slope, &m_intercept, &m_ownSlack, &m_sideSlack, &m_gap, &m_window}) pColumn->resize(nKept);
+    for (auto* pColumn :
+         {&m_slope, &m_intercept, &m_lowX, &m_highX, &m_runX, &m_ownSlack, &m_sideSlack, &m_gap, &m_window})
+        pColumn->resize(nKept);
     m_index.resize(nKept);
     m_role.resize(nKept);
+    m_key.resize(m_nLines);
+    SlotFiling filing(this);
+    // The lines' fields into columns first: the loops after it read
+    // nothing but columns, element by element (each vectorises). With them
+    // each slope's key modulo the sweep's table (members and far segments
+    // have keys; the others get that of 0), and a fetch of the slot a member
+    // may be filed in, which is seldom in the cache.
+    for (std::size_t n = 0; n < m_nLines; ++n) {
+        const CarrierIndex::Line& line = *m_lines[n];
+        const double k = line.dSlope;
+        const double dKeyed = std::fabs(k) < kMaxKeyedSlope ? k : 0.0;
+        const auto key = static_cast<std::uint32_t>(static_cast<std::uint64_t>(KeyOf(dKeyed)) & kSlotMask);
+        m_key[n] = key;
+        __builtin_prefetch(&m_slotFirst[key], 1);
+        m_index[n] = static_cast<long>(line.nSegment);
+        m_slope[n] = k;
+        m_intercept[n] = line.dIntercept;
+        m_lowX[n] = static_cast<double>(line.fLowX);
+        m_highX[n] = static_cast<double>(line.fHighX);
+        m_runX[n] = static_cast<double>(line.fRunX);
+    }
+    {
+        // A segment beyond the bound's range gets no kLine below: what is
+        // computed here for it (perhaps not finite) is never read.
+        const double* const pSlope = m_slope.data();
+        const double* const pIntercept = m_intercept.data();
+        const double* const pLowX = m_lowX.data();
+        const double* const pHighX = m_highX.data();
+        const double* const pRunX = m_runX.data();
+        double* const pOwnSlack = m_ownSlack.data();
+        double* const pSideSlack = m_sideSlack.data();
+        double* const pGap = m_gap.data();
+        const double cx = cursor.x;
+        // Two loops, so that neither has more pairs of columns that might
+        // overlap than the vectoriser checks.
+        for (std::size_t n = 0; n < m_nLines; ++n) {
+            const double xlo = pLowX[n], xhi = pHighX[n];
+            const double ax = LargerOf(std::fabs(xlo), std::fabs(xhi));
+            pOwnSlack[n] = SegmentPairBound::OwnSlackBound(pSlope[n], pIntercept[n], ax, dMagnitude);
+            pGap[n] = SegmentPairBound::DistanceAlongX(xlo, xhi, cx);  // the gap itself below
+        }
+        for (std::size_t n = 0; n < m_nLines; ++n) {
+            const double xlo = pLowX[n], xhi = pHighX[n];
+            const double ax = LargerOf(std::fabs(xlo), std::fabs(xhi));
+            pSideSlack[n] = SegmentPairBound::SideSlackBound(pSlope[n], xhi - xlo, pRunX[n], ax, dMagnitude);
+        }
+    }
     m_unsloped.clear();
     double dWindowSlack = 0.0;
     for (std::size_t n = 0; n < m_nLines; ++n) {
-        const CarrierIndex::Line& line = *m_lines[n];
-        m_index[n] = static_cast<long>(line.nSegment);
-        m_slope[n] = line.dSlope;
-        m_intercept[n] = line.dIntercept;
-        // Taken apart field by field: the struct stays in registers.
-        const SideTerms side = SegmentPairBound::TermsBound(
-            line.dSlope, line.dIntercept, static_cast<double>(line.fLowX), static_cast<double>(line.fHighX),
-            static_cast<double>(line.fRunX), dMagnitude, cursor, dGapLoss);
-        m_ownSlack[n] = side.dOwnSlack;
-        m_sideSlack[n] = side.dSideSlack;
-        m_gap[n] = side.dGap;
-        const double dSlack = side.dSideSlack + side.dOwnSlack;
-        const bool bTight = side.bLine && dSlack <= kSelfTightSlack && std::fabs(side.dSlope) < kMaxKeyedSlope;
-        m_role[n] = (side.bLine ? kLine : 0) | (bTight ? kMember : 0);
+        const bool bLine = SegmentPairBound::InSideRange(m_slope[n], m_intercept[n]);
+        const double dSlack = m_sideSlack[n] + m_ownSlack[n];
+        const bool bTight = bLine && dSlack <= kSelfTightSlack && std::fabs(m_slope[n]) < kMaxKeyedSlope;
+        m_role[n] = (bLine ? kLine : 0) | (bTight ? kMember : 0);
         if (bTight)
             dWindowSlack = std::max(dWindowSlack, dSlack);
         else
@@ -92,47 +158,52 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     // that is inside the radius: a second segment near the cursor along x
     // with every earlier one; one away from it with the earlier unsloped
     // ones and, through the sweep, the earlier tight ones inside its window.
-    m_near.clear();
-    m_far.clear();
-    m_sweep.resize(m_nLines);
-    std::memset(m_counts, 0, sizeof m_counts);
-    std::size_t nProbers = 0, nSwept = 0;
+    // Beyond holds for every tight earlier segment whose slope lies outside
+    // k -+ w; w is taken for every sloped segment (what it is for one near
+    // the cursor is not used), one division per element in a loop that
+    // vectorises.
+    {
+        const double* const pOwnSlack = m_ownSlack.data();
+        double* const pGap = m_gap.data();
+        double* const pWindow = m_window.data();
+        for (std::size_t j = 0; j < m_nLines; ++j) {
+            const double dGap = SegmentPairBound::GapOf(pGap[j], dGapLoss);
+            pGap[j] = dGap;
+            pWindow[j] = (dWindowSlack + pOwnSlack[j]) * (1.0 + kSidePruneSlack) / ((1.0 - kSidePruneSlack) * dGap) *
+                             (1.0 + kSelfWindowSlack) +
+                         kSideTinySlack;
+        }
+    }
+    // Each list written at its count without a branch (which of them a
+    // segment goes to varies from one to the next), and cut to it after.
+    m_near.resize(nKept);
+    m_far.resize(m_nLines);
+    m_probers.resize(m_nLines);
+    std::size_t* const pNear = m_near.data();
+    std::size_t* const pFar = m_far.data();
+    std::uint32_t* const pProbers = m_probers.data();
+    const std::uint32_t* const pKey = m_key.data();
+    std::size_t nNear = 0, nFar = 0, nProbers = 0;
     for (std::size_t j = 0; j < m_nLines; ++j) {
         const std::uint32_t role = m_role[j];
-        bool bNear = !(role & kLine) || !(m_gap[j] > 0.0);
-        if (!bNear) {
-            // Beyond holds for every tight earlier segment whose slope lies
-            // outside k -+ w.
-            const double w = (dWindowSlack + m_ownSlack[j]) * (1.0 + kSidePruneSlack) /
-                                 ((1.0 - kSidePruneSlack) * m_gap[j]) * (1.0 + kSelfWindowSlack) +
-                             kSideTinySlack;
-            bNear = !(w <= kSelfWideWindow) || !(std::fabs(m_slope[j]) < kMaxKeyedSlope / 2);
-            m_window[j] = w;
-        }
-        if (bNear) {
-            m_near.push_back(j);
-        } else {
-            m_far.push_back(j);
-            // A window too narrow for the kernel's parallel test to let any
-            // pair through finds nothing worth offering. Without a branch:
-            // which it is varies from one segment to the next.
-            const double dReach =
-                (m_window[j] + kSelfParallelUlps * kUnitRoundoff * (std::fabs(m_slope[j]) + m_window[j])) *
-                (1.0 + kSidePruneSlack);
-            const auto nProber = static_cast<unsigned>(!(dReach < kAxisTolerance));
-            m_role[j] = role | (kProber * nProber);
-            nProbers += nProber;
-        }
-        // Its entry in the sweep, kept for a member or a segment away from
-        // the cursor (no branch either, and nothing waiting for w).
-        const auto bSwept = static_cast<unsigned>((role & kMember) != 0 || !bNear);
-        const auto key = static_cast<std::uint64_t>(KeyOf(bSwept != 0 ? m_slope[j] : 0.0)) & kSweepKeyMask;
-        m_sweep[nSwept] = key << 32 | j;
-        m_counts[0][key & (kRadixBuckets - 1)] += bSwept;
-        m_counts[1][key >> 8] += bSwept;
-        nSwept += bSwept;
+        const double k = m_slope[j], w = m_window[j];
+        const bool bFar =
+            (role & kLine) != 0 && m_gap[j] > 0.0 && w <= kSelfWideWindow && std::fabs(k) < kMaxKeyedSlope / 2;
+        if (role & kMember) filing.File(j, pKey[j]);
+        pNear[nNear] = j;
+        nNear += static_cast<std::size_t>(!bFar);
+        pFar[nFar] = j;
+        nFar += static_cast<std::size_t>(bFar);
+        // A window too narrow for the kernel's parallel test to let any pair
+        // through finds nothing worth offering.
+        const double dReach = (w + kSelfParallelUlps * kUnitRoundoff * (std::fabs(k) + w)) * (1.0 + kSidePruneSlack);
+        pProbers[nProbers] = static_cast<std::uint32_t>(j);
+        const bool bProber = bFar && !(dReach < kAxisTolerance);
+        nProbers += static_cast<std::size_t>(bProber);
     }
-    for (std::size_t j = m_nLines; j < nKept; ++j) m_near.push_back(j);
+    for (std::size_t j = m_nLines; j < nKept; ++j) pNear[nNear++] = j;
+    m_near.resize(nNear);
+    m_far.resize(nFar);
     m_candidates.clear();
     const bool bReachTest =
         index.MaxSlope() <= kSelfReachTestMagnitude && index.MaxIntercept() <= kSelfReachTestMagnitude;
@@ -159,7 +230,8 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
                 if (m_index[i] < lSecond && !SegmentPairBound::Beyond(Side(i), Side(j))) Offer(i, j, cursor, dRadius);
         }
     }
-    if (nProbers != 0) SweepSlopes(nSwept, cursor, dRadius);
+    MeetInWindows(nProbers, cursor, dRadius);
+    filing.Withdraw();
 
     // (4) The kernel decides, nearest first, the enumeration order on ties.
     auto later = [this](const Candidate& a, const Candidate& b) {
@@ -205,6 +277,17 @@ void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double
     std::size_t i = 0;
     if (bReachTest && j < m_nLines) {
         const double k2 = m_slope[j], b2 = m_intercept[j], cx = cursor.x;
+#if defined(__SSE2__)
+        // Two earlier segments at a time; the loop below takes the odd one.
+        const NearTestTwo test(cx, dNearReach);
+        const __m128d vK2 = _mm_set1_pd(k2), vB2 = _mm_set1_pd(b2);
+        for (; i + 2 <= m_nLines; i += 2) {
+            const int nRefused = test.Refused(_mm_loadu_pd(&m_slope[i]), _mm_loadu_pd(&m_intercept[i]), vK2, vB2);
+            if (nRefused == 3) continue;  // one branch, mostly taken
+            for (std::size_t h = 0; h < 2; ++h)
+                if (!(nRefused >> h & 1) && m_index[i + h] < lSecond) Offer(i + h, j, cursor, dRadius);
+        }
+#endif
         for (; i < m_nLines; ++i) {
             // One branch, mostly not taken: both tests without jumps.
             const bool bNear = MayCrossNear(m_slope[i], m_intercept[i], k2, b2, cx, dNearReach);
@@ -222,7 +305,25 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
                                              double dRadius) {
     const long la = m_index[ja], lb = m_index[jb];
     const double ka = m_slope[ja], ba = m_intercept[ja], kb = m_slope[jb], bb = m_intercept[jb], cx = cursor.x;
-    for (std::size_t i = 0; i < m_nLines; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two earlier segments at a time; the loop below takes the odd one.
+    {
+        const NearTestTwo test(cx, dNearReach);
+        const __m128d vKa = _mm_set1_pd(ka), vBa = _mm_set1_pd(ba), vKb = _mm_set1_pd(kb), vBb = _mm_set1_pd(bb);
+        for (; i + 2 <= m_nLines; i += 2) {
+            const __m128d k1 = _mm_loadu_pd(&m_slope[i]), b1 = _mm_loadu_pd(&m_intercept[i]);
+            const int nRefusedA = test.Refused(k1, b1, vKa, vBa);
+            const int nRefusedB = test.Refused(k1, b1, vKb, vBb);
+            if ((nRefusedA & nRefusedB) == 3) continue;  // one branch, mostly taken
+            for (std::size_t h = 0; h < 2; ++h) {
+                if (!(nRefusedA >> h & 1) && m_index[i + h] < la) Offer(i + h, ja, cursor, dRadius);
+                if (!(nRefusedB >> h & 1) && m_index[i + h] < lb) Offer(i + h, jb, cursor, dRadius);
+            }
+        }
+    }
+#endif
+    for (; i < m_nLines; ++i) {
         const double k1 = m_slope[i], b1 = m_intercept[i];
         const long l1 = m_index[i];
         const bool bNearA = MayCrossNear(k1, b1, ka, ba, cx, dNearReach);
@@ -235,50 +336,50 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
             if (bB) Offer(i, jb, cursor, dRadius);
         }
     }
-    for (std::size_t i = m_nLines; i < m_index.size(); ++i) {
+    for (i = m_nLines; i < m_index.size(); ++i) {
         if (m_index[i] < la) Offer(i, ja, cursor, dRadius);
         if (m_index[i] < lb) Offer(i, jb, cursor, dRadius);
     }
 }
 
 // The pairs of a member and a later prober whose slopes lie within the
-// prober's window ((2) of the header). The sloped kept segments with
-// a role (the first nCount entries of m_sweep, their bytes counted in
-// m_counts) go in order of their keys modulo 2^16 (a radix sort, two passes
-// of a byte); a scan then meets every two of them whose keys are at most one
-// apart modulo 2^16 (the wrap from 2^16 - 1 to 0 included), each pair once.
-void SelfCrossingSearch::SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius) {
-    m_sorted.resize(nCount);
-    for (auto& count : m_counts) {
-        std::uint32_t nStart = 0;
-        for (std::uint32_t& c : count) {
-            const std::uint32_t nSize = c;
-            c = nStart;
-            nStart += nSize;
-        }
+// prober's window ((2) of the header): each prober looks up the members filed
+// under its key and the two next to it, modulo kSweepSlots (so across the
+// wrap from kSweepSlots - 1 to 0); a lookup of three empty slots, the common
+// case, takes one branch.
+void SelfCrossingSearch::MeetInWindows(std::size_t nProbers, const D_DOT& cursor, double dRadius) {
+    const std::uint32_t* const pFirst = m_slotFirst.data();
+    for (std::size_t p = 0; p < nProbers; ++p) {
+        const std::uint32_t j = m_probers[p];
+        const std::uint32_t key = m_key[j];
+        const std::uint32_t slots[3] = {(key - 1) & kSlotMask, key, (key + 1) & kSlotMask};
+        if ((pFirst[slots[0]] & pFirst[slots[1]] & pFirst[slots[2]]) == kNoFiled) continue;
+        for (const std::uint32_t slot : slots)
+            for (std::uint32_t i = pFirst[slot]; i != kNoFiled; i = m_slotNext[i]) TryWindowPair(i, j, cursor, dRadius);
     }
-    for (std::size_t p = 0; p < nCount; ++p)
-        m_sorted[m_counts[0][(m_sweep[p] >> 32) & (kRadixBuckets - 1)]++] = m_sweep[p];
-    for (std::size_t p = 0; p < nCount; ++p)
-        m_sweep[m_counts[1][(m_sorted[p] >> 40) & (kRadixBuckets - 1)]++] = m_sorted[p];
-    auto keyAt = [this](std::size_t p) { return m_sweep[p] >> 32; };
-    auto meet = [&](std::size_t p, std::size_t q) {
-        const auto a = static_cast<std::size_t>(m_sweep[p] & 0xffffffffu);
-        const auto b = static_cast<std::size_t>(m_sweep[q] & 0xffffffffu);
-        TryWindowPair(a, b, cursor, dRadius);
-        TryWindowPair(b, a, cursor, dRadius);
-    };
-    for (std::size_t p = 0; p < nCount; ++p)
-        for (std::size_t q = p + 1; q < nCount && keyAt(q) - keyAt(p) <= 1; ++q) meet(p, q);
-    for (std::size_t p = nCount; p > 0 && keyAt(p - 1) == kSweepKeyMask; --p)
-        for (std::size_t q = 0; q < p - 1 && keyAt(q) == 0; ++q) meet(p - 1, q);
 }
 
-// Offers i and j met in the sweep when i is a member, j a prober, i comes
-// first and its slope lies in j's window, unless the side bound puts the
-// pair beyond.
+SelfCrossingSearch::SlotFiling::SlotFiling(SelfCrossingSearch* pSearch) : m_pSearch(pSearch) {
+    if (pSearch->m_slotFirst.empty()) pSearch->m_slotFirst.assign(kSweepSlots, kNoFiled);
+    pSearch->m_slotNext.resize(pSearch->m_nLines);
+}
+
+void SelfCrossingSearch::SlotFiling::File(std::size_t i, std::uint32_t key) {
+    m_pSearch->m_slotNext[i] = m_pSearch->m_slotFirst[key];
+    m_pSearch->m_slotFirst[key] = static_cast<std::uint32_t>(i);
+}
+
+void SelfCrossingSearch::SlotFiling::Withdraw() {
+    if (m_bWithdrawn) return;
+    for (std::size_t i = 0; i < m_pSearch->m_nLines; ++i)
+        if (m_pSearch->m_role[i] & kMember) m_pSearch->m_slotFirst[m_pSearch->m_key[i]] = kNoFiled;
+    m_bWithdrawn = true;
+}
+
+// Offers member i and prober j met in the sweep when i comes first and its
+// slope lies in j's window, unless the side bound puts the pair beyond.
 void SelfCrossingSearch::TryWindowPair(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius) {
-    if (!(m_role[i] & kMember) || !(m_role[j] & kProber) || !(m_index[i] < m_index[j])) return;
+    if (!(m_index[i] < m_index[j])) return;
     const double k = m_slope[i], lo = m_slope[j] - m_window[j], hi = m_slope[j] + m_window[j];
     if (!(k < lo) && !(k > hi) && !SegmentPairBound::Beyond(Side(i), Side(j))) Offer(i, j, cursor, dRadius);
 }

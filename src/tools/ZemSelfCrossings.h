@@ -32,11 +32,14 @@
 //     (probers) meet the members in a sweep by slope keys floor(k 2^15):
 //     k 2^15 is exact (a power of two, |k| below 2^30), and inside a window
 //     |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, so the keys of a prober and of a
-//     member in its window differ by at most one. Sorted by key modulo 2^16,
-//     every two entries whose keys differ by at most one lie in one run the
-//     scan walks, or at the two ends (the wrap from 2^16 - 1 to 0). Each
-//     such pair gets the window's test and Beyond, so the sweep offers every
-//     pair of a member and a prober that the bound leaves.
+//     member in its window differ by at most one. Every member is filed in
+//     a table under its key modulo 2^14 (kSweepSlots); a prober looks in the
+//     slots of its own key and of the two next to it, modulo 2^14, which
+//     hold every member whose key differs from its own by at most one (and
+//     perhaps others, with keys congruent to those). Each member found
+//     there gets the window's test and Beyond, once (the three slots are
+//     distinct), so the sweep offers every pair of a member and a prober
+//     that the bound leaves.
 // (3) A near second segment is tried with every earlier segment, but a pair
 //     of two sloped ones goes on only when |fl(fl(b2 - b1) - fl(cx
 //     fl(k1 - k2)))| <= fl(|fl(k1 - k2)| T) + kSideTinySlack, T = (G +
@@ -48,7 +51,9 @@
 //     G) |k1 - k2| of that, the last product within u of its own, and
 //     underflow within kSideTinySlack. Used only when every |k| and |b| of
 //     the index is at most kSelfReachTestMagnitude, so nothing overflows.
-//     The pairs it drops are none Offer would keep.
+//     The pairs it drops are none Offer would keep. Where the target has
+//     SSE2 the test takes two first segments at a time, by the same
+//     operations in the same order on each, so it drops the same pairs.
 // (4) The kernel derives its point from each segment's k and b (or its X0
 //     when vertical), which MeasureCarrier computes by the kernel's own
 //     expressions; the same few operations on them, in the same order, give
@@ -129,14 +134,15 @@ public:
 
 private:
     // A kept segment's roles in the slope sweep ((2) of the header): a
-    // tight sloped one is a member, tried with every later prober of nearly
-    // its slope; a far segment whose window can hold a partner is a prober.
+    // tight sloped one is a member, tried with every later prober (a far
+    // segment whose window can hold a partner) of nearly its slope.
     static constexpr std::uint32_t kLine = 1;  // its side terms apply (SideTerms::bLine)
     static constexpr std::uint32_t kMember = 2;
-    static constexpr std::uint32_t kProber = 4;
-    // The sweep's keys modulo 2^16, sorted a byte at a time.
-    static constexpr std::uint64_t kSweepKeyMask = 0xffff;
-    static constexpr std::size_t kRadixBuckets = 0x100;
+    // The sweep's table: the members filed by their keys modulo its size,
+    // each slot the first of a list through m_slotNext.
+    static constexpr std::uint32_t kSweepSlots = 0x4000;
+    static constexpr std::uint32_t kSlotMask = kSweepSlots - 1;
+    static constexpr std::uint32_t kNoFiled = ~std::uint32_t{0};
     // A pair whose computed distance is inside the radius, by position among
     // the kept segments.
     struct Candidate {
@@ -146,12 +152,15 @@ private:
     };
 
     // The floor of k * kSlopeKeyScale by truncation (|k| * kSlopeKeyScale
-    // stays far inside the range of 64 bits): one instruction where
+    // stays far inside the range of 64 bits): a few instructions where
     // std::floor is a call.
     static std::int64_t KeyOf(double dSlope) {
         const double t = dSlope * kSlopeKeyScale;
         const auto n = static_cast<std::int64_t>(t);
-        return static_cast<double>(n) > t ? n - 1 : n;
+        // Less one where the truncation went up, without a branch (the sign
+        // varies from one segment to the next).
+        const bool bAbove = static_cast<double>(n) > t;
+        return n - static_cast<std::int64_t>(bAbove);
     }
     SideTerms Side(std::size_t n) const {
         return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
@@ -167,7 +176,22 @@ private:
     void OfferWithEarlier(std::size_t j, bool bReachTest, double dNearReach, const D_DOT& cursor, double dRadius);
     void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dNearReach, const D_DOT& cursor, double dRadius);
     static constexpr std::size_t kNoSegment = ~std::size_t{0};
-    void SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius);
+    // The members filed in the sweep's table for one call: every slot it
+    // filed is empty again when it goes, however the call ends.
+    class SlotFiling {
+    public:
+        explicit SlotFiling(SelfCrossingSearch* pSearch);
+        ~SlotFiling() { Withdraw(); }
+        SlotFiling(const SlotFiling&) = delete;
+        SlotFiling& operator=(const SlotFiling&) = delete;
+        void File(std::size_t i, std::uint32_t key);  // member i, its key
+        void Withdraw();
+
+    private:
+        SelfCrossingSearch* m_pSearch;
+        bool m_bWithdrawn = false;
+    };
+    void MeetInWindows(std::size_t nProbers, const D_DOT& cursor, double dRadius);
     void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);
 
@@ -181,22 +205,28 @@ private:
     std::vector<long> m_index;
     std::vector<double> m_slope;
     std::vector<double> m_intercept;
+    // Its x range, as the index keeps it (fLowX, fHighX, fRunX).
+    std::vector<double> m_lowX;
+    std::vector<double> m_highX;
+    std::vector<double> m_runX;
     std::vector<double> m_ownSlack;
     std::vector<double> m_sideSlack;
     std::vector<double> m_gap;
     // Not a byte: a store of a char type could alias every pointer in reach.
     std::vector<std::uint32_t> m_role;
-    std::vector<double> m_window;  // w of each far segment
+    std::vector<double> m_window;  // w of each sloped segment (used for the far ones)
     // Kept segments tried with every segment away from the cursor: vertical
     // ones, and those beyond kSelfTightSlack or kMaxKeyedSlope.
     std::vector<std::size_t> m_unsloped;
     std::vector<std::size_t> m_near;  // second segments tried with every earlier one
     std::vector<std::size_t> m_far;   // the other second segments
-    // The sweep's entries, key modulo 2^16 above the position (below 2^32:
-    // segments are numbered by 32 bits), and the radix sort's other half.
-    std::vector<std::uint64_t> m_sweep;
-    std::vector<std::uint64_t> m_sorted;
-    std::uint32_t m_counts[2][kRadixBuckets] = {};  // per byte of the keys: how many, then where they go
+    // Each sloped segment's key modulo kSweepSlots; the probers; the
+    // sweep's table and its lists (positions below 2^32 - 1: segments are
+    // numbered by 32 bits).
+    std::vector<std::uint32_t> m_key;
+    std::vector<std::uint32_t> m_probers;
+    std::vector<std::uint32_t> m_slotFirst;
+    std::vector<std::uint32_t> m_slotNext;
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
 };
