@@ -91,15 +91,13 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     // The lines' fields into columns first: the loops after it read
     // nothing but columns, element by element (each vectorises). With them
     // each slope's key modulo the sweep's table (members and far segments
-    // have keys; the others get that of 0), and a fetch of the slot a member
-    // may be filed in, which is seldom in the cache.
+    // have keys; the others get that of 0).
     for (std::size_t n = 0; n < m_nLines; ++n) {
         const CarrierIndex::Line& line = *m_lines[n];
         const double k = line.dSlope;
         const double dKeyed = std::fabs(k) < kMaxKeyedSlope ? k : 0.0;
         const auto key = static_cast<std::uint32_t>(static_cast<std::uint64_t>(KeyOf(dKeyed)) & kSlotMask);
         m_key[n] = key;
-        __builtin_prefetch(&m_slotFirst[key], 1);
         m_index[n] = static_cast<long>(line.nSegment);
         m_slope[n] = k;
         m_intercept[n] = line.dIntercept;
@@ -133,25 +131,30 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
             pSideSlack[n] = SegmentPairBound::SideSlackBound(pSlope[n], xhi - xlo, pRunX[n], ax, dMagnitude);
         }
     }
-    m_unsloped.clear();
+    // Without a branch, like the lists below: the largest slack of the
+    // members (taking 0 for the others changes no maximum of slacks above 0).
+    m_unsloped.resize(nKept);
+    std::size_t* const pUnsloped = m_unsloped.data();
+    std::size_t nUnsloped = 0;
     double dWindowSlack = 0.0;
     for (std::size_t n = 0; n < m_nLines; ++n) {
-        const bool bLine = SegmentPairBound::InSideRange(m_slope[n], m_intercept[n]);
+        const double k = m_slope[n], dSlopeMagnitude = std::fabs(k);
+        const bool bLine = SegmentPairBound::InSideRange(k, m_intercept[n]);
         const double dSlack = m_sideSlack[n] + m_ownSlack[n];
-        const bool bTight = bLine && dSlack <= kSelfTightSlack && std::fabs(m_slope[n]) < kMaxKeyedSlope;
+        const bool bTight = bLine && dSlack <= kSelfTightSlack && dSlopeMagnitude < kMaxKeyedSlope;
         m_role[n] = (bLine ? kLine : 0) | (bTight ? kMember : 0);
-        if (bTight)
-            dWindowSlack = std::max(dWindowSlack, dSlack);
-        else
-            m_unsloped.push_back(n);
+        dWindowSlack = LargerOf(dWindowSlack, bTight ? dSlack : 0.0);
+        pUnsloped[nUnsloped] = n;
+        nUnsloped += static_cast<std::size_t>(!bTight);
     }
     for (std::size_t n = m_nLines; n < nKept; ++n) {
         m_index[n] = static_cast<long>(m_verticals[n - m_nLines]->nSegment);
         m_intercept[n] = m_verticals[n - m_nLines]->dStartX;
         m_slope[n] = m_ownSlack[n] = m_sideSlack[n] = m_gap[n] = 0.0;
         m_role[n] = 0;
-        m_unsloped.push_back(n);
+        pUnsloped[nUnsloped++] = n;
     }
+    m_unsloped.resize(nUnsloped);
 
     // (3) Every pair the side bound leaves (the near pairs through the test
     // of (3) of the header), with its computed distance when
