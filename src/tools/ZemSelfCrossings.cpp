@@ -96,7 +96,7 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         const CarrierIndex::Line& line = *m_lines[n];
         const double k = line.dSlope;
         const double dKeyed = std::fabs(k) < kMaxKeyedSlope ? k : 0.0;
-        const auto key = static_cast<std::uint32_t>(static_cast<std::uint64_t>(KeyOf(dKeyed)) & kSlotMask);
+        const std::uint32_t key = KeyOf(dKeyed) & kSlotMask;
         m_key[n] = key;
         m_index[n] = static_cast<long>(line.nSegment);
         m_slope[n] = k;

@@ -29,10 +29,12 @@
 //     term and 1 + kSidePruneSlack for the test's own rounding), so is
 //     |fl(k_i - k_j)|, and the kernel's parallel test refuses the pair: such
 //     a window holds no partner. The far segments with the other windows
-//     (probers) meet the members in a sweep by slope keys floor(k 2^15):
-//     k 2^15 is exact (a power of two, |k| below 2^30), and inside a window
-//     |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, so the keys of a prober and of a
-//     member in its window differ by at most one. Every member is filed in
+//     (probers) meet the members in a sweep by slope keys, k 2^15 rounded
+//     to an integer (k 2^15 is exact: a power of two, |k| below 2^30; any
+//     rounding that is monotone and moves by less than one will do). Inside
+//     a window |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, and two reals less than
+//     one apart round to integers at most one apart: the keys of a prober
+//     and of a member in its window differ by at most one. Every member is filed in
 //     a table under its key modulo 2^14 (kSweepSlots); a prober looks in the
 //     slots of its own key and of the two next to it, modulo 2^14, which
 //     hold every member whose key differs from its own by at most one (and
@@ -75,6 +77,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ZemSnapMng/core/ZemTypes.h"
@@ -140,6 +143,7 @@ private:
     static constexpr std::uint32_t kMember = 2;
     // The sweep's table: the members filed by their keys modulo its size,
     // each slot the first of a list through m_slotNext.
+    static constexpr double kKeyShifter = 0x1.8p52;
     static constexpr std::uint32_t kSweepSlots = 0x4000;
     static constexpr std::uint32_t kSlotMask = kSweepSlots - 1;
     static constexpr std::uint32_t kNoFiled = ~std::uint32_t{0};
@@ -151,16 +155,16 @@ private:
         std::size_t nSecond;
     };
 
-    // The floor of k * kSlopeKeyScale by truncation (|k| * kSlopeKeyScale
-    // stays far inside the range of 64 bits): a few instructions where
-    // std::floor is a call.
-    static std::int64_t KeyOf(double dSlope) {
-        const double t = dSlope * kSlopeKeyScale;
-        const auto n = static_cast<std::int64_t>(t);
-        // Less one where the truncation went up, without a branch (the sign
-        // varies from one segment to the next).
-        const bool bAbove = static_cast<double>(n) > t;
-        return n - static_cast<std::int64_t>(bAbove);
+    // k * kSlopeKeyScale rounded to an integer, modulo 2^32: added to
+    // kKeyShifter (1.5 * 2^52, where the doubles are the integers) it
+    // rounds in the current rounding mode (monotone, by less than one), and
+    // the low bits of the sum's significand hold the integer (2^51 plus
+    // it, |it| below 2^45). Three instructions, no conversion.
+    static std::uint32_t KeyOf(double dSlope) {
+        const double shifted = dSlope * kSlopeKeyScale + kKeyShifter;
+        std::uint64_t bits;
+        std::memcpy(&bits, &shifted, sizeof bits);
+        return static_cast<std::uint32_t>(bits);
     }
     SideTerms Side(std::size_t n) const {
         return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
