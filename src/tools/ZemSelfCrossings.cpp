@@ -207,6 +207,11 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     for (std::size_t j = m_nLines; j < nKept; ++j) pNear[nNear++] = j;
     m_near.resize(nNear);
     m_far.resize(nFar);
+    // The winner's second segment is most often one near the cursor: its
+    // vertices, seldom in the cache, are on their way while the pairs are
+    // sought (the index is over this array; a position beyond it is left).
+    for (const std::size_t j : m_near)
+        if (m_index[j] + 1 < nCount) __builtin_prefetch(&pDots[m_index[j]]);
     m_candidates.clear();
     const bool bReachTest =
         index.MaxSlope() <= kSelfReachTestMagnitude && index.MaxIntercept() <= kSelfReachTestMagnitude;
@@ -241,6 +246,13 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         return ComesLater(a.dDistance, m_index[a.nFirst], m_index[a.nSecond], b.dDistance, m_index[b.nFirst],
                           m_index[b.nSecond]);
     };
+    // The nearest's first segment, likewise, while the heap is built.
+    if (!m_candidates.empty()) {
+        const Candidate& nearest =
+            *std::min_element(m_candidates.begin(), m_candidates.end(),
+                              [](const Candidate& a, const Candidate& b) { return a.dDistance < b.dDistance; });
+        if (m_index[nearest.nFirst] + 1 < nCount) __builtin_prefetch(&pDots[m_index[nearest.nFirst]]);
+    }
     std::make_heap(m_candidates.begin(), m_candidates.end(), later);
     while (!m_candidates.empty()) {
         std::pop_heap(m_candidates.begin(), m_candidates.end(), later);
