@@ -87,7 +87,7 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
     m_index.resize(nKept);
     m_role.resize(nKept);
     m_key.resize(m_nLines);
-    SlotFiling filing(this);
+    const std::uint64_t tag = NewSweepTag();
     // The lines' fields into columns first: the loops after it read
     // nothing but columns, element by element (each vectorises). With them
     // each slope's key modulo the sweep's table (members and far segments
@@ -192,7 +192,7 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         const double k = m_slope[j], w = m_window[j];
         const bool bFar =
             (role & kLine) != 0 && m_gap[j] > 0.0 && w <= kSelfWideWindow && std::fabs(k) < kMaxKeyedSlope / 2;
-        if (role & kMember) filing.File(j, pKey[j]);
+        if (role & kMember) File(j, pKey[j], tag);
         pNear[nNear] = j;
         nNear += static_cast<std::size_t>(!bFar);
         pFar[nFar] = j;
@@ -238,8 +238,7 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
                 if (m_index[i] < lSecond && !SegmentPairBound::Beyond(Side(i), Side(j))) Offer(i, j, cursor, dRadius);
         }
     }
-    MeetInWindows(nProbers, cursor, dRadius);
-    filing.Withdraw();
+    MeetInWindows(nProbers, tag, cursor, dRadius);
 
     // (4) The kernel decides, nearest first, the enumeration order on ties.
     auto later = [this](const Candidate& a, const Candidate& b) {
@@ -362,33 +361,35 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
 // under its key and the two next to it, modulo kSweepSlots (so across the
 // wrap from kSweepSlots - 1 to 0); a lookup of three empty slots, the common
 // case, takes one branch.
-void SelfCrossingSearch::MeetInWindows(std::size_t nProbers, const D_DOT& cursor, double dRadius) {
-    const std::uint32_t* const pFirst = m_slotFirst.data();
+void SelfCrossingSearch::MeetInWindows(std::size_t nProbers, std::uint64_t tag, const D_DOT& cursor, double dRadius) {
+    const std::uint64_t* const pSlots = m_slots.data();
     for (std::size_t p = 0; p < nProbers; ++p) {
         const std::uint32_t j = m_probers[p];
         const std::uint32_t key = m_key[j];
         const std::uint32_t slots[3] = {(key - 1) & kSlotMask, key, (key + 1) & kSlotMask};
-        if ((pFirst[slots[0]] & pFirst[slots[1]] & pFirst[slots[2]]) == kNoFiled) continue;
+        const bool bBelow = (pSlots[slots[0]] & kTagMask) == tag, bAt = (pSlots[slots[1]] & kTagMask) == tag,
+                   bAbove = (pSlots[slots[2]] & kTagMask) == tag;
+        if (!(bBelow | bAt | bAbove)) continue;
         for (const std::uint32_t slot : slots)
-            for (std::uint32_t i = pFirst[slot]; i != kNoFiled; i = m_slotNext[i]) TryWindowPair(i, j, cursor, dRadius);
+            for (std::uint32_t i = FirstFiled(pSlots[slot], tag); i != kNoFiled; i = m_slotNext[i])
+                TryWindowPair(i, j, cursor, dRadius);
     }
 }
 
-SelfCrossingSearch::SlotFiling::SlotFiling(SelfCrossingSearch* pSearch) : m_pSearch(pSearch) {
-    if (pSearch->m_slotFirst.empty()) pSearch->m_slotFirst.assign(kSweepSlots, kNoFiled);
-    pSearch->m_slotNext.resize(pSearch->m_nLines);
+std::uint64_t SelfCrossingSearch::NewSweepTag() {
+    // Tags from 1 up: a slot of 0 (or of a tag gone by) holds none filed.
+    if (m_slots.empty() || ++m_nSweepTag == 0) {
+        m_slots.assign(kSweepSlots, 0);
+        m_nSweepTag = 1;
+    }
+    m_slotNext.resize(m_nLines);
+    return std::uint64_t{m_nSweepTag} << kTagShift;
 }
 
-void SelfCrossingSearch::SlotFiling::File(std::size_t i, std::uint32_t key) {
-    m_pSearch->m_slotNext[i] = m_pSearch->m_slotFirst[key];
-    m_pSearch->m_slotFirst[key] = static_cast<std::uint32_t>(i);
-}
-
-void SelfCrossingSearch::SlotFiling::Withdraw() {
-    if (m_bWithdrawn) return;
-    for (std::size_t i = 0; i < m_pSearch->m_nLines; ++i)
-        if (m_pSearch->m_role[i] & kMember) m_pSearch->m_slotFirst[m_pSearch->m_key[i]] = kNoFiled;
-    m_bWithdrawn = true;
+void SelfCrossingSearch::File(std::size_t i, std::uint32_t key, std::uint64_t tag) {
+    const std::uint64_t slot = m_slots[key];
+    m_slotNext[i] = FirstFiled(slot, tag);
+    m_slots[key] = tag | i;
 }
 
 // Offers member i and prober j met in the sweep when i comes first and its

@@ -147,6 +147,10 @@ private:
     static constexpr std::uint32_t kSweepSlots = 0x4000;
     static constexpr std::uint32_t kSlotMask = kSweepSlots - 1;
     static constexpr std::uint32_t kNoFiled = ~std::uint32_t{0};
+    // A slot holds the tag of the call that filed it above its first, so
+    // that no call has to empty the slots it filed.
+    static constexpr unsigned kTagShift = 32;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0} << kTagShift;
     // A pair whose computed distance is inside the radius, by position among
     // the kept segments.
     struct Candidate {
@@ -180,22 +184,14 @@ private:
     void OfferWithEarlier(std::size_t j, bool bReachTest, double dNearReach, const D_DOT& cursor, double dRadius);
     void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dNearReach, const D_DOT& cursor, double dRadius);
     static constexpr std::size_t kNoSegment = ~std::size_t{0};
-    // The members filed in the sweep's table for one call: every slot it
-    // filed is empty again when it goes, however the call ends.
-    class SlotFiling {
-    public:
-        explicit SlotFiling(SelfCrossingSearch* pSearch);
-        ~SlotFiling() { Withdraw(); }
-        SlotFiling(const SlotFiling&) = delete;
-        SlotFiling& operator=(const SlotFiling&) = delete;
-        void File(std::size_t i, std::uint32_t key);  // member i, its key
-        void Withdraw();
-
-    private:
-        SelfCrossingSearch* m_pSearch;
-        bool m_bWithdrawn = false;
-    };
-    void MeetInWindows(std::size_t nProbers, const D_DOT& cursor, double dRadius);
+    // The tag for this call's filings (emptying the table when the tags
+    // wrap, and at the first call), and the filing of member i under key.
+    std::uint64_t NewSweepTag();
+    void File(std::size_t i, std::uint32_t key, std::uint64_t tag);
+    static std::uint32_t FirstFiled(std::uint64_t slot, std::uint64_t tag) {
+        return (slot & kTagMask) == tag ? static_cast<std::uint32_t>(slot) : kNoFiled;
+    }
+    void MeetInWindows(std::size_t nProbers, std::uint64_t tag, const D_DOT& cursor, double dRadius);
     void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);
 
@@ -229,7 +225,8 @@ private:
     // numbered by 32 bits).
     std::vector<std::uint32_t> m_key;
     std::vector<std::uint32_t> m_probers;
-    std::vector<std::uint32_t> m_slotFirst;
+    std::vector<std::uint64_t> m_slots;
+    std::uint32_t m_nSweepTag = 0;
     std::vector<std::uint32_t> m_slotNext;
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
