@@ -245,22 +245,25 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
         return ComesLater(a.dDistance, m_index[a.nFirst], m_index[a.nSecond], b.dDistance, m_index[b.nFirst],
                           m_index[b.nSecond]);
     };
-    // The nearest's first segment, likewise, while the heap is built.
-    if (!m_candidates.empty()) {
-        const Candidate& nearest =
-            *std::min_element(m_candidates.begin(), m_candidates.end(),
-                              [](const Candidate& a, const Candidate& b) { return a.dDistance < b.dDistance; });
-        if (m_index[nearest.nFirst] + 1 < nCount) __builtin_prefetch(&pDots[m_index[nearest.nFirst]]);
-    }
-    std::make_heap(m_candidates.begin(), m_candidates.end(), later);
-    while (!m_candidates.empty()) {
-        std::pop_heap(m_candidates.begin(), m_candidates.end(), later);
+    // The first in that order by one scan (the kernel most often takes
+    // it), the others through a heap built only when it refuses that one.
+    for (std::size_t nTried = 0; !m_candidates.empty(); ++nTried) {
+        if (nTried == 0) {
+            const auto first =
+                std::min_element(m_candidates.begin(), m_candidates.end(),
+                                 [&later](const Candidate& a, const Candidate& b) { return later(b, a); });
+            std::iter_swap(first, m_candidates.end() - 1);
+        } else {
+            if (nTried == 1) std::make_heap(m_candidates.begin(), m_candidates.end(), later);
+            std::pop_heap(m_candidates.begin(), m_candidates.end(), later);
+        }
         const Candidate candidate = m_candidates.back();
         m_candidates.pop_back();
         const long lFirst = m_index[candidate.nFirst];
         const long lSecond = m_index[candidate.nSecond];
         // The index is over this very array; anything else is no pair of it.
         if (!(lFirst + 1 < nCount && lSecond + 1 < nCount)) return Outcome::kNotHandled;
+        __builtin_prefetch(&pDots[lFirst]);  // on its way while the side test reads the second's
         // A pair the side test certainly refuses needs no read of the first
         // segment's vertices (the second's are the few near the cursor). A
         // vertical first segment's terms say bLine false, which this never
