@@ -34,14 +34,14 @@
 //     rounding that is monotone and moves by less than one will do). Inside
 //     a window |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, and two reals less than
 //     one apart round to integers at most one apart: the keys of a prober
-//     and of a member in its window differ by at most one. Every member is filed in
-//     a table under its key modulo 2^14 (kSweepSlots); a prober looks in the
-//     slots of its own key and of the two next to it, modulo 2^14, which
-//     hold every member whose key differs from its own by at most one (and
-//     perhaps others, with keys congruent to those). Each member found
-//     there gets the window's test and Beyond, once (the three slots are
-//     distinct), so the sweep offers every pair of a member and a prober
-//     that the bound leaves.
+//     and of a member in its window differ by at most one. Every member is
+//     filed in a table under its key modulo 2^14 (kSweepSlots); a prober
+//     looks in the slots of its own key and of the two next to it, modulo
+//     2^14, which hold every member whose key differs from its own by at
+//     most one (and perhaps others, with keys congruent to those). Each
+//     member found there gets the window's test and Beyond, once (the three
+//     slots are distinct), so the sweep offers every pair of a member and a
+//     prober that the bound leaves.
 // (3) A near second segment is tried with every earlier segment, but a pair
 //     of two sloped ones goes on only when |fl(fl(b2 - b1) - fl(cx
 //     fl(k1 - k2)))| <= fl(|fl(k1 - k2)| T) + kSideTinySlack, T = (G +
@@ -141,9 +141,11 @@ private:
     // segment whose window can hold a partner) of nearly its slope.
     static constexpr std::uint32_t kLine = 1;  // its side terms apply (SideTerms::bLine)
     static constexpr std::uint32_t kMember = 2;
+    // What KeyOf adds to a scaled slope: 1.5 * 2^52, where the doubles are
+    // the integers.
+    static constexpr double kKeyShifter = 0x1.8p52;
     // The sweep's table: the members filed by their keys modulo its size,
     // each slot the first of a list through m_slotNext.
-    static constexpr double kKeyShifter = 0x1.8p52;
     static constexpr std::uint32_t kSweepSlots = 0x4000;
     static constexpr std::uint32_t kSlotMask = kSweepSlots - 1;
     static constexpr std::uint32_t kNoFiled = ~std::uint32_t{0};
@@ -159,11 +161,11 @@ private:
         std::size_t nSecond;
     };
 
-    // k * kSlopeKeyScale rounded to an integer, modulo 2^32: added to
-    // kKeyShifter (1.5 * 2^52, where the doubles are the integers) it
-    // rounds in the current rounding mode (monotone, by less than one), and
-    // the low bits of the sum's significand hold the integer (2^51 plus
-    // it, |it| below 2^45). Three instructions, no conversion.
+    // k * kSlopeKeyScale rounded to an integer, modulo 2^32 (|k| below
+    // kMaxKeyedSlope): added to kKeyShifter it rounds in the current
+    // rounding mode (monotone, by less than one), and the low bits of the
+    // sum's significand hold the integer (2^51 plus it, |it| below 2^45).
+    // Three instructions, no conversion.
     static std::uint32_t KeyOf(double dSlope) {
         const double shifted = dSlope * kSlopeKeyScale + kKeyShifter;
         std::uint64_t bits;
@@ -221,13 +223,14 @@ private:
     std::vector<std::size_t> m_near;  // second segments tried with every earlier one
     std::vector<std::size_t> m_far;   // the other second segments
     // Each sloped segment's key modulo kSweepSlots; the probers; the
-    // sweep's table and its lists (positions below 2^32 - 1: segments are
-    // numbered by 32 bits).
+    // sweep's table (each slot this call's tag above its first, see
+    // NewSweepTag), its lists (positions below 2^32 - 1: segments are
+    // numbered by 32 bits) and the tag of this call.
     std::vector<std::uint32_t> m_key;
     std::vector<std::uint32_t> m_probers;
     std::vector<std::uint64_t> m_slots;
-    std::uint32_t m_nSweepTag = 0;
     std::vector<std::uint32_t> m_slotNext;
+    std::uint32_t m_nSweepTag = 0;
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
 };
