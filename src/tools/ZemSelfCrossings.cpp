@@ -5,10 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "geometry/ZemGeometry.h"
 #include "geometry/ZemTolerance.h"
 #include "model/ZemAnalyzeLineBuilders.h"
@@ -32,29 +28,6 @@ bool ComesLater(double dDistanceA, long lFirstA, long lSecondA, double dDistance
     if (lFirstA != lFirstB) return lFirstA > lFirstB;
     return lSecondA > lSecondB;
 }
-
-#if defined(__SSE2__)
-// SelfCrossingSearch::MayCrossNear for two first segments at once, the same
-// operations in the same order on each: a bit set for each that it refuses.
-class NearTestTwo {
-public:
-    NearTestTwo(double cx, double dNearReach)
-        : m_cx(_mm_set1_pd(cx)),
-          m_reach(_mm_set1_pd(dNearReach)),
-          m_tiny(_mm_set1_pd(kSideTinySlack)),
-          m_magnitude(_mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff))) {}
-    int Refused(__m128d k1, __m128d b1, __m128d k2, __m128d b2) const {
-        const __m128d d = _mm_sub_pd(k1, k2);
-        const __m128d e = _mm_sub_pd(_mm_sub_pd(b2, b1), _mm_mul_pd(m_cx, d));
-        const __m128d bound = _mm_add_pd(_mm_mul_pd(_mm_and_pd(d, m_magnitude), m_reach), m_tiny);
-        return _mm_movemask_pd(_mm_cmpgt_pd(_mm_and_pd(e, m_magnitude), bound));
-    }
-
-private:
-    __m128d m_cx, m_reach, m_tiny;
-    __m128d m_magnitude;  // every bit but the sign's: |x| by a mask
-};
-#endif
 
 }  // namespace
 
@@ -294,17 +267,6 @@ void SelfCrossingSearch::OfferWithEarlier(std::size_t j, bool bReachTest, double
     std::size_t i = 0;
     if (bReachTest && j < m_nLines) {
         const double k2 = m_slope[j], b2 = m_intercept[j], cx = cursor.x;
-#if defined(__SSE2__)
-        // Two earlier segments at a time; the loop below takes the odd one.
-        const NearTestTwo test(cx, dNearReach);
-        const __m128d vK2 = _mm_set1_pd(k2), vB2 = _mm_set1_pd(b2);
-        for (; i + 2 <= m_nLines; i += 2) {
-            const int nRefused = test.Refused(_mm_loadu_pd(&m_slope[i]), _mm_loadu_pd(&m_intercept[i]), vK2, vB2);
-            if (nRefused == 3) continue;  // one branch, mostly taken
-            for (std::size_t h = 0; h < 2; ++h)
-                if (!(nRefused >> h & 1) && m_index[i + h] < lSecond) Offer(i + h, j, cursor, dRadius);
-        }
-#endif
         for (; i < m_nLines; ++i) {
             // One branch, mostly not taken: both tests without jumps.
             const bool bNear = MayCrossNear(m_slope[i], m_intercept[i], k2, b2, cx, dNearReach);
@@ -322,25 +284,7 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
                                              double dRadius) {
     const long la = m_index[ja], lb = m_index[jb];
     const double ka = m_slope[ja], ba = m_intercept[ja], kb = m_slope[jb], bb = m_intercept[jb], cx = cursor.x;
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Two earlier segments at a time; the loop below takes the odd one.
-    {
-        const NearTestTwo test(cx, dNearReach);
-        const __m128d vKa = _mm_set1_pd(ka), vBa = _mm_set1_pd(ba), vKb = _mm_set1_pd(kb), vBb = _mm_set1_pd(bb);
-        for (; i + 2 <= m_nLines; i += 2) {
-            const __m128d k1 = _mm_loadu_pd(&m_slope[i]), b1 = _mm_loadu_pd(&m_intercept[i]);
-            const int nRefusedA = test.Refused(k1, b1, vKa, vBa);
-            const int nRefusedB = test.Refused(k1, b1, vKb, vBb);
-            if ((nRefusedA & nRefusedB) == 3) continue;  // one branch, mostly taken
-            for (std::size_t h = 0; h < 2; ++h) {
-                if (!(nRefusedA >> h & 1) && m_index[i + h] < la) Offer(i + h, ja, cursor, dRadius);
-                if (!(nRefusedB >> h & 1) && m_index[i + h] < lb) Offer(i + h, jb, cursor, dRadius);
-            }
-        }
-    }
-#endif
-    for (; i < m_nLines; ++i) {
+    for (std::size_t i = 0; i < m_nLines; ++i) {
         const double k1 = m_slope[i], b1 = m_intercept[i];
         const long l1 = m_index[i];
         const bool bNearA = MayCrossNear(k1, b1, ka, ba, cx, dNearReach);
@@ -353,7 +297,7 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
             if (bB) Offer(i, jb, cursor, dRadius);
         }
     }
-    for (i = m_nLines; i < m_index.size(); ++i) {
+    for (std::size_t i = m_nLines; i < m_index.size(); ++i) {
         if (m_index[i] < la) Offer(i, ja, cursor, dRadius);
         if (m_index[i] < lb) Offer(i, jb, cursor, dRadius);
     }

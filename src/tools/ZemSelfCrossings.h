@@ -53,9 +53,7 @@
 //     G) |k1 - k2| of that, the last product within u of its own, and
 //     underflow within kSideTinySlack. Used only when every |k| and |b| of
 //     the index is at most kSelfReachTestMagnitude, so nothing overflows.
-//     The pairs it drops are none Offer would keep. Where the target has
-//     SSE2 the test takes two first segments at a time, by the same
-//     operations in the same order on each, so it drops the same pairs.
+//     The pairs it drops are none Offer would keep.
 // (4) The kernel derives its point from each segment's k and b (or its X0
 //     when vertical), which MeasureCarrier computes by the kernel's own
 //     expressions; the same few operations on them, in the same order, give
