@@ -119,33 +119,68 @@ public:
     static SideTerms TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
                                 double dMagnitude, const D_DOT& cursor, double dGapLoss);
 
+    // TermsBound's parts, for callers that take many segments a column at a
+    // time: whether the bound applies (bLine) and, with ax = max(|xlo|,
+    // |xhi|) and dx = fl(xhi - xlo), the own and side slacks, the distance
+    // from cx to [xlo, xhi] and the gap from it. The very expressions
+    // TermsBound evaluates, without a branch (so that such a loop
+    // vectorises, each element by the same operations; the gap apart from
+    // the distance, or GCC puts its arithmetic under a branch).
+    static bool InSideRange(double dSlope, double dIntercept) {
+        const double dSlopeMagnitude = std::fabs(dSlope), dInterceptMagnitude = std::fabs(dIntercept);
+        return (dSlopeMagnitude <= kSideSafeMagnitude) & (dInterceptMagnitude <= kSideSafeMagnitude);
+    }
+    static double OwnSlackBound(double dSlope, double dIntercept, double ax, double dMagnitude);
+    static double SideSlackBound(double dSlope, double dx, double dxLow, double ax, double dMagnitude);
+    static double DistanceAlongX(double xlo, double xhi, double cx);
+    static double GapOf(double dDistanceAlongX, double dGapLoss);
+
 private:
     std::vector<SideTerms> m_terms;
 };
 
-// Inline: the self-crossing search takes it for each of its hundreds of kept
-// segments in one loop.
+// std::max(a, b) by value: the same choice, which a loop over columns can
+// take without a branch.
+inline double LargerOf(double a, double b) { return a < b ? b : a; }
+
+// Inline: the self-crossing search takes them for each of its hundreds of
+// kept segments in one loop.
+inline double SegmentPairBound::OwnSlackBound(double dSlope, double dIntercept, double ax, double dMagnitude) {
+    return (kSideErrorUlps * kUnitRoundoff * std::fabs(dSlope) * (dMagnitude + ax) +
+            kSideInterceptUlps * kUnitRoundoff * std::fabs(dIntercept) + kSideTinySlack) *
+           (1.0 + kSidePruneSlack);
+}
+
+inline double SegmentPairBound::SideSlackBound(double dSlope, double dx, double dxLow, double ax, double dMagnitude) {
+    const double m = dMagnitude;
+    const double dy = std::fabs(dSlope) * dx * (1.0 + kSideSlopeSlack);
+    const double dCrossSlack = kSideTolerance * (1.0 + kSidePruneSlack) +
+                               kSideErrorUlps * kUnitRoundoff * (dx * (m + m) + dy * (m + ax)) + kSideTinySlack;
+    return dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
+}
+
+// TermsOf's gap without its branches (which mispredict on half the
+// segments): xlo - cx when positive, else cx - xhi when positive, else 0;
+// then less the gap's loss.
+inline double SegmentPairBound::DistanceAlongX(double xlo, double xhi, double cx) {
+    return LargerOf(0.0, LargerOf(xlo - cx, cx - xhi));
+}
+
+inline double SegmentPairBound::GapOf(double dDistanceAlongX, double dGapLoss) {
+    return dDistanceAlongX * (1.0 - kSidePruneSlack) - dGapLoss;
+}
+
 inline SideTerms SegmentPairBound::TermsBound(double dSlope, double dIntercept, double xlo, double xhi, double dxLow,
                                               double dMagnitude, const D_DOT& cursor, double dGapLoss) {
     SideTerms terms;
-    if (!(std::fabs(dSlope) <= kSideSafeMagnitude) || !(std::fabs(dIntercept) <= kSideSafeMagnitude)) return terms;
-    const double m = dMagnitude;
-    const double k = dSlope;
+    if (!InSideRange(dSlope, dIntercept)) return terms;
     const double ax = std::max(std::fabs(xlo), std::fabs(xhi));
     const double dx = xhi - xlo;
-    const double dy = std::fabs(k) * dx * (1.0 + kSideSlopeSlack);
     terms.bLine = true;
-    terms.dSlope = k;
-    terms.dOwnSlack = (kSideErrorUlps * kUnitRoundoff * std::fabs(k) * (m + ax) +
-                       kSideInterceptUlps * kUnitRoundoff * std::fabs(dIntercept) + kSideTinySlack) *
-                      (1.0 + kSidePruneSlack);
-    const double dCrossSlack = kSideTolerance * (1.0 + kSidePruneSlack) +
-                               kSideErrorUlps * kUnitRoundoff * (dx * (m + m) + dy * (m + ax)) + kSideTinySlack;
-    terms.dSideSlack = dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
-    // TermsOf's gap without its branches (which mispredict on half the
-    // segments): xlo - cx when positive, else cx - xhi when positive, else 0.
-    const double gap = std::max(0.0, std::max(xlo - cursor.x, cursor.x - xhi));
-    terms.dGap = gap * (1.0 - kSidePruneSlack) - dGapLoss;
+    terms.dSlope = dSlope;
+    terms.dOwnSlack = OwnSlackBound(dSlope, dIntercept, ax, dMagnitude);
+    terms.dSideSlack = SideSlackBound(dSlope, dx, dxLow, ax, dMagnitude);
+    terms.dGap = GapOf(DistanceAlongX(xlo, xhi, cursor.x), dGapLoss);
     return terms;
 }
 

@@ -48,91 +48,143 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
 
     // (2) The kept segments from the index's own entries (the lines just
     // read, no vertex read), their side terms from the carrier and the x
-    // range (TermsBound). A segment whose slacks are beyond kSelfTightSlack
-    // would widen every window: it is tried with each segment away from the
-    // cursor instead, like a vertical one.
+    // range (TermsBound's parts). A segment whose slacks are beyond
+    // kSelfTightSlack would widen every window: it is tried with each
+    // segment away from the cursor instead, like a vertical one.
     const double dGapLoss = SegmentPairBound::GapLoss(cursor, dRadius);
     m_nLines = m_lines.size();
     const std::size_t nKept = m_nLines + m_verticals.size();
-    for (auto* pColumn : {&m_slope, &m_intercept, &m_ownSlack, &m_sideSlack, &m_gap, &m_window}) pColumn->resize(nKept);
+    for (auto* pColumn :
+         {&m_slope, &m_intercept, &m_lowX, &m_highX, &m_runX, &m_ownSlack, &m_sideSlack, &m_gap, &m_window})
+        pColumn->resize(nKept);
     m_index.resize(nKept);
     m_role.resize(nKept);
-    m_unsloped.clear();
-    double dWindowSlack = 0.0;
+    m_key.resize(m_nLines);
+    const std::uint64_t tag = NewSweepTag();
+    // The lines' fields into columns first: the loops after it read
+    // nothing but columns, element by element (each vectorises). With them
+    // each slope's key modulo the sweep's table (members and far segments
+    // have keys; the others get that of 0).
     for (std::size_t n = 0; n < m_nLines; ++n) {
         const CarrierIndex::Line& line = *m_lines[n];
+        const double k = line.dSlope;
+        const double dKeyed = std::fabs(k) < kMaxKeyedSlope ? k : 0.0;
+        const std::uint32_t key = KeyOf(dKeyed) & kSlotMask;
+        m_key[n] = key;
         m_index[n] = static_cast<long>(line.nSegment);
-        m_slope[n] = line.dSlope;
+        m_slope[n] = k;
         m_intercept[n] = line.dIntercept;
-        // Taken apart field by field: the struct stays in registers.
-        const SideTerms side = SegmentPairBound::TermsBound(
-            line.dSlope, line.dIntercept, static_cast<double>(line.fLowX), static_cast<double>(line.fHighX),
-            static_cast<double>(line.fRunX), dMagnitude, cursor, dGapLoss);
-        m_ownSlack[n] = side.dOwnSlack;
-        m_sideSlack[n] = side.dSideSlack;
-        m_gap[n] = side.dGap;
-        const double dSlack = side.dSideSlack + side.dOwnSlack;
-        const bool bTight = side.bLine && dSlack <= kSelfTightSlack && std::fabs(side.dSlope) < kMaxKeyedSlope;
-        m_role[n] = (side.bLine ? kLine : 0) | (bTight ? kMember : 0);
-        if (bTight)
-            dWindowSlack = std::max(dWindowSlack, dSlack);
-        else
-            m_unsloped.push_back(n);
+        m_lowX[n] = static_cast<double>(line.fLowX);
+        m_highX[n] = static_cast<double>(line.fHighX);
+        m_runX[n] = static_cast<double>(line.fRunX);
+    }
+    {
+        // A segment beyond the bound's range gets no kLine below: what is
+        // computed here for it (perhaps not finite) is never read.
+        const double* const pSlope = m_slope.data();
+        const double* const pIntercept = m_intercept.data();
+        const double* const pLowX = m_lowX.data();
+        const double* const pHighX = m_highX.data();
+        const double* const pRunX = m_runX.data();
+        double* const pOwnSlack = m_ownSlack.data();
+        double* const pSideSlack = m_sideSlack.data();
+        double* const pGap = m_gap.data();
+        const double cx = cursor.x;
+        // Two loops, so that neither has more pairs of columns that might
+        // overlap than the vectoriser checks.
+        for (std::size_t n = 0; n < m_nLines; ++n) {
+            const double xlo = pLowX[n], xhi = pHighX[n];
+            const double ax = LargerOf(std::fabs(xlo), std::fabs(xhi));
+            pOwnSlack[n] = SegmentPairBound::OwnSlackBound(pSlope[n], pIntercept[n], ax, dMagnitude);
+            pGap[n] = SegmentPairBound::DistanceAlongX(xlo, xhi, cx);  // the gap itself below
+        }
+        for (std::size_t n = 0; n < m_nLines; ++n) {
+            const double xlo = pLowX[n], xhi = pHighX[n];
+            const double ax = LargerOf(std::fabs(xlo), std::fabs(xhi));
+            pSideSlack[n] = SegmentPairBound::SideSlackBound(pSlope[n], xhi - xlo, pRunX[n], ax, dMagnitude);
+        }
+    }
+    // Without a branch, like the lists below: the largest slack of the
+    // members (taking 0 for the others changes no maximum of slacks above 0).
+    m_unsloped.resize(nKept);
+    std::size_t* const pUnsloped = m_unsloped.data();
+    std::size_t nUnsloped = 0;
+    double dWindowSlack = 0.0;
+    for (std::size_t n = 0; n < m_nLines; ++n) {
+        const double k = m_slope[n], dSlopeMagnitude = std::fabs(k);
+        const bool bLine = SegmentPairBound::InSideRange(k, m_intercept[n]);
+        const double dSlack = m_sideSlack[n] + m_ownSlack[n];
+        const bool bTight = bLine && dSlack <= kSelfTightSlack && dSlopeMagnitude < kMaxKeyedSlope;
+        m_role[n] = (bLine ? kLine : 0) | (bTight ? kMember : 0);
+        dWindowSlack = LargerOf(dWindowSlack, bTight ? dSlack : 0.0);
+        pUnsloped[nUnsloped] = n;
+        nUnsloped += static_cast<std::size_t>(!bTight);
     }
     for (std::size_t n = m_nLines; n < nKept; ++n) {
         m_index[n] = static_cast<long>(m_verticals[n - m_nLines]->nSegment);
         m_intercept[n] = m_verticals[n - m_nLines]->dStartX;
         m_slope[n] = m_ownSlack[n] = m_sideSlack[n] = m_gap[n] = 0.0;
         m_role[n] = 0;
-        m_unsloped.push_back(n);
+        pUnsloped[nUnsloped++] = n;
     }
+    m_unsloped.resize(nUnsloped);
 
     // (3) Every pair the side bound leaves (the near pairs through the test
     // of (3) of the header), with its computed distance when
     // that is inside the radius: a second segment near the cursor along x
     // with every earlier one; one away from it with the earlier unsloped
     // ones and, through the sweep, the earlier tight ones inside its window.
-    m_near.clear();
-    m_far.clear();
-    m_sweep.resize(m_nLines);
-    std::memset(m_counts, 0, sizeof m_counts);
-    std::size_t nProbers = 0, nSwept = 0;
+    // Beyond holds for every tight earlier segment whose slope lies outside
+    // k -+ w; w is taken for every sloped segment (what it is for one near
+    // the cursor is not used), one division per element in a loop that
+    // vectorises.
+    {
+        const double* const pOwnSlack = m_ownSlack.data();
+        double* const pGap = m_gap.data();
+        double* const pWindow = m_window.data();
+        for (std::size_t j = 0; j < m_nLines; ++j) {
+            const double dGap = SegmentPairBound::GapOf(pGap[j], dGapLoss);
+            pGap[j] = dGap;
+            pWindow[j] = (dWindowSlack + pOwnSlack[j]) * (1.0 + kSidePruneSlack) / ((1.0 - kSidePruneSlack) * dGap) *
+                             (1.0 + kSelfWindowSlack) +
+                         kSideTinySlack;
+        }
+    }
+    // Each list written at its count without a branch (which of them a
+    // segment goes to varies from one to the next), and cut to it after.
+    m_near.resize(nKept);
+    m_far.resize(m_nLines);
+    m_probers.resize(m_nLines);
+    std::size_t* const pNear = m_near.data();
+    std::size_t* const pFar = m_far.data();
+    std::uint32_t* const pProbers = m_probers.data();
+    const std::uint32_t* const pKey = m_key.data();
+    std::size_t nNear = 0, nFar = 0, nProbers = 0;
     for (std::size_t j = 0; j < m_nLines; ++j) {
         const std::uint32_t role = m_role[j];
-        bool bNear = !(role & kLine) || !(m_gap[j] > 0.0);
-        if (!bNear) {
-            // Beyond holds for every tight earlier segment whose slope lies
-            // outside k -+ w.
-            const double w = (dWindowSlack + m_ownSlack[j]) * (1.0 + kSidePruneSlack) /
-                                 ((1.0 - kSidePruneSlack) * m_gap[j]) * (1.0 + kSelfWindowSlack) +
-                             kSideTinySlack;
-            bNear = !(w <= kSelfWideWindow) || !(std::fabs(m_slope[j]) < kMaxKeyedSlope / 2);
-            m_window[j] = w;
-        }
-        if (bNear) {
-            m_near.push_back(j);
-        } else {
-            m_far.push_back(j);
-            // A window too narrow for the kernel's parallel test to let any
-            // pair through finds nothing worth offering. Without a branch:
-            // which it is varies from one segment to the next.
-            const double dReach =
-                (m_window[j] + kSelfParallelUlps * kUnitRoundoff * (std::fabs(m_slope[j]) + m_window[j])) *
-                (1.0 + kSidePruneSlack);
-            const auto nProber = static_cast<unsigned>(!(dReach < kAxisTolerance));
-            m_role[j] = role | (kProber * nProber);
-            nProbers += nProber;
-        }
-        // Its entry in the sweep, kept for a member or a segment away from
-        // the cursor (no branch either, and nothing waiting for w).
-        const auto bSwept = static_cast<unsigned>((role & kMember) != 0 || !bNear);
-        const auto key = static_cast<std::uint64_t>(KeyOf(bSwept != 0 ? m_slope[j] : 0.0)) & kSweepKeyMask;
-        m_sweep[nSwept] = key << 32 | j;
-        m_counts[0][key & (kRadixBuckets - 1)] += bSwept;
-        m_counts[1][key >> 8] += bSwept;
-        nSwept += bSwept;
+        const double k = m_slope[j], w = m_window[j];
+        const bool bFar =
+            (role & kLine) != 0 && m_gap[j] > 0.0 && w <= kSelfWideWindow && std::fabs(k) < kMaxKeyedSlope / 2;
+        if (role & kMember) File(j, pKey[j], tag);
+        pNear[nNear] = j;
+        nNear += static_cast<std::size_t>(!bFar);
+        pFar[nFar] = j;
+        nFar += static_cast<std::size_t>(bFar);
+        // A window too narrow for the kernel's parallel test to let any pair
+        // through finds nothing worth offering.
+        const double dReach = (w + kSelfParallelUlps * kUnitRoundoff * (std::fabs(k) + w)) * (1.0 + kSidePruneSlack);
+        pProbers[nProbers] = static_cast<std::uint32_t>(j);
+        const bool bProber = bFar && !(dReach < kAxisTolerance);
+        nProbers += static_cast<std::size_t>(bProber);
     }
-    for (std::size_t j = m_nLines; j < nKept; ++j) m_near.push_back(j);
+    for (std::size_t j = m_nLines; j < nKept; ++j) pNear[nNear++] = j;
+    m_near.resize(nNear);
+    m_far.resize(nFar);
+    // The winner's second segment is most often one near the cursor: its
+    // vertices, seldom in the cache, are on their way while the pairs are
+    // sought (the index is over this array; a position beyond it is left).
+    for (const std::size_t j : m_near)
+        if (m_index[j] + 1 < nCount) __builtin_prefetch(&pDots[m_index[j]]);
     m_candidates.clear();
     const bool bReachTest =
         index.MaxSlope() <= kSelfReachTestMagnitude && index.MaxIntercept() <= kSelfReachTestMagnitude;
@@ -159,22 +211,32 @@ SelfCrossingSearch::Outcome SelfCrossingSearch::FindNearest(CZemSnapBaseLine* pL
                 if (m_index[i] < lSecond && !SegmentPairBound::Beyond(Side(i), Side(j))) Offer(i, j, cursor, dRadius);
         }
     }
-    if (nProbers != 0) SweepSlopes(nSwept, cursor, dRadius);
+    MeetInWindows(nProbers, tag, cursor, dRadius);
 
     // (4) The kernel decides, nearest first, the enumeration order on ties.
     auto later = [this](const Candidate& a, const Candidate& b) {
         return ComesLater(a.dDistance, m_index[a.nFirst], m_index[a.nSecond], b.dDistance, m_index[b.nFirst],
                           m_index[b.nSecond]);
     };
-    std::make_heap(m_candidates.begin(), m_candidates.end(), later);
-    while (!m_candidates.empty()) {
-        std::pop_heap(m_candidates.begin(), m_candidates.end(), later);
+    // The first in that order by one scan (the kernel most often takes
+    // it), the others through a heap built only when it refuses that one.
+    for (std::size_t nTried = 0; !m_candidates.empty(); ++nTried) {
+        if (nTried == 0) {
+            const auto first =
+                std::min_element(m_candidates.begin(), m_candidates.end(),
+                                 [&later](const Candidate& a, const Candidate& b) { return later(b, a); });
+            std::iter_swap(first, m_candidates.end() - 1);
+        } else {
+            if (nTried == 1) std::make_heap(m_candidates.begin(), m_candidates.end(), later);
+            std::pop_heap(m_candidates.begin(), m_candidates.end(), later);
+        }
         const Candidate candidate = m_candidates.back();
         m_candidates.pop_back();
         const long lFirst = m_index[candidate.nFirst];
         const long lSecond = m_index[candidate.nSecond];
         // The index is over this very array; anything else is no pair of it.
         if (!(lFirst + 1 < nCount && lSecond + 1 < nCount)) return Outcome::kNotHandled;
+        __builtin_prefetch(&pDots[lFirst]);  // on its way while the side test reads the second's
         // A pair the side test certainly refuses needs no read of the first
         // segment's vertices (the second's are the few near the cursor). A
         // vertical first segment's terms say bLine false, which this never
@@ -242,43 +304,45 @@ void SelfCrossingSearch::OfferTwoWithEarlier(std::size_t ja, std::size_t jb, dou
 }
 
 // The pairs of a member and a later prober whose slopes lie within the
-// prober's window ((2) of the header). The sloped kept segments with
-// a role (the first nCount entries of m_sweep, their bytes counted in
-// m_counts) go in order of their keys modulo 2^16 (a radix sort, two passes
-// of a byte); a scan then meets every two of them whose keys are at most one
-// apart modulo 2^16 (the wrap from 2^16 - 1 to 0 included), each pair once.
-void SelfCrossingSearch::SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius) {
-    m_sorted.resize(nCount);
-    for (auto& count : m_counts) {
-        std::uint32_t nStart = 0;
-        for (std::uint32_t& c : count) {
-            const std::uint32_t nSize = c;
-            c = nStart;
-            nStart += nSize;
-        }
+// prober's window ((2) of the header): each prober looks up the members filed
+// under its key and the two next to it, modulo kSweepSlots (so across the
+// wrap from kSweepSlots - 1 to 0); a lookup of three empty slots, the common
+// case, takes one branch.
+void SelfCrossingSearch::MeetInWindows(std::size_t nProbers, std::uint64_t tag, const D_DOT& cursor, double dRadius) {
+    const std::uint64_t* const pSlots = m_slots.data();
+    for (std::size_t p = 0; p < nProbers; ++p) {
+        const std::uint32_t j = m_probers[p];
+        const std::uint32_t key = m_key[j];
+        const std::uint32_t slots[3] = {(key - 1) & kSlotMask, key, (key + 1) & kSlotMask};
+        const bool bBelow = (pSlots[slots[0]] & kTagMask) == tag, bAt = (pSlots[slots[1]] & kTagMask) == tag,
+                   bAbove = (pSlots[slots[2]] & kTagMask) == tag;
+        if (!(bBelow | bAt | bAbove)) continue;
+        for (const std::uint32_t slot : slots)
+            for (std::uint32_t i = FirstFiled(pSlots[slot], tag); i != kNoFiled; i = m_slotNext[i])
+                TryWindowPair(i, j, cursor, dRadius);
     }
-    for (std::size_t p = 0; p < nCount; ++p)
-        m_sorted[m_counts[0][(m_sweep[p] >> 32) & (kRadixBuckets - 1)]++] = m_sweep[p];
-    for (std::size_t p = 0; p < nCount; ++p)
-        m_sweep[m_counts[1][(m_sorted[p] >> 40) & (kRadixBuckets - 1)]++] = m_sorted[p];
-    auto keyAt = [this](std::size_t p) { return m_sweep[p] >> 32; };
-    auto meet = [&](std::size_t p, std::size_t q) {
-        const auto a = static_cast<std::size_t>(m_sweep[p] & 0xffffffffu);
-        const auto b = static_cast<std::size_t>(m_sweep[q] & 0xffffffffu);
-        TryWindowPair(a, b, cursor, dRadius);
-        TryWindowPair(b, a, cursor, dRadius);
-    };
-    for (std::size_t p = 0; p < nCount; ++p)
-        for (std::size_t q = p + 1; q < nCount && keyAt(q) - keyAt(p) <= 1; ++q) meet(p, q);
-    for (std::size_t p = nCount; p > 0 && keyAt(p - 1) == kSweepKeyMask; --p)
-        for (std::size_t q = 0; q < p - 1 && keyAt(q) == 0; ++q) meet(p - 1, q);
 }
 
-// Offers i and j met in the sweep when i is a member, j a prober, i comes
-// first and its slope lies in j's window, unless the side bound puts the
-// pair beyond.
+std::uint64_t SelfCrossingSearch::NewSweepTag() {
+    // Tags from 1 up: a slot of 0 (or of a tag gone by) holds none filed.
+    if (m_slots.empty() || ++m_nSweepTag == 0) {
+        m_slots.assign(kSweepSlots, 0);
+        m_nSweepTag = 1;
+    }
+    m_slotNext.resize(m_nLines);
+    return std::uint64_t{m_nSweepTag} << kTagShift;
+}
+
+void SelfCrossingSearch::File(std::size_t i, std::uint32_t key, std::uint64_t tag) {
+    const std::uint64_t slot = m_slots[key];
+    m_slotNext[i] = FirstFiled(slot, tag);
+    m_slots[key] = tag | i;
+}
+
+// Offers member i and prober j met in the sweep when i comes first and its
+// slope lies in j's window, unless the side bound puts the pair beyond.
 void SelfCrossingSearch::TryWindowPair(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius) {
-    if (!(m_role[i] & kMember) || !(m_role[j] & kProber) || !(m_index[i] < m_index[j])) return;
+    if (!(m_index[i] < m_index[j])) return;
     const double k = m_slope[i], lo = m_slope[j] - m_window[j], hi = m_slope[j] + m_window[j];
     if (!(k < lo) && !(k > hi) && !SegmentPairBound::Beyond(Side(i), Side(j))) Offer(i, j, cursor, dRadius);
 }

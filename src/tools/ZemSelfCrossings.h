@@ -29,14 +29,19 @@
 //     term and 1 + kSidePruneSlack for the test's own rounding), so is
 //     |fl(k_i - k_j)|, and the kernel's parallel test refuses the pair: such
 //     a window holds no partner. The far segments with the other windows
-//     (probers) meet the members in a sweep by slope keys floor(k 2^15):
-//     k 2^15 is exact (a power of two, |k| below 2^30), and inside a window
-//     |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, so the keys of a prober and of a
-//     member in its window differ by at most one. Sorted by key modulo 2^16,
-//     every two entries whose keys differ by at most one lie in one run the
-//     scan walks, or at the two ends (the wrap from 2^16 - 1 to 0). Each
-//     such pair gets the window's test and Beyond, so the sweep offers every
-//     pair of a member and a prober that the bound leaves.
+//     (probers) meet the members in a sweep by slope keys, k 2^15 rounded
+//     to an integer (k 2^15 is exact: a power of two, |k| below 2^30; any
+//     rounding that is monotone and moves by less than one will do). Inside
+//     a window |k_i - k_j| < 2^-16 + 2^-23 < 2^-15, and two reals less than
+//     one apart round to integers at most one apart: the keys of a prober
+//     and of a member in its window differ by at most one. Every member is
+//     filed in a table under its key modulo 2^14 (kSweepSlots); a prober
+//     looks in the slots of its own key and of the two next to it, modulo
+//     2^14, which hold every member whose key differs from its own by at
+//     most one (and perhaps others, with keys congruent to those). Each
+//     member found there gets the window's test and Beyond, once (the three
+//     slots are distinct), so the sweep offers every pair of a member and a
+//     prober that the bound leaves.
 // (3) A near second segment is tried with every earlier segment, but a pair
 //     of two sloped ones goes on only when |fl(fl(b2 - b1) - fl(cx
 //     fl(k1 - k2)))| <= fl(|fl(k1 - k2)| T) + kSideTinySlack, T = (G +
@@ -70,6 +75,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "ZemSnapMng/core/ZemTypes.h"
@@ -129,14 +135,22 @@ public:
 
 private:
     // A kept segment's roles in the slope sweep ((2) of the header): a
-    // tight sloped one is a member, tried with every later prober of nearly
-    // its slope; a far segment whose window can hold a partner is a prober.
+    // tight sloped one is a member, tried with every later prober (a far
+    // segment whose window can hold a partner) of nearly its slope.
     static constexpr std::uint32_t kLine = 1;  // its side terms apply (SideTerms::bLine)
     static constexpr std::uint32_t kMember = 2;
-    static constexpr std::uint32_t kProber = 4;
-    // The sweep's keys modulo 2^16, sorted a byte at a time.
-    static constexpr std::uint64_t kSweepKeyMask = 0xffff;
-    static constexpr std::size_t kRadixBuckets = 0x100;
+    // What KeyOf adds to a scaled slope: 1.5 * 2^52, where the doubles are
+    // the integers.
+    static constexpr double kKeyShifter = 0x1.8p52;
+    // The sweep's table: the members filed by their keys modulo its size,
+    // each slot the first of a list through m_slotNext.
+    static constexpr std::uint32_t kSweepSlots = 0x4000;
+    static constexpr std::uint32_t kSlotMask = kSweepSlots - 1;
+    static constexpr std::uint32_t kNoFiled = ~std::uint32_t{0};
+    // A slot holds the tag of the call that filed it above its first, so
+    // that no call has to empty the slots it filed.
+    static constexpr unsigned kTagShift = 32;
+    static constexpr std::uint64_t kTagMask = ~std::uint64_t{0} << kTagShift;
     // A pair whose computed distance is inside the radius, by position among
     // the kept segments.
     struct Candidate {
@@ -145,13 +159,16 @@ private:
         std::size_t nSecond;
     };
 
-    // The floor of k * kSlopeKeyScale by truncation (|k| * kSlopeKeyScale
-    // stays far inside the range of 64 bits): one instruction where
-    // std::floor is a call.
-    static std::int64_t KeyOf(double dSlope) {
-        const double t = dSlope * kSlopeKeyScale;
-        const auto n = static_cast<std::int64_t>(t);
-        return static_cast<double>(n) > t ? n - 1 : n;
+    // k * kSlopeKeyScale rounded to an integer, modulo 2^32 (|k| below
+    // kMaxKeyedSlope): added to kKeyShifter it rounds in the current
+    // rounding mode (monotone, by less than one), and the low bits of the
+    // sum's significand hold the integer (2^51 plus it, |it| below 2^45).
+    // Three instructions, no conversion.
+    static std::uint32_t KeyOf(double dSlope) {
+        const double shifted = dSlope * kSlopeKeyScale + kKeyShifter;
+        std::uint64_t bits;
+        std::memcpy(&bits, &shifted, sizeof bits);
+        return static_cast<std::uint32_t>(bits);
     }
     SideTerms Side(std::size_t n) const {
         return SideTerms{(m_role[n] & kLine) != 0, m_slope[n], m_ownSlack[n], m_sideSlack[n], m_gap[n]};
@@ -167,7 +184,14 @@ private:
     void OfferWithEarlier(std::size_t j, bool bReachTest, double dNearReach, const D_DOT& cursor, double dRadius);
     void OfferTwoWithEarlier(std::size_t ja, std::size_t jb, double dNearReach, const D_DOT& cursor, double dRadius);
     static constexpr std::size_t kNoSegment = ~std::size_t{0};
-    void SweepSlopes(std::size_t nCount, const D_DOT& cursor, double dRadius);
+    // The tag for this call's filings (emptying the table when the tags
+    // wrap, and at the first call), and the filing of member i under key.
+    std::uint64_t NewSweepTag();
+    void File(std::size_t i, std::uint32_t key, std::uint64_t tag);
+    static std::uint32_t FirstFiled(std::uint64_t slot, std::uint64_t tag) {
+        return (slot & kTagMask) == tag ? static_cast<std::uint32_t>(slot) : kNoFiled;
+    }
+    void MeetInWindows(std::size_t nProbers, std::uint64_t tag, const D_DOT& cursor, double dRadius);
     void TryWindowPair(std::size_t a, std::size_t b, const D_DOT& cursor, double dRadius);
     void Offer(std::size_t i, std::size_t j, const D_DOT& cursor, double dRadius);
 
@@ -181,22 +205,30 @@ private:
     std::vector<long> m_index;
     std::vector<double> m_slope;
     std::vector<double> m_intercept;
+    // Its x range, as the index keeps it (fLowX, fHighX, fRunX).
+    std::vector<double> m_lowX;
+    std::vector<double> m_highX;
+    std::vector<double> m_runX;
     std::vector<double> m_ownSlack;
     std::vector<double> m_sideSlack;
     std::vector<double> m_gap;
     // Not a byte: a store of a char type could alias every pointer in reach.
     std::vector<std::uint32_t> m_role;
-    std::vector<double> m_window;  // w of each far segment
+    std::vector<double> m_window;  // w of each sloped segment (used for the far ones)
     // Kept segments tried with every segment away from the cursor: vertical
     // ones, and those beyond kSelfTightSlack or kMaxKeyedSlope.
     std::vector<std::size_t> m_unsloped;
     std::vector<std::size_t> m_near;  // second segments tried with every earlier one
     std::vector<std::size_t> m_far;   // the other second segments
-    // The sweep's entries, key modulo 2^16 above the position (below 2^32:
-    // segments are numbered by 32 bits), and the radix sort's other half.
-    std::vector<std::uint64_t> m_sweep;
-    std::vector<std::uint64_t> m_sorted;
-    std::uint32_t m_counts[2][kRadixBuckets] = {};  // per byte of the keys: how many, then where they go
+    // Each sloped segment's key modulo kSweepSlots; the probers; the
+    // sweep's table (each slot this call's tag above its first, see
+    // NewSweepTag), its lists (positions below 2^32 - 1: segments are
+    // numbered by 32 bits) and the tag of this call.
+    std::vector<std::uint32_t> m_key;
+    std::vector<std::uint32_t> m_probers;
+    std::vector<std::uint64_t> m_slots;
+    std::vector<std::uint32_t> m_slotNext;
+    std::uint32_t m_nSweepTag = 0;
     std::vector<Candidate> m_candidates;
     CZemAnalyzeLine m_winner[2];
 };

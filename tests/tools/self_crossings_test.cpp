@@ -233,6 +233,9 @@ std::vector<D_DOT> Cursors(const std::vector<CZemAnalyzeLine>& records, const st
 
 TEST(SelfCrossings, OneIndexedPolylineGivesWhatTestingEveryPairGives) {
     Random random(20261231);
+    // One unit for every call, as a tool keeps it: what a call leaves in it
+    // (its table of members by slope) must not reach the next.
+    zem::SelfCrossingSearch self;
     for (const Shape& shape : kShapes) {
         int nSnapped = 0, nHandled = 0;
         for (int scene = 0; scene < kScenes; ++scene) {
@@ -253,7 +256,6 @@ TEST(SelfCrossings, OneIndexedPolylineGivesWhatTestingEveryPairGives) {
                         EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
                     };
                     // The unit itself, where it decides.
-                    zem::SelfCrossingSearch self;
                     zem::CrossingPair winner;
                     const double dRadius = std::min(dAperture, zem::kNoCandidateDistance);
                     const auto outcome = index.HasSteep()
