@@ -318,4 +318,42 @@ TEST(SelfCrossings, AnEarlierVerticalSegmentCrossesEitherNearSegment) {
     }
 }
 
+// A short segment through the cursor (a large side slack) and, 50 units
+// away along x, a segment of nearly its slope whose ends lie within the side
+// tolerance of its line: the kernel takes the pair, right at the cursor. The
+// far segment's own slack is small, so it is the short one's that must
+// widen its window; the two slopes' keys are one apart, either way round,
+// across the edge of a block of 256 of the sweep's slots.
+TEST(SelfCrossings, AShortSegmentWidensTheWindowOfAFarSegmentOfNearlyItsSlope) {
+    const double kKeyUnit = 1.0 / 32768.0;  // a slope key's width
+    const struct {
+        double dShortKey, dFarKey;  // k / kKeyUnit
+    } cases[] = {{255.51, 255.49}, {255.49, 255.51}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dShortKey);
+        const double ks = c.dShortKey * kKeyUnit, kf = c.dFarKey * kKeyUnit;
+        // Both lines through the origin; between them a detour far from the
+        // cursor.
+        const std::vector<D_DOT> dots{{-0.005, -0.005 * ks}, {0.005, 0.005 * ks}, {0.005, 30.0},
+                                      {50.0, 30.0},          {50.0, 50.0 * kf},   {51.0, 51.0 * kf}};
+        const std::vector<CZemAnalyzeLine> records = Records(dots);
+        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+        const D_DOT cursor{0.0005, 0.0002};
+        const double dAperture = 0.01;
+        const zem::NearestCandidate<zem::CrossingPair> plain = Plain(records, cursor);
+        ASSERT_TRUE(plain.IsInside(dAperture));
+        ASSERT_EQ(plain.Best().pFirst->m_lSection, 0);
+        ASSERT_EQ(plain.Best().pSecond->m_lSection, 4);
+        zem::SelfCrossingSearch self;
+        zem::CrossingPair winner;
+        ASSERT_EQ(
+            self.FindNearest(Tag(dots), dots.data(), static_cast<long>(dots.size()), index, cursor, dAperture, &winner),
+            zem::SelfCrossingSearch::Outcome::kFound);
+        EXPECT_EQ(winner.pFirst->m_lSection, 0);
+        EXPECT_EQ(winner.pSecond->m_lSection, 4);
+        EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
+        EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
+    }
+}
+
 }  // namespace
