@@ -288,6 +288,28 @@ TEST(SelfCrossings, OneIndexedPolylineGivesWhatTestingEveryPairGives) {
     }
 }
 
+// A small fixture: testing every pair finds segments lFirst and lSecond
+// crossing inside the aperture (the fixture has the shape it stands for),
+// and the search finds the same pair at the same position, to the bit.
+void ExpectTheSearchFindsThePlainWinner(const std::vector<D_DOT>& dots, const D_DOT& cursor, double dAperture,
+                                        long lFirst, long lSecond) {
+    const std::vector<CZemAnalyzeLine> records = Records(dots);
+    const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
+    const zem::NearestCandidate<zem::CrossingPair> plain = Plain(records, cursor);
+    ASSERT_TRUE(plain.IsInside(dAperture));
+    ASSERT_EQ(plain.Best().pFirst->m_lSection, lFirst);
+    ASSERT_EQ(plain.Best().pSecond->m_lSection, lSecond);
+    zem::SelfCrossingSearch self;
+    zem::CrossingPair winner;
+    ASSERT_EQ(
+        self.FindNearest(Tag(dots), dots.data(), static_cast<long>(dots.size()), index, cursor, dAperture, &winner),
+        zem::SelfCrossingSearch::Outcome::kFound);
+    EXPECT_EQ(winner.pFirst->m_lSection, lFirst);
+    EXPECT_EQ(winner.pSecond->m_lSection, lSecond);
+    EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
+    EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
+}
+
 // A vertical segment, then three sloped ones near the cursor; the second of
 // them crosses the vertical one's line right at the cursor. Mirrored, the
 // near segments come to the search in the other order, so the crossing
@@ -298,23 +320,8 @@ TEST(SelfCrossings, AnEarlierVerticalSegmentCrossesEitherNearSegment) {
         SCOPED_TRACE(flip);
         const std::vector<D_DOT> dots{
             {0.0, -flip}, {0.0, flip}, {-0.3, 0.1 * flip}, {0.3, -0.05 * flip}, {0.6, 0.1 * flip}};
-        const std::vector<CZemAnalyzeLine> records = Records(dots);
-        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-        const D_DOT cursor{1e-4, 0.025 * flip};
-        const double dAperture = 0.5;
-        const zem::NearestCandidate<zem::CrossingPair> plain = Plain(records, cursor);
-        ASSERT_TRUE(plain.IsInside(dAperture));
-        ASSERT_EQ(plain.Best().pFirst->m_lSection, 0);
-        ASSERT_EQ(plain.Best().pSecond->m_lSection, 2);
-        zem::SelfCrossingSearch self;
-        zem::CrossingPair winner;
-        ASSERT_EQ(
-            self.FindNearest(Tag(dots), dots.data(), static_cast<long>(dots.size()), index, cursor, dAperture, &winner),
-            zem::SelfCrossingSearch::Outcome::kFound);
-        EXPECT_EQ(winner.pFirst->m_lSection, 0);
-        EXPECT_EQ(winner.pSecond->m_lSection, 2);
-        EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
-        EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
+        ExpectTheSearchFindsThePlainWinner(dots, D_DOT{1e-4, 0.025 * flip}, 0.5, 0, 2);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -322,8 +329,7 @@ TEST(SelfCrossings, AnEarlierVerticalSegmentCrossesEitherNearSegment) {
 // away along x, a segment of nearly its slope whose ends lie within the side
 // tolerance of its line: the kernel takes the pair, right at the cursor. The
 // far segment's own slack is small, so it is the short one's that must
-// widen its window; the two slopes' keys are one apart, either way round,
-// across the edge of a block of 256 of the sweep's slots.
+// widen its window; the two slopes' keys are one apart, either way round.
 TEST(SelfCrossings, AShortSegmentWidensTheWindowOfAFarSegmentOfNearlyItsSlope) {
     const double kKeyUnit = 1.0 / 32768.0;  // a slope key's width
     const struct {
@@ -336,23 +342,8 @@ TEST(SelfCrossings, AShortSegmentWidensTheWindowOfAFarSegmentOfNearlyItsSlope) {
         // cursor.
         const std::vector<D_DOT> dots{{-0.005, -0.005 * ks}, {0.005, 0.005 * ks}, {0.005, 30.0},
                                       {50.0, 30.0},          {50.0, 50.0 * kf},   {51.0, 51.0 * kf}};
-        const std::vector<CZemAnalyzeLine> records = Records(dots);
-        const zem::CarrierIndex index(dots.data(), static_cast<long>(dots.size()));
-        const D_DOT cursor{0.0005, 0.0002};
-        const double dAperture = 0.01;
-        const zem::NearestCandidate<zem::CrossingPair> plain = Plain(records, cursor);
-        ASSERT_TRUE(plain.IsInside(dAperture));
-        ASSERT_EQ(plain.Best().pFirst->m_lSection, 0);
-        ASSERT_EQ(plain.Best().pSecond->m_lSection, 4);
-        zem::SelfCrossingSearch self;
-        zem::CrossingPair winner;
-        ASSERT_EQ(
-            self.FindNearest(Tag(dots), dots.data(), static_cast<long>(dots.size()), index, cursor, dAperture, &winner),
-            zem::SelfCrossingSearch::Outcome::kFound);
-        EXPECT_EQ(winner.pFirst->m_lSection, 0);
-        EXPECT_EQ(winner.pSecond->m_lSection, 4);
-        EXPECT_EQ(Bits(winner.position.x), Bits(plain.Best().position.x));
-        EXPECT_EQ(Bits(winner.position.y), Bits(plain.Best().position.y));
+        ExpectTheSearchFindsThePlainWinner(dots, D_DOT{0.0005, 0.0002}, 0.01, 0, 4);
+        if (HasFatalFailure()) return;
     }
 }
 
