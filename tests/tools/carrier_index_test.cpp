@@ -237,10 +237,13 @@ void ExpectSlabsHoldTheirLines(const std::vector<D_DOT>& dots, const zem::Carrie
                                                       : line.dIntercept + line.dSlope * slab.dReference;
             ASSERT_EQ(dComputed, dValue) << pName;
             if (!std::isfinite(slab.dValueSlack)) continue;
-            const long double k = line.dSlope, bb = line.dIntercept;
-            const long double v = slab.bTransposed ? (slab.dReference - bb) / k : bb + k * slab.dReference;
-            ASSERT_GE(v, static_cast<long double>(dValue) - slab.dValueSlack) << pName;
-            ASSERT_LE(v, static_cast<long double>(dValue) + slab.dValueSlack) << pName;
+            const long double k = static_cast<long double>(line.dSlope);
+            const long double bb = static_cast<long double>(line.dIntercept);
+            const long double x0 = static_cast<long double>(slab.dReference);
+            const long double slack = static_cast<long double>(slab.dValueSlack);
+            const long double v = slab.bTransposed ? (x0 - bb) / k : bb + k * x0;
+            ASSERT_GE(v, static_cast<long double>(dValue) - slack) << pName;
+            ASSERT_LE(v, static_cast<long double>(dValue) + slack) << pName;
         }
     }
     ASSERT_EQ(nNext, index.Lines().size()) << pName;
