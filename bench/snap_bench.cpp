@@ -62,6 +62,10 @@ void* Allocate(std::size_t n, std::size_t nAlign = 0) {
     if (p != nullptr) g_nLiveBytes.fetch_add(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
     return p;
 }
+void* AllocateOrThrow(std::size_t n, std::size_t nAlign = 0) {
+    if (void* p = Allocate(n, nAlign)) return p;
+    throw std::bad_alloc();
+}
 void Release(void* p) {
     if (p == nullptr) return;
     g_nLiveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)), std::memory_order_relaxed);
@@ -71,24 +75,16 @@ void Release(void* p) {
 
 long long zembench::LiveHeapBytes() { return g_nLiveBytes.load(std::memory_order_relaxed); }
 
-void* operator new(std::size_t n) {
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
+void* operator new(std::size_t n) { return AllocateOrThrow(n); }
+void* operator new[](std::size_t n) { return AllocateOrThrow(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
 // The over-aligned forms (the carrier index's lines).
 void* operator new(std::size_t n, std::align_val_t align) {
-    if (void* p = Allocate(n, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
+    return AllocateOrThrow(n, static_cast<std::size_t>(align));
 }
 void* operator new[](std::size_t n, std::align_val_t align) {
-    if (void* p = Allocate(n, static_cast<std::size_t>(align))) return p;
-    throw std::bad_alloc();
+    return AllocateOrThrow(n, static_cast<std::size_t>(align));
 }
 void* operator new(std::size_t n, std::align_val_t align, const std::nothrow_t&) noexcept {
     return Allocate(n, static_cast<std::size_t>(align));

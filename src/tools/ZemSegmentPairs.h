@@ -159,9 +159,9 @@ inline double SegmentPairBound::SideSlackBound(double dSlope, double dx, double 
     return dCrossSlack / (dxLow * (1.0 - kSidePruneSlack)) * (1.0 + kSidePruneSlack);
 }
 
-// TermsOf's gap without its branches (which mispredict on half the
-// segments): xlo - cx when positive, else cx - xhi when positive, else 0;
-// then less the gap's loss.
+// TermsOf's distance along x without its branches (which mispredict on
+// half the segments): xlo - cx when positive, else cx - xhi when positive,
+// else 0. GapOf takes the gap's loss from it.
 inline double SegmentPairBound::DistanceAlongX(double xlo, double xhi, double cx) {
     return LargerOf(0.0, LargerOf(xlo - cx, cx - xhi));
 }

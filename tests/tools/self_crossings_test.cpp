@@ -331,7 +331,7 @@ TEST(SelfCrossings, AnEarlierVerticalSegmentCrossesEitherNearSegment) {
 // far segment's own slack is small, so it is the short one's that must
 // widen its window; the two slopes' keys are one apart, either way round.
 TEST(SelfCrossings, AShortSegmentWidensTheWindowOfAFarSegmentOfNearlyItsSlope) {
-    const double kKeyUnit = 1.0 / 32768.0;  // a slope key's width
+    const double kKeyUnit = 1.0 / zem::kSlopeKeyScale;  // a slope key's width
     const struct {
         double dShortKey, dFarKey;  // k / kKeyUnit
     } cases[] = {{255.51, 255.49}, {255.49, 255.51}};
